@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is missing on a Debian 12 machine and builds Kartavel 2.
+# Idempotent: installs nothing and rebuilds nothing when nothing changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
+
+# Build tools, Qt, fonts that measure like the classic Windows faces, the map
+# compiler's libraries and data, and the programs the tests and screenshots use.
+PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
+  libgtest-dev libbenchmark-dev
+  fonts-liberation2
+  libgmt-dev gmt-common libproj-dev proj-data
+  xvfb xauth imagemagick libwmf-bin
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq || true
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+fi
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"

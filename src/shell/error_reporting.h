@@ -1,0 +1,81 @@
+#pragma once
+// The one error report of the program and the "report, then go on with the
+// next step" convention that every procedure follows.
+#include <QString>
+#include <functional>
+#include <utility>
+
+#include "util/error.h"
+
+namespace kartavel {
+
+inline const QString kAppTitle = QStringLiteral("Kartavel 2");
+inline const QString kSupportAddress = QStringLiteral("support@kartavel.example");
+inline const QString kWebAddress = QStringLiteral("www.kartavel.example");
+
+// The text of the report (lines joined by CR LF, none after the last).
+QString ErrorReportText(const QString &module, const QString &procedure, qint32 number,
+                        const QString &description, qint16 line);
+QString DiskErrorText();
+
+// Shows the report; returns when the user chooses OK, ends the program on
+// Cancel. Printer errors show nothing; 3043 shows the disk text instead.
+void ReportError(const QString &module, const QString &procedure, qint32 number,
+                 const QString &description, qint16 line = 0);
+void ReportDiskError();
+
+// How the program ends when the user cancels a report. Tests replace it.
+using TerminateHandler = std::function<void()>;
+TerminateHandler SetTerminateHandler(TerminateHandler handler);
+
+// Runs the statements of one procedure. Each step that fails (throws a
+// KartavelError, or any std::exception) is reported with the scope's module,
+// procedure and the step's line number, and the procedure goes on with the
+// next step. A procedure that must leave after a failure tests the result:
+//
+//     ErrorScope es(u"frmMenu"_s, u"Load"_s);
+//     es.step(1, [&] { QueryRegistrySettings(); });
+//     if (!es.step(2, [&] { ... })) return;
+//
+// A scope that shows a file dialog ignores error 32755 (cancelled) quietly
+// when made with quietOnCancel; `cancelled()` then tells the caller to leave.
+class ErrorScope {
+public:
+    ErrorScope(QString module, QString procedure, bool quietOnCancel = false)
+        : mModule(std::move(module)), mProcedure(std::move(procedure)), mQuietOnCancel(quietOnCancel)
+    {
+    }
+
+    // Line 0 is the number for procedures that do not number their steps.
+    template <typename F> bool step(qint16 line, F &&f)
+    {
+        try {
+            std::forward<F>(f)();
+            return true;
+        } catch (const KartavelError &e) {
+            handle(e.error(), line);
+        } catch (const std::bad_alloc &) {
+            handle(Error{err::kOutOfMemory, DescriptionOf(err::kOutOfMemory)}, line);
+        } catch (const std::exception &e) {
+            handle(Error{err::kInvalidProcedureCall, QString::fromUtf8(e.what())}, line);
+        }
+        return false;
+    }
+    template <typename F> bool step(F &&f) { return step(0, std::forward<F>(f)); }
+
+    bool failed() const { return mFailures > 0; }
+    bool cancelled() const { return mCancelled; }
+    const QString &module() const { return mModule; }
+    const QString &procedure() const { return mProcedure; }
+
+private:
+    void handle(const Error &e, qint16 line);
+
+    QString mModule;
+    QString mProcedure;
+    bool mQuietOnCancel;
+    bool mCancelled = false;
+    int mFailures = 0;
+};
+
+} // namespace kartavel
