@@ -59,8 +59,8 @@ void ReportDiskError()
     ShowMessageBox(DiskErrorText(), box::kOkOnly | box::kInformation, kAppTitle);
 }
 
-void ReportError(const QString &module, const QString &procedure, qint32 number,
-                 const QString &description, qint16 line)
+void ReportError(const QString &module, const QString &procedure, qint32 number, const QString &description,
+                 qint16 line)
 {
     switch (number) {
     case err::kPrinterPropertyInPage:

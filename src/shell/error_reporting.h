@@ -20,8 +20,8 @@ QString DiskErrorText();
 
 // Shows the report; returns when the user chooses OK, ends the program on
 // Cancel. Printer errors show nothing; 3043 shows the disk text instead.
-void ReportError(const QString &module, const QString &procedure, qint32 number,
-                 const QString &description, qint16 line = 0);
+void ReportError(const QString &module, const QString &procedure, qint32 number, const QString &description,
+                 qint16 line = 0);
 void ReportDiskError();
 
 // How the program ends when the user cancels a report. Tests replace it.

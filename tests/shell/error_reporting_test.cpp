@@ -29,7 +29,8 @@ TEST(ErrorReporting, ReportTextIsExact)
                                          QStringLiteral("File not found"), 0);
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 11);
-    EXPECT_EQ(lines[0], QStringLiteral("An error has occurred in the application. Click OK and the               "));
+    EXPECT_EQ(lines[0],
+              QStringLiteral("An error has occurred in the application. Click OK and the               "));
     EXPECT_EQ(lines[2], QStringLiteral("Please record and report the error information below to "));
     EXPECT_EQ(lines[3], kSupportAddress + u'.');
     EXPECT_TRUE(lines[4].isEmpty());
@@ -50,7 +51,10 @@ TEST(ErrorReporting, WhichNumbersShowWhat)
         int style;
     };
     const Case cases[] = {
-        {396, 0, 0}, {482, 0, 0}, {483, 0, 0}, {484, 0, 0},
+        {396, 0, 0},
+        {482, 0, 0},
+        {483, 0, 0},
+        {484, 0, 0},
         {3043, 1, box::kOkOnly | box::kInformation},
         {53, 1, box::kOkCancel | box::kInformation},
     };

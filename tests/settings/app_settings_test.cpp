@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include "settings/app_settings.h"
+#include "settings/settings_store.h"
+#include "shell/error_reporting.h"
+#include "util/message_box.h"
+
+using namespace kartavel;
+
+namespace {
+class AppSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        raw().clear();
+        raw().sync();
+        AppSettings() = AppSettingsData{};
+        MRUList() = MRUListData{};
+        old = SetMessageBoxHandler([this](const BoxRequest &r) {
+            boxes.push_back(r.text);
+            return BoxAnswer::Ok;
+        });
+    }
+    void TearDown() override { SetMessageBoxHandler(old); }
+    static QSettings &raw()
+    {
+        static QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaly"),
+                           QStringLiteral("Kartavel 2"));
+        return s;
+    }
+    std::vector<QString> boxes;
+    BoxHandler old;
+};
+} // namespace
+
+TEST_F(AppSettingsTest, FirstStartGivesTheDefaults)
+{
+    QueryRegistrySettings();
+    const AppSettingsData &s = AppSettings();
+    EXPECT_EQ(s.TextColor, 0);
+    EXPECT_EQ(s.LineColor, 0);
+    EXPECT_EQ(s.LineWidth, 5);
+    EXPECT_EQ(s.LMargin, 0);
+    EXPECT_EQ(s.TMargin, 0);
+    EXPECT_FALSE(s.BWPrinting);
+    EXPECT_FALSE(s.MarginAdjustment);
+    EXPECT_FALSE(s.CascadeWorksheets);
+    EXPECT_EQ(s.CR, kWebAddress);
+    EXPECT_FALSE(s.Tips);
+    for (const QString &p : MRUList())
+        EXPECT_TRUE(p.isEmpty());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AppSettingsTest, StoredValuesAreRead)
+{
+    WriteTextSetting(key::kPrinting, QStringLiteral("TextColor"), QStringLiteral("255"));
+    WriteTextSetting(key::kPrinting, QStringLiteral("LMargin"), QStringLiteral("-180"));
+    WriteTextSetting(key::kPrinting, QStringLiteral("BWPrinting"), QStringLiteral("True"));
+    WriteTextSetting(key::kOptions, QStringLiteral("CascadeWorksheets"), QStringLiteral("True"));
+    WriteTextSetting(key::kMRU, QStringLiteral("FileName3"), QStringLiteral("/home/t/a b.mw1"));
+    raw().setValue(QStringLiteral("Printing/LineWidth"), 7); // a 32-bit number from another tool
+    raw().sync();
+    QueryRegistrySettings();
+    EXPECT_EQ(AppSettings().TextColor, 255);
+    EXPECT_EQ(AppSettings().LMargin, -180);
+    EXPECT_TRUE(AppSettings().BWPrinting);
+    EXPECT_TRUE(AppSettings().CascadeWorksheets);
+    EXPECT_EQ(AppSettings().LineWidth, 7);
+    EXPECT_EQ(MRUList()[3], QStringLiteral("/home/t/a b.mw1"));
+}
+
+TEST_F(AppSettingsTest, TipsAndNoticeRules)
+{
+    struct Case {
+        const char *stored; // nullptr: no value
+        bool tips;
+    };
+    const Case cases[] = {{"1", true}, {"True", true}, {"0", false}, {"False", false}, {nullptr, false}};
+    for (const Case &c : cases) {
+        raw().clear();
+        if (c.stored)
+            WriteTextSetting(key::kOptions, QStringLiteral("Tips"), QString::fromLatin1(c.stored));
+        WriteTextSetting(key::kOptions, QStringLiteral("CR"), QString());
+        AppSettings() = AppSettingsData{};
+        QueryRegistrySettings();
+        EXPECT_EQ(AppSettings().Tips, c.tips) << (c.stored ? c.stored : "(none)");
+        EXPECT_EQ(AppSettings().CR, kWebAddress);
+    }
+}
+
+TEST_F(AppSettingsTest, GarbageIsReportedAndLoadingGoesOn)
+{
+    WriteTextSetting(key::kPrinting, QStringLiteral("LineWidth"), QStringLiteral("wide"));
+    WriteTextSetting(key::kPrinting, QStringLiteral("TMargin"), QStringLiteral("90"));
+    AppSettings().LineWidth = 0;
+    QueryRegistrySettings();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Error: 13\r\n")));
+    EXPECT_TRUE(boxes[0].contains(
+        QStringLiteral("Module: modQueryRegistry\r\nProcedure: QueryRegistrySettings\r\nLine: 0")));
+    EXPECT_EQ(AppSettings().LineWidth, 0); // keeps its value from before
+    EXPECT_EQ(AppSettings().TMargin, 90);  // and the next value still loads
+}
