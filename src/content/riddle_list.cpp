@@ -122,7 +122,7 @@ constexpr const char *kRiddles[] = {
     "What travels far, carries a picture, and is happiest when it lands in your letterbox?  A postcard!",
     "What has wings and flies around the world but never flaps them?  An aeroplane!",
     "What is yellow, has lots of wheels and a stop sign for an arm?  A school bus!",
-    "What has a bell and two wheels, no engine, yet can take you across town?  A bicycle!",
+    "What has two wheels and a bell but no engine, yet can take you across town?  A bicycle!",
     "Why are train tracks such good friends?  They always run side by side!",
     "Why did the bridge never get upset?  It always got over things!",
     "What ship carries everyone you love but never sails?  A friendship!",
