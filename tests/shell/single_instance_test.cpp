@@ -13,7 +13,11 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <functional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "shell/single_instance.h"
 #include "test_support.h"
@@ -243,5 +247,56 @@ TEST_F(HandOff, BrokenMessagesAreDropped)
     EXPECT_EQ(RunSecondStart({plain}), 0);
     EXPECT_TRUE(WaitUntil([&] { return !received.isEmpty(); }, 5000));
     WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(received, QStringList{plain});
+}
+
+// The running copy refuses a connection from another user even when the
+// folder and socket permissions would let it through.
+TEST_F(HandOff, OtherUsersAreRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    QTemporaryDir open;
+    ASSERT_TRUE(open.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(open.path()).constData(), 0711), 0);
+    const QString path = open.path() + QStringLiteral("/kartavel-2.socket");
+    InstanceClaim claim = ClaimInstance(path);
+    ASSERT_EQ(claim.state, InstanceState::First);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0777), 0);
+    claim.server->startDelivering([this](const QString &p) { received.append(p); });
+
+    QByteArray message("KTV2");
+    char n[4];
+    qToBigEndian(quint32(plain.toUtf8().size()), n);
+    message += QByteArray(n, 4) + plain.toUtf8();
+    const QByteArray socketName = QFile::encodeName(path);
+
+    // A raw client in a forked child: 0 when the copy confirmed, 1 when it
+    // hung up, 2 when it could not connect at all.
+    const auto handOffAs = [&](uid_t uid) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (uid != 0 && (::setgid(uid) != 0 || ::setuid(uid) != 0))
+                ::_exit(3);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            ::memcpy(addr.sun_path, socketName.constData(), size_t(socketName.size()));
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+                ::_exit(2);
+            if (::write(fd, message.constData(), size_t(message.size())) != message.size())
+                ::_exit(1);
+            char answer[2] = {};
+            ::_exit(::read(fd, answer, 2) == 2 && answer[0] == 'O' && answer[1] == 'K' ? 0 : 1);
+        }
+        int status = -1;
+        WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10000);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(handOffAs(65534), 1);
+    WaitUntil([] { return false; }, 200);
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_EQ(handOffAs(::getuid()), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !received.isEmpty(); }, 5000));
     EXPECT_EQ(received, QStringList{plain});
 }
