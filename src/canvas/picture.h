@@ -20,6 +20,7 @@
 // * Colours are 0x00BBGGRR values (red in the low byte).
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -31,10 +32,13 @@
 
 namespace kartavel::canvas {
 
-// Names one object of one picture. Handles start at 1, are never reused in a
-// picture's life and survive saving and loading; 0 names nothing.
+// Names one object of one picture. Handles start at kFirstHandle, are never
+// reused in a picture's life and survive saving and loading; 0 names nothing
+// and the small numbers below kFirstHandle are left free for the canvas's
+// special values (such as "no current object").
 using Handle = qint32;
 inline constexpr Handle kNoHandle = 0;
+inline constexpr Handle kFirstHandle = 16;
 
 // 0x00BBGGRR.
 using ColorRef = quint32;
@@ -231,9 +235,9 @@ private:
 
     QSizeF mSize{5000, 5000};
     ColorRef mBackColor = kNoBackColor;
-    Handle mLastHandle = 0;
+    Handle mLastHandle = kFirstHandle - 1;
     std::vector<Object> mObjects;
-    std::vector<int> mSlots; // handle -> position in mObjects, -1 when gone
+    QHash<Handle, int> mSlots; // handle -> position in mObjects
     QVector<Handle> mTop;
     mutable std::shared_ptr<const SpatialIndex> mIndex;
 };
