@@ -108,6 +108,11 @@ Point MapCompiler::MetresToPaper(Point metres) const
     return {(metres.x - m_originX) * m_scale, (m_originY - metres.y) * m_scale};
 }
 
+bool MapCompiler::ToLonLat(Point paper, LonLat &out) const
+{
+    return m_projection->Inverse({paper.x / m_scale + m_originX, m_originY - paper.y / m_scale}, out);
+}
+
 Point MapCompiler::ToPaper(LonLat p) const
 {
     const Point metres = m_projection->Forward(p);

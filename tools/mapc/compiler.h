@@ -45,6 +45,8 @@ public:
     const MapSpec &Spec() const { return m_spec; }
     // Paper position of a place (no clipping); infinities outside the projection's domain.
     Point ToPaper(LonLat p) const;
+    // Back from picture units to the globe; false outside the projection's domain.
+    bool ToLonLat(Point paper, LonLat &out) const;
     // Projected metres to picture units, the map's one linear transform.
     Point MetresToPaper(Point metres) const;
     double Scale() const { return m_scale; } // picture units per projected metre

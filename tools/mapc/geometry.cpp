@@ -249,6 +249,37 @@ bool InsideConvex(const Line &polygon, Point p, double tolerance)
     return true;
 }
 
+ConvexRegion::ConvexRegion(Line polygon) : m_vertices(std::move(polygon))
+{
+    if (m_vertices.size() > 1 && IsClosed(m_vertices))
+        m_vertices.pop_back();
+    if (SignedArea(m_vertices) < 0)
+        std::reverse(m_vertices.begin(), m_vertices.end());
+}
+
+bool ConvexRegion::Contains(Point p, double tolerance) const
+{
+    const Line &v = m_vertices;
+    const std::size_t m = v.size();
+    if (m < 3)
+        return false;
+    auto leftOf = [&](Point a, Point b) {
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        return length == 0 || Cross(a, b, p) / length >= -tolerance;
+    };
+    // Outside the fan's first or last ray: test against the two edges at vertex 0.
+    if (Cross(v[0], v[1], p) < 0)
+        return leftOf(v[0], v[1]) && InsideConvex(v, p, tolerance);
+    if (Cross(v[0], v[m - 1], p) > 0)
+        return leftOf(v[m - 1], v[0]) && InsideConvex(v, p, tolerance);
+    std::size_t lo = 1, hi = m - 1;
+    while (hi - lo > 1) {
+        const std::size_t mid = (lo + hi) / 2;
+        (Cross(v[0], v[mid], p) >= 0 ? lo : hi) = mid;
+    }
+    return leftOf(v[lo], v[lo + 1]);
+}
+
 std::vector<Line> ClipToConvex(const std::vector<Line> &lines, const Line &polygonIn)
 {
     Line polygon = polygonIn;
@@ -273,19 +304,8 @@ std::vector<Line> ClipToConvex(const std::vector<Line> &lines, const Line &polyg
         minX = std::min(minX, a.x), maxX = std::max(maxX, a.x);
         minY = std::min(minY, a.y), maxY = std::max(maxY, a.y);
     }
-    // Fan test from vertex 0: a point is inside when it lies in a wedge and left of its far edge.
-    auto insideFan = [&](Point p) {
-        const std::size_t m = polygon.size();
-        const Point v0 = polygon[0];
-        if (Cross(v0, polygon[1], p) < 0 || Cross(v0, polygon[m - 1], p) > 0)
-            return false;
-        std::size_t lo = 1, hi = m - 1;
-        while (hi - lo > 1) {
-            const std::size_t mid = (lo + hi) / 2;
-            (Cross(v0, polygon[mid], p) >= 0 ? lo : hi) = mid;
-        }
-        return Cross(polygon[lo], polygon[lo + 1], p) >= 0;
-    };
+    const ConvexRegion region(polygon);
+    auto insideFan = [&](Point p) { return region.Contains(p); };
     auto outsideBox = [&](Point a, Point b) {
         return (a.x < minX && b.x < minX) || (a.x > maxX && b.x > maxX) || (a.y < minY && b.y < minY) ||
                (a.y > maxY && b.y > maxY);

@@ -63,4 +63,16 @@ bool IsClosed(const Line &line, double epsilon = 1e-9);
 double SignedArea(const Line &polygon);
 bool InsideConvex(const Line &convexPolygon, Point p, double tolerance = 0);
 
+// A convex polygon that answers "inside?" in logarithmic time (fan from its first vertex).
+class ConvexRegion {
+public:
+    explicit ConvexRegion(Line polygon);
+    // True when `p` lies inside or at most `tolerance` outside an edge.
+    bool Contains(Point p, double tolerance = 0) const;
+    const Line &Vertices() const { return m_vertices; }
+
+private:
+    Line m_vertices; // counter-clockwise, not closed
+};
+
 } // namespace mapc
