@@ -320,13 +320,15 @@ CompiledMap MapCompiler::Compile(Gshhg &source) const
     map.height = m_height;
     map.frame = m_frame;
 
-    // Islands and lakes smaller than 0.3 printed mm across at the largest zoom are left out.
-    const double sideKm = 0.03 * kUnitsPerPrintedMm / m_scale / 1000;
-    const std::string minArea = "-A" + std::to_string(static_cast<long long>(std::floor(sideKm * sideKm)));
+    // Islands narrower than 0.1 printed mm and lakes narrower than 0.3 mm at 100 % are
+    // left out: they would print as specks (lakes as blots) and clutter the coast.
+    auto minArea = [this](double sideMm, const char *levels) {
+        const double sideKm = sideMm * kUnitsPerPrintedMm / m_scale / 1000;
+        return "-A" + std::to_string(static_cast<long long>(std::floor(sideKm * sideKm))) + levels;
+    };
     auto extract = [&](const std::string &selection, const std::string &extra = {}) {
         return Process(JoinPieces(source.Extract(m_region, m_spec.resolution, selection, extra)));
     };
-
     std::string rivers;
     if (m_spec.rivers != "-") {
         std::string classes = m_spec.rivers;
@@ -342,7 +344,10 @@ CompiledMap MapCompiler::Compile(Gshhg &source) const
         map.layers.push_back({LayerKind::Rivers, extract(rivers)});
     map.layers.push_back({LayerKind::National, extract("-N2")});
     map.layers.push_back({LayerKind::International, extract("-N1")});
-    map.layers.push_back({LayerKind::Coastlines, extract("-W", minArea)});
+    std::vector<Line> coast = extract("-W", minArea(0.1, "/1/1"));
+    for (Line &shore : extract("-W", minArea(0.3, "/2/4")))
+        coast.push_back(std::move(shore));
+    map.layers.push_back({LayerKind::Coastlines, std::move(coast)});
     map.layers.push_back({LayerKind::Frame, {m_frame}});
     std::erase_if(map.layers, [](const CompiledLayer &layer) { return layer.lines.empty(); });
     return map;

@@ -1,12 +1,10 @@
 #include "sheet.h"
 
-#include "compiler.h"
-
 #include "canvas/picture.h"
+#include "canvas/renderer.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <stdexcept>
 
@@ -14,45 +12,9 @@ namespace mapc {
 
 namespace {
 
-using namespace kartavel::canvas;
-
 constexpr int kColumns = 8;
 constexpr int kCell = 420;
 constexpr int kTitle = 22;
-
-Qt::PenStyle PenStyle(int style)
-{
-    switch (style) {
-    case 1: return Qt::DashLine;
-    case 2: return Qt::DotLine;
-    case 3: return Qt::DashDotLine;
-    case 4: return Qt::DashDotDotLine;
-    default: return Qt::SolidLine;
-    }
-}
-
-void DrawObject(QPainter &p, const Picture &picture, const Object &o, double pixelsPerMm)
-{
-    if (!o.visible)
-        return;
-    if (o.isLayer()) {
-        for (Handle member : o.members)
-            DrawObject(p, picture, picture.at(member), pixelsPerMm);
-        return;
-    }
-    if (!o.hasVertices() || o.points.size() < 2)
-        return;
-    QPen pen(ToQColor(o.lineColor), std::max(0.6, o.lineWidth * pixelsPerMm), PenStyle(o.lineStyle));
-    pen.setCosmetic(true);
-    p.setPen(pen);
-    p.setBrush(o.transparent ? QBrush(Qt::NoBrush) : QBrush(ToQColor(o.fillColor)));
-    QPainterPath path(o.points.front());
-    for (qsizetype i = 1; i < o.points.size(); ++i)
-        path.lineTo(o.points[i]);
-    if (o.type == ObjType::Polygon)
-        path.closeSubpath();
-    p.drawPath(path);
-}
 
 } // namespace
 
@@ -74,17 +36,14 @@ void DrawContactSheet(const std::vector<MapSpec> &maps, const std::string &folde
                    QString::fromStdString(maps[i].DisplayName()));
         const QRectF area = cell.adjusted(6, kTitle, -6, -6);
         try {
-            const Picture picture =
-                LoadPictureFile(QString::fromStdString(folder + "/" + maps[i].FileName()));
+            const kartavel::canvas::Picture picture =
+                kartavel::canvas::LoadPictureFile(QString::fromStdString(folder + "/" + maps[i].FileName()));
             const QSizeF size = picture.size();
-            const double s = std::min(area.width() / size.width(), area.height() / size.height());
-            p.save();
-            p.translate(area.left() + (area.width() - size.width() * s) / 2,
-                        area.top() + (area.height() - size.height() * s) / 2);
-            p.scale(s, s);
-            for (Handle h : picture.topLevel())
-                DrawObject(p, picture, picture.at(h), s * kUnitsPerPrintedMm);
-            p.restore();
+            const double scale = std::min(area.width() / size.width(), area.height() / size.height());
+            const QRectF target(area.left() + (area.width() - size.width() * scale) / 2,
+                                area.top() + (area.height() - size.height() * scale) / 2,
+                                size.width() * scale, size.height() * scale);
+            kartavel::canvas::RenderPicture(p, picture, QRectF(QPointF(0, 0), size), target);
         } catch (const std::exception &e) {
             p.setPen(Qt::red);
             p.drawLine(area.topLeft(), area.bottomRight());

@@ -41,10 +41,10 @@ LayerStyle DefaultStyle(LayerKind kind)
     case LayerKind::Background: return {0, kWhite, int(LineStyle::Solid)};
     case LayerKind::Coastlines: return {4 * kWidthStep, kBlack, int(LineStyle::Solid)};
     case LayerKind::Rivers: return {2 * kWidthStep, kBlue, int(LineStyle::Solid)};
-    case LayerKind::International: return {3 * kWidthStep, kBlack, int(LineStyle::Dash)};
-    case LayerKind::National: return {1 * kWidthStep, kBlack, int(LineStyle::Dot)};
+    case LayerKind::International: return {4 * kWidthStep, kBlack, int(LineStyle::Dash)};
+    case LayerKind::National: return {2 * kWidthStep, kBlack, int(LineStyle::Dot)};
     case LayerKind::Graticule: return {0, kGrey, int(LineStyle::Solid)};
-    case LayerKind::Frame: return {5 * kWidthStep, kBlack, int(LineStyle::Solid)};
+    case LayerKind::Frame: return {6 * kWidthStep, kBlack, int(LineStyle::Solid)};
     }
     return {0, kBlack, int(LineStyle::Solid)};
 }
