@@ -4,6 +4,23 @@
 #include <gmt/gmt.h>
 #include <stdexcept>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MAPC_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MAPC_ASAN 1
+#endif
+#endif
+
+#ifdef MAPC_ASAN
+// GMT keeps a few small strings per module call past the session's end; they
+// are the library's, not ours, and would fail every sanitized run at exit.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libgmt.so\nleak:libnetcdf.so\nleak:libhdf5\n";
+}
+#endif
+
 namespace mapc {
 
 namespace {
