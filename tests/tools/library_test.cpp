@@ -84,14 +84,17 @@ TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
         SCOPED_TRACE(map.spec.FileName());
         const QVector<Handle> &top = map.picture.topLevel();
         ASSERT_EQ(static_cast<std::size_t>(top.size()), map.layers.size()) << "only layers at the top";
-        for (LayerKind required :
-             {LayerKind::Background, LayerKind::Coastlines, LayerKind::Graticule, LayerKind::Frame})
+        for (LayerKind required : {LayerKind::Background, LayerKind::Coastlines, LayerKind::Rivers,
+                                   LayerKind::Graticule, LayerKind::Frame})
             ASSERT_TRUE(map.layers.count(required)) << LayerTag(required);
         EXPECT_EQ(map.picture.at(top.front()).tag("Background"), "Layer");
         EXPECT_EQ(map.picture.at(top.back()).tag("Frame"), "Layer");
         for (const auto &[kind, layer] : map.layers) {
-            EXPECT_TRUE(layer->visible);
-            EXPECT_EQ(layer->status, 3);
+            // Shown as the feature list's first check marks say: internal borders and
+            // the graticule unchecked, the rest checked.
+            const bool shown = kind != LayerKind::National && kind != LayerKind::Graticule;
+            EXPECT_EQ(layer->visible, shown) << LayerTag(kind);
+            EXPECT_EQ(layer->status, shown ? 3 : 2) << LayerTag(kind);
             const std::vector<const Object *> parts = Members(map.picture, layer);
             if (kind == LayerKind::Background || kind == LayerKind::Frame) {
                 ASSERT_EQ(parts.size(), 1u);
@@ -109,8 +112,10 @@ TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
                 EXPECT_FLOAT_EQ(float(part->lineWidth), float(style.lineWidth)); // stored in single precision
                 EXPECT_EQ(part->lineStyle, style.lineStyle);
             }
+            // Only a map without rivers has a second hidden part (and nothing else).
+            const bool emptyRivers = kind == LayerKind::Rivers && parts.size() == 2 && !parts[1]->visible;
             for (std::size_t i = 1; i < parts.size(); ++i)
-                EXPECT_TRUE(parts[i]->visible);
+                EXPECT_TRUE(parts[i]->visible || emptyRivers) << LayerTag(kind);
         }
     }
 }
@@ -196,13 +201,17 @@ TEST_F(MapLibrary, EveryMapHasTheLayersItsRegionHasDataFor)
         };
         EXPECT_EQ(map.layers.count(LayerKind::International) > 0, hasData("-N1"));
         EXPECT_EQ(map.layers.count(LayerKind::National) > 0, hasData("-N2"));
+        // Rivers is always there (the feature list counts on it); it has lines when the data has.
+        bool riverLines = false;
+        for (const Object *part : Members(map.picture, map.layers.at(LayerKind::Rivers)))
+            riverLines = riverLines || part->visible;
         if (map.spec.rivers != "-") {
             std::string rivers;
             for (char c : map.spec.rivers)
                 rivers += c == '/' ? std::string(" -I") : std::string(1, c);
-            EXPECT_EQ(map.layers.count(LayerKind::Rivers) > 0, hasData("-I" + rivers));
+            EXPECT_EQ(riverLines, hasData("-I" + rivers));
         } else {
-            EXPECT_EQ(map.layers.count(LayerKind::Rivers), 0u);
+            EXPECT_FALSE(riverLines);
         }
     }
     // The countries whose internal borders the data holds show them.

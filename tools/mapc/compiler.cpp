@@ -340,8 +340,7 @@ CompiledMap MapCompiler::Compile(Gshhg &source) const
 
     map.layers.push_back({LayerKind::Background, {m_frame}});
     map.layers.push_back({LayerKind::Graticule, Process(GraticuleLines(), kFinestTolerance, false)});
-    if (!rivers.empty())
-        map.layers.push_back({LayerKind::Rivers, extract(rivers)});
+    map.layers.push_back({LayerKind::Rivers, rivers.empty() ? std::vector<Line>{} : extract(rivers)});
     map.layers.push_back({LayerKind::National, extract("-N2")});
     map.layers.push_back({LayerKind::International, extract("-N1")});
     std::vector<Line> coast = extract("-W", minArea(0.1, "/1/1"));
@@ -349,7 +348,11 @@ CompiledMap MapCompiler::Compile(Gshhg &source) const
         coast.push_back(std::move(shore));
     map.layers.push_back({LayerKind::Coastlines, std::move(coast)});
     map.layers.push_back({LayerKind::Frame, {m_frame}});
-    std::erase_if(map.layers, [](const CompiledLayer &layer) { return layer.lines.empty(); });
+    // The feature list sets its check marks by position and counts on Coastlines and
+    // Rivers coming first, so every map has a Rivers layer, if need be without lines.
+    std::erase_if(map.layers, [](const CompiledLayer &layer) {
+        return layer.lines.empty() && layer.kind != LayerKind::Rivers;
+    });
     return map;
 }
 

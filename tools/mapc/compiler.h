@@ -31,9 +31,10 @@ struct CompiledLayer {
 
 struct CompiledMap {
     MapSpec spec;
-    double width = 0, height = 0;      // picture units
-    Line frame;                        // closed polygon
-    std::vector<CompiledLayer> layers; // feature layers that have data, in drawing order
+    double width = 0, height = 0; // picture units
+    Line frame;                   // closed polygon
+    // In drawing order: the feature layers that have data, and always Rivers.
+    std::vector<CompiledLayer> layers;
     std::size_t PointCount() const;
     const CompiledLayer *Find(LayerKind kind) const;
 };

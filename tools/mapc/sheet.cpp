@@ -36,8 +36,11 @@ void DrawContactSheet(const std::vector<MapSpec> &maps, const std::string &folde
                    QString::fromStdString(maps[i].DisplayName()));
         const QRectF area = cell.adjusted(6, kTitle, -6, -6);
         try {
-            const kartavel::canvas::Picture picture =
+            kartavel::canvas::Picture picture =
                 kartavel::canvas::LoadPictureFile(QString::fromStdString(folder + "/" + maps[i].FileName()));
+            // Every layer, hidden ones too: the sheet is for checking the lines.
+            for (kartavel::canvas::Handle layer : picture.topLevel())
+                picture.findForEdit(layer)->visible = true;
             const QSizeF size = picture.size();
             const double scale = std::min(area.width() / size.width(), area.height() / size.height());
             const QRectF target(area.left() + (area.width() - size.width() * scale) / 2,

@@ -56,7 +56,11 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
     const QVector<QPointF> frame = ToPoints(map.frame);
     for (const CompiledLayer &layer : map.layers) {
         const Handle handle = picture.addLayer(QString::fromLatin1(LayerTag(layer.kind)));
-        picture.findForEdit(handle)->status = 3; // a shown layer
+        // Internal borders and the graticule start hidden: the feature list shows
+        // them unchecked when a map is loaded, and the map must agree.
+        const bool shown = layer.kind != LayerKind::National && layer.kind != LayerKind::Graticule;
+        picture.findForEdit(handle)->visible = shown;
+        picture.findForEdit(handle)->status = shown ? 3 : 2;
         const LayerStyle style = DefaultStyle(layer.kind);
         kartavel::canvas::Style drawing = ToStyle(style);
         switch (layer.kind) {
@@ -68,8 +72,12 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
             break;
         case LayerKind::Frame: picture.addPolygon(handle, frame, drawing); break;
         default: {
-            const Handle key = picture.addPolyline(handle, frame, drawing);
-            picture.findForEdit(key)->visible = false;
+            // A layer without lines (a map without rivers) gets a second hidden part, so
+            // that selecting the feature can always read part 2.
+            for (int keys = layer.lines.empty() ? 2 : 1; keys > 0; --keys) {
+                const Handle key = picture.addPolyline(handle, frame, drawing);
+                picture.findForEdit(key)->visible = false;
+            }
             for (const Line &line : layer.lines)
                 picture.addPolyline(handle, ToPoints(line), drawing);
             break;

@@ -18,6 +18,8 @@ struct LayerStyle {
 // "Line Width:" list, so the panel shows them when the feature is selected.
 LayerStyle DefaultStyle(LayerKind kind);
 
+// "National Boundaries" and "Latitude and Longitude" start hidden (status 2),
+// the others shown (status 3).
 // Part 1 of every feature layer is a hidden outline of the frame carrying the
 // layer's default style: recolouring leaves part 1 alone, and a hidden part
 // keeping its colour shows nothing.
