@@ -243,8 +243,8 @@ public:
 
     // Used by the file reader: an object table restored as it was saved.
     // Raises error 31036 when handles, parents or members do not fit together.
-    static Picture fromParts(QSizeF size, ColorRef backColor, Handle lastHandle, std::vector<Object> &&objects,
-                             QVector<Handle> topLevel);
+    static Picture fromParts(QSizeF size, ColorRef backColor, Handle lastHandle,
+                             std::vector<Object> &&objects, QVector<Handle> topLevel);
     const std::vector<Object> &objects() const { return mObjects; }
 
     bool operator==(const Picture &o) const;

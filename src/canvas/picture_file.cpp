@@ -95,7 +95,7 @@ private:
 bool SameStyle(const Object &a, const Object &b)
 {
     return a.lineStyle == b.lineStyle && a.backStyle == b.backStyle && a.status == b.status &&
-           float(a.lineWidth) == float(b.lineWidth) && a.lineColor == b.lineColor && a.fillColor == b.fillColor;
+           a.lineWidth == b.lineWidth && a.lineColor == b.lineColor && a.fillColor == b.fillColor;
 }
 
 void WriteObject(Writer &w, const Object &o, const Object *previous)
@@ -124,7 +124,7 @@ void WriteObject(Writer &w, const Object &o, const Object *previous)
         r.u8(quint8(o.lineStyle));
         r.u8(quint8(o.backStyle));
         r.le<qint32>(o.status);
-        r.f32(o.lineWidth);
+        r.f64(o.lineWidth);
         r.le<quint32>(o.lineColor);
         r.le<quint32>(o.fillColor);
     }
@@ -132,7 +132,7 @@ void WriteObject(Writer &w, const Object &o, const Object *previous)
         r.str(o.text);
     if (flags & kHasFont) {
         r.str(o.fontName);
-        r.f32(o.fontSize);
+        r.f64(o.fontSize);
         r.le<quint32>(o.textColor);
     }
     if (flags & kHasTags) {
@@ -282,7 +282,7 @@ void ReadStyleFields(Reader &r, Object &o)
     if (o.backStyle > 1)
         Damaged(QStringLiteral("object %1 has the unknown back style %2").arg(o.handle).arg(o.backStyle));
     o.status = r.le<qint32>("an object");
-    o.lineWidth = Finite(r.f32("an object"), 0, 100, "line width");
+    o.lineWidth = Finite(r.f64("an object"), 0, 100, "line width");
     o.lineColor = r.le<quint32>("an object");
     o.fillColor = r.le<quint32>("an object");
 }
@@ -293,7 +293,7 @@ void ReadRestFields(Reader &r, Object &o, quint8 flags)
         o.text = r.str("a text");
     if (flags & kHasFont) {
         o.fontName = r.str("a font name");
-        o.fontSize = Finite(r.f32("a font"), 0, 10000, "font size");
+        o.fontSize = Finite(r.f64("a font"), 0, 10000, "font size");
         o.textColor = r.le<quint32>("a font");
     }
     if (flags & kHasTags) {

@@ -164,14 +164,14 @@ private:
     void dot(const QPointF &c)
     {
         if (!dotStamps.empty()) {
-                const qint64 x = qint64(std::floor((c.x() - clipRect.left()) / dotSize));
-                const qint64 y = qint64(std::floor((c.y() - clipRect.top()) / dotSize));
-                if (x >= 0 && y >= 0 && x < dotCols && y < dotRows) {
-                    quint32 &stamp = dotStamps[size_t(y * dotCols + x)];
-                    if (stamp == dotStamp)
-                        return;
-                    stamp = dotStamp;
-                }
+            const qint64 x = qint64(std::floor((c.x() - clipRect.left()) / dotSize));
+            const qint64 y = qint64(std::floor((c.y() - clipRect.top()) / dotSize));
+            if (x >= 0 && y >= 0 && x < dotCols && y < dotRows) {
+                quint32 &stamp = dotStamps[size_t(y * dotCols + x)];
+                if (stamp == dotStamp)
+                    return;
+                stamp = dotStamp;
+            }
         }
         runs.push_back(2);
         runPoints.push_back(c);
@@ -188,8 +188,10 @@ private:
         const Vertices pts = verticesFor(o);
         const qsizetype n = pts.size;
         const auto out = [&](const QPointF &a, const QPointF &b) {
-            return (a.x() < cull.left() && b.x() < cull.left()) || (a.x() > cull.right() && b.x() > cull.right()) ||
-                   (a.y() < cull.top() && b.y() < cull.top()) || (a.y() > cull.bottom() && b.y() > cull.bottom());
+            return (a.x() < cull.left() && b.x() < cull.left()) ||
+                   (a.x() > cull.right() && b.x() > cull.right()) ||
+                   (a.y() < cull.top() && b.y() < cull.top()) ||
+                   (a.y() > cull.bottom() && b.y() > cull.bottom());
         };
         // Runs break where the line leaves the visible area.
         int run = 0;
