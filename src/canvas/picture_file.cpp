@@ -24,6 +24,7 @@ constexpr qsizetype kHeaderSize = 48;
 constexpr qsizetype kTrailerSize = 12;
 constexpr qint64 kMaxFileSize = qint64(1) << 30;
 constexpr double kMaxCoordinate = 1e9;
+constexpr double kMinSize = 1e-3;
 constexpr int kMaxLevels = LevelsOfDetail::kMax;
 
 enum ObjFlag : quint8 {
@@ -190,13 +191,6 @@ public:
     template <typename T> T le(const char *what) { return qFromLittleEndian<T>(need(sizeof(T), what)); }
     quint8 u8(const char *what) { return quint8(*need(1, what)); }
     double f32(const char *what) { return double(le<float>(what)); }
-    double coord(const char *what)
-    {
-        const double v = f32(what);
-        if (!std::isfinite(v) || std::abs(v) > kMaxCoordinate)
-            Damaged(QStringLiteral("%1 holds an impossible coordinate").arg(QLatin1String(what)));
-        return v;
-    }
     double f64(const char *what) { return le<double>(what); }
     // A count of items of at least `itemSize` bytes each: never more than fit.
     quint32 count(qsizetype itemSize, const char *what)
@@ -390,8 +384,8 @@ Picture DecodePicture(const QByteArray &bytes)
     head.le<quint32>("the header"); // flags
     const double width = head.f64("the header");
     const double height = head.f64("the header");
-    if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0 &&
-          width <= kMaxCoordinate && height <= kMaxCoordinate))
+    // The comparisons also refuse NaN.
+    if (!(width >= kMinSize && height >= kMinSize && width <= kMaxCoordinate && height <= kMaxCoordinate))
         Damaged(QStringLiteral("the picture size is impossible"));
     const ColorRef back = head.le<quint32>("the header");
     const Handle lastHandle = head.le<qint32>("the header");
