@@ -2,6 +2,15 @@
 
 #include "canvas/spatial_index.h"
 
+// The metafile player is its own part of the canvas; pictures still draw
+// (as a placeholder frame) in a build without it.
+#if __has_include("canvas/wmf_reader.h")
+#include "canvas/wmf_reader.h"
+#define KARTAVEL_HAVE_WMF 1
+#else
+#define KARTAVEL_HAVE_WMF 0
+#endif
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
@@ -76,7 +85,7 @@ public:
 
     void run(int begin, int end)
     {
-        const auto index = picture.index();
+        index = picture.index();
         // A margin for pens and text that reach past an object's bounds.
         const double margin = 16.0 / scale;
         const QRectF wanted = clipRect.adjusted(-margin, -margin, margin, margin);
@@ -334,15 +343,31 @@ private:
 
     void drawImage(const Object &o)
     {
-        if (o.image.format == ImageFormat::Raster) {
-            const QImage img = QImage::fromData(o.image.bytes);
-            if (!img.isNull()) {
-                painter.drawImage(o.rect, img);
-                return;
+        SpatialIndex::Decoded &d = index->decodedImages()[o.handle];
+        if (d.raster.isNull() && !d.metafile && !d.failed) {
+            if (o.image.format == ImageFormat::Raster) {
+                d.raster = QImage::fromData(o.image.bytes);
             }
+#if KARTAVEL_HAVE_WMF
+            else if (o.image.format == ImageFormat::Wmf) {
+                if (auto wmf = WmfPicture::load(o.image.bytes, nullptr))
+                    d.metafile = std::make_shared<const WmfPicture>(std::move(*wmf));
+            }
+#endif
+            d.failed = d.raster.isNull() && !d.metafile;
         }
-        // Metafiles (until their player is wired in) and unreadable
-        // pictures: a frame that shows where the picture sits.
+        if (!d.raster.isNull()) {
+            painter.drawImage(o.rect, d.raster);
+            return;
+        }
+#if KARTAVEL_HAVE_WMF
+        if (d.metafile) {
+            static_cast<const WmfPicture *>(d.metafile.get())->play(painter, o.rect);
+            return;
+        }
+#endif
+        // Unreadable pictures (and metafiles while no player is built in): a
+        // frame that shows where the picture sits.
         QPen pen(QColor(128, 128, 128));
         pen.setCosmetic(true);
         pen.setStyle(Qt::DashLine);
@@ -382,6 +407,7 @@ private:
 
     QPainter &painter;
     const Picture &picture;
+    std::shared_ptr<const SpatialIndex> index;
     const RenderOptions &options;
     QRectF clipRect;
     QRectF cull;

@@ -4,7 +4,10 @@
 // picture (Picture::index) and immutable afterwards.
 #include "canvas/picture.h"
 
+#include <QImage>
 #include <QRectF>
+
+#include <memory>
 
 #include <vector>
 
@@ -43,6 +46,15 @@ public:
     // touch `rect`, in drawing order.
     void query(const QRectF &rect, int begin, int end, std::vector<int> &out) const;
 
+    // Embedded pictures decoded on first drawing, kept as long as this state
+    // of the picture lasts (the renderer fills it).
+    struct Decoded {
+        QImage raster;
+        std::shared_ptr<const void> metafile;
+        bool failed = false;
+    };
+    QHash<Handle, Decoded> &decodedImages() const { return mDecoded; }
+
 private:
     std::vector<int> mSlots;
     std::vector<int> mParents;
@@ -52,6 +64,7 @@ private:
     std::vector<char> mShown;
     std::vector<int> mEnds; // end of each position's range
     QHash<Handle, int> mPositions;
+    mutable QHash<Handle, Decoded> mDecoded;
     QRectF mExtent;
 
     // Uniform grid over mExtent; cell lists in one array (CSR).

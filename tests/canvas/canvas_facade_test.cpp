@@ -274,8 +274,15 @@ TEST_F(MapCanvas, SavePictureFormats)
     EXPECT_EQ(image.size(), QSize(100, 60)); // 1500 x 900 twips at 15 twips a pixel
 
     const QString wmf = dir.filePath(QStringLiteral("a.wmf"));
+#if __has_include("canvas/wmf_writer.h")
+    canvas.SavePicture(wmf, 0, Canvas::kFormatWmf);
+    QFile written(wmf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.read(4), QByteArray::fromHex("d7cdc69a")); // a placeable metafile
+#else
     EXPECT_EQ(ErrorOf([&] { canvas.SavePicture(wmf, 0, Canvas::kFormatWmf); }), err::kInvalidProcedureCall);
     EXPECT_FALSE(QFile::exists(wmf));
+#endif
     EXPECT_EQ(ErrorOf([&] { canvas.SavePicture(wmf, 0, 7); }), err::kInvalidProcedureCall);
 
     // A damaged file leaves the canvas as it was.
