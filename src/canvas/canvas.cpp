@@ -4,6 +4,13 @@
 #include "canvas/spatial_index.h"
 #include "util/error.h"
 
+#if __has_include("canvas/wmf_writer.h")
+#include "canvas/wmf_writer.h"
+#define KARTAVEL_HAVE_WMF_WRITER 1
+#else
+#define KARTAVEL_HAVE_WMF_WRITER 0
+#endif
+
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>

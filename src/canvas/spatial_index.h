@@ -4,7 +4,10 @@
 // picture (Picture::index) and immutable afterwards.
 #include "canvas/picture.h"
 
+#include <QImage>
 #include <QRectF>
+
+#include <memory>
 
 #include <vector>
 
@@ -18,6 +21,19 @@ public:
     // positions into Picture::objects().
     int size() const { return int(mSlots.size()); }
     int slotAt(int position) const { return mSlots[size_t(position)]; }
+    // How the object at `position` looks, packed for drawing many objects
+    // without touching the objects themselves.
+    struct Look {
+        ColorRef color;
+        float width;
+        quint8 lineStyle;
+        quint8 type;
+        bool visible;
+        bool filled;
+    };
+    const Look &lookAt(int position) const { return mLooks[size_t(position)]; }
+    // Whether the object and every layer above it are visible.
+    bool shownAt(int position) const { return mShown[size_t(position)]; }
     // Position of the layer that holds the object at `position`, or -1.
     int parentAt(int position) const { return mParents[size_t(position)]; }
     const QRectF &boundsAt(int position) const { return mBounds[size_t(position)]; }
@@ -30,13 +46,25 @@ public:
     // touch `rect`, in drawing order.
     void query(const QRectF &rect, int begin, int end, std::vector<int> &out) const;
 
+    // Embedded pictures decoded on first drawing, kept as long as this state
+    // of the picture lasts (the renderer fills it).
+    struct Decoded {
+        QImage raster;
+        std::shared_ptr<const void> metafile;
+        bool failed = false;
+    };
+    QHash<Handle, Decoded> &decodedImages() const { return mDecoded; }
+
 private:
     std::vector<int> mSlots;
     std::vector<int> mParents;
     std::vector<QRectF> mBounds;
     std::vector<char> mIsLayer;
+    std::vector<Look> mLooks;
+    std::vector<char> mShown;
     std::vector<int> mEnds; // end of each position's range
     QHash<Handle, int> mPositions;
+    mutable QHash<Handle, Decoded> mDecoded;
     QRectF mExtent;
 
     // Uniform grid over mExtent; cell lists in one array (CSR).
