@@ -320,7 +320,7 @@ CompiledMap MapCompiler::Compile(Gshhg &source) const
     map.height = m_height;
     map.frame = m_frame;
 
-    // Islands narrower than 0.1 printed mm and lakes narrower than 0.3 mm at 100 % are
+    // Islands narrower than 0.05 printed mm and lakes narrower than 0.3 mm at 100 % are
     // left out: they would print as specks (lakes as blots) and clutter the coast.
     auto minArea = [this](double sideMm, const char *levels) {
         const double sideKm = sideMm * kUnitsPerPrintedMm / m_scale / 1000;
@@ -343,7 +343,7 @@ CompiledMap MapCompiler::Compile(Gshhg &source) const
     map.layers.push_back({LayerKind::Rivers, rivers.empty() ? std::vector<Line>{} : extract(rivers)});
     map.layers.push_back({LayerKind::National, extract("-N2")});
     map.layers.push_back({LayerKind::International, extract("-N1")});
-    std::vector<Line> coast = extract("-W", minArea(0.1, "/1/1"));
+    std::vector<Line> coast = extract("-W", minArea(0.05, "/1/1"));
     for (Line &shore : extract("-W", minArea(0.3, "/2/4")))
         coast.push_back(std::move(shore));
     map.layers.push_back({LayerKind::Coastlines, std::move(coast)});
