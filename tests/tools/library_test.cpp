@@ -101,7 +101,7 @@ TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
                 EXPECT_EQ(parts[0]->type, ObjType::Polygon);
                 continue;
             }
-            // Part 1 keeps its colour when the layer is recoloured, so it is a hidden
+            // The first member keeps its colour when the layer is recoloured, so it is a hidden
             // key; the lines follow it with the same default style.
             ASSERT_GE(parts.size(), 2u) << LayerTag(kind);
             EXPECT_FALSE(parts[0]->visible);

@@ -17,11 +17,12 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSaveFile>
-#include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -105,6 +106,11 @@ bool CompileInChildren(const Options &o, const std::vector<mapc::MapSpec> &maps)
             process->start(QCoreApplication::applicationFilePath(),
                            {"--manifest", QString::fromStdString(o.manifest), "--out",
                             QString::fromStdString(o.out), "--only", QString::fromStdString(file)});
+            if (!process->waitForStarted()) {
+                std::fprintf(stderr, "mapc: cannot start a compiler process for %s\n", file.c_str());
+                ok = false;
+                continue;
+            }
             running.emplace_back(std::move(process), file);
         }
         for (auto it = running.begin(); it != running.end();) {

@@ -73,7 +73,7 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
         case LayerKind::Frame: picture.addPolygon(handle, frame, drawing); break;
         default: {
             // A layer without lines (a map without rivers) gets a second hidden part, so
-            // that selecting the feature can always read part 2.
+            // that selecting the feature can always read the second member.
             for (int keys = layer.lines.empty() ? 2 : 1; keys > 0; --keys) {
                 const Handle key = picture.addPolyline(handle, frame, drawing);
                 picture.findForEdit(key)->visible = false;

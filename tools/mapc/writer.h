@@ -20,8 +20,8 @@ LayerStyle DefaultStyle(LayerKind kind);
 
 // "National Boundaries" and "Latitude and Longitude" start hidden (status 2),
 // the others shown (status 3).
-// Part 1 of every feature layer is a hidden outline of the frame carrying the
-// layer's default style: recolouring leaves part 1 alone, and a hidden part
+// The first member of every feature layer is a hidden outline of the frame carrying the
+// layer's default style: recolouring leaves the first member alone, and a hidden one
 // keeping its colour shows nothing.
 kartavel::canvas::Picture BuildPicture(const CompiledMap &map);
 
