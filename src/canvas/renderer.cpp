@@ -1,0 +1,460 @@
+#include "canvas/renderer.h"
+
+#include "canvas/spatial_index.h"
+
+// The metafile player is its own part of the canvas; pictures still draw
+// (as a placeholder frame) in a build without it.
+#if __has_include("canvas/wmf_reader.h")
+#include "canvas/wmf_reader.h"
+#define KARTAVEL_HAVE_WMF 1
+#else
+#define KARTAVEL_HAVE_WMF 0
+#endif
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <vector>
+
+namespace kartavel::canvas {
+
+double PenWidthInPixels(double millimetres, double dpi)
+{
+    const double perMm = dpi / 25.4;
+    return std::max({millimetres * perMm, 0.05 * perMm, 1.0});
+}
+
+Qt::PenStyle ToPenStyle(int lineStyle)
+{
+    switch (lineStyle) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+namespace {
+
+class Render {
+public:
+    struct StyleKey {
+        ColorRef color;
+        float width;
+        int style;
+        bool operator==(const StyleKey &) const = default;
+    };
+
+    Render(QPainter &p, const Picture &pic, const QRectF &clip, const RenderOptions &o)
+        : painter(p), picture(pic), options(o), clipRect(clip)
+    {
+        const QTransform t = painter.combinedTransform();
+        const double sx = std::hypot(t.m11(), t.m12());
+        const double sy = std::hypot(t.m21(), t.m22());
+        scale = std::sqrt(sx * sy);
+        if (!(scale > 0) || !std::isfinite(scale))
+            scale = 1;
+        QPaintDevice *dev = painter.device();
+        dpi = dev ? double(dev->logicalDpiY()) : 96.0;
+        if (dpi <= 0)
+            dpi = 96;
+        QPaintEngine *engine = painter.paintEngine();
+        vectorDevice = engine && engine->type() != QPaintEngine::Raster;
+        // Vector output keeps detail down to a twelfth of a millimetre on
+        // paper; finer than that nobody sees, and it only swells the file.
+        const double pixels = vectorDevice ? std::max(0.6, 0.08 * dpi / 25.4) : 0.6;
+        tolerance = pixels / scale;
+        onePixel = 1.0 / scale;
+        toDevice = t;
+        // Objects smaller than a dot are drawn as one: a pixel and a half on
+        // screen, a fifth of a millimetre on paper (finer is lost under the pen).
+        dotSize = (vectorDevice ? std::max(1.0, 0.2 * dpi / 25.4) : 1.5) / scale;
+        const double cols = std::ceil(clip.width() / dotSize), rows = std::ceil(clip.height() / dotSize);
+        if (cols * rows <= 8e6 && cols > 0 && rows > 0) {
+            dotCols = qint64(cols);
+            dotRows = qint64(rows);
+            dotStamps.assign(size_t(dotCols * dotRows), 0);
+        }
+    }
+
+    void run(int begin, int end)
+    {
+        index = picture.index();
+        // A margin for pens and text that reach past an object's bounds.
+        const double margin = 16.0 / scale;
+        const QRectF wanted = clipRect.adjusted(-margin, -margin, margin, margin);
+        cull = clipRect.adjusted(-2 * onePixel, -2 * onePixel, 2 * onePixel, 2 * onePixel);
+        std::vector<int> hits;
+        index->query(wanted, begin, end, hits);
+        const auto &objects = picture.objects();
+        for (int pos : hits) {
+            if (!index->shownAt(pos))
+                continue;
+            const SpatialIndex::Look &look = index->lookAt(pos);
+            const QRectF &bounds = index->boundsAt(pos);
+            // Most objects of a zoomed-out map are dots: settle them from the
+            // index alone, without touching the objects.
+            if (look.lineStyle == 0 && !look.filled && isLine(look.type) && bounds.width() < dotSize &&
+                bounds.height() < dotSize) {
+                useBatch(StyleKey{look.color, look.width, 0});
+                dot(bounds.center());
+                continue;
+            }
+            draw(objects[size_t(index->slotAt(pos))], bounds);
+        }
+        flush();
+        if (options.selection)
+            drawSelection(*index, hits);
+    }
+
+private:
+    static bool isLine(quint8 type)
+    {
+        switch (ObjType(type)) {
+        case ObjType::Line:
+        case ObjType::Polyline:
+        case ObjType::Polygon:
+        case ObjType::Freehand: return true;
+        default: return false;
+        }
+    }
+
+    QPen penFor(const Object &o) const { return penFor(o.lineColor, o.lineWidth, o.lineStyle); }
+    QPen penFor(ColorRef color, double width, int style) const
+    {
+        QPen pen(ToQColor(color));
+        double px = PenWidthInPixels(width, dpi);
+        // Up to about one pixel Qt's fast thin-line path is used; it looks the same.
+        if (px < 1.5)
+            px = 0;
+        // Cosmetic: the width is in device pixels, whatever the transformation.
+        pen.setWidthF(px);
+        pen.setCosmetic(true);
+        pen.setStyle(ToPenStyle(style));
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        return pen;
+    }
+    struct Vertices {
+        const QPointF *data;
+        qsizetype size;
+        const QPointF &operator[](qsizetype i) const { return data[i]; }
+    };
+    Vertices verticesFor(const Object &o) const
+    {
+        Vertices best{o.points.constData(), o.points.size()};
+        for (int i = 0; i < o.levels.size() && o.levels.tolerance(i) <= tolerance; ++i)
+            best = Vertices{o.levels.points(i), o.levels.count(i)};
+        return best;
+    }
+
+    // Solid lines of one pen are collected as runs of connected vertices and
+    // drawn with one call: separate segments on raster devices (Qt's fastest
+    // thin-line path), one path on vector devices (PDF, SVG, printers), which
+    // keeps their output small.
+    void useBatch(const StyleKey &key)
+    {
+        if (!(key == batchKey) || !haveBatch) {
+            flush();
+            batchKey = key;
+            batchPen = penFor(key.color, key.width, key.style);
+            haveBatch = true;
+            ++dotStamp;
+        }
+    }
+
+    // Smaller than a dot: one dot says as much, and one per dot cell is enough.
+    void dot(const QPointF &c)
+    {
+        if (!dotStamps.empty()) {
+            const qint64 x = qint64(std::floor((c.x() - clipRect.left()) / dotSize));
+            const qint64 y = qint64(std::floor((c.y() - clipRect.top()) / dotSize));
+            if (x >= 0 && y >= 0 && x < dotCols && y < dotRows) {
+                quint32 &stamp = dotStamps[size_t(y * dotCols + x)];
+                if (stamp == dotStamp)
+                    return;
+                stamp = dotStamp;
+            }
+        }
+        runs.push_back(2);
+        runPoints.push_back(c);
+        runPoints.push_back(c + QPointF(onePixel * 0.5, 0));
+    }
+
+    void batchSegments(const Object &o, const QRectF &bounds, bool closed)
+    {
+        useBatch(StyleKey{o.lineColor, float(o.lineWidth), o.lineStyle});
+        if (bounds.width() < dotSize && bounds.height() < dotSize) {
+            dot(bounds.center());
+            return;
+        }
+        const Vertices pts = verticesFor(o);
+        const qsizetype n = pts.size;
+        const auto out = [&](const QPointF &a, const QPointF &b) {
+            return (a.x() < cull.left() && b.x() < cull.left()) ||
+                   (a.x() > cull.right() && b.x() > cull.right()) ||
+                   (a.y() < cull.top() && b.y() < cull.top()) ||
+                   (a.y() > cull.bottom() && b.y() > cull.bottom());
+        };
+        // Runs break where the line leaves the visible area.
+        int run = 0;
+        const auto segment = [&](const QPointF &a, const QPointF &b) {
+            if (out(a, b)) {
+                if (run)
+                    runs.push_back(run);
+                run = 0;
+                return;
+            }
+            if (!run) {
+                runPoints.push_back(a);
+                run = 1;
+            }
+            runPoints.push_back(b);
+            ++run;
+        };
+        for (qsizetype i = 1; i < n; ++i)
+            segment(pts[i - 1], pts[i]);
+        if (closed && n > 2)
+            segment(pts[n - 1], pts[0]);
+        if (run)
+            runs.push_back(run);
+    }
+
+    QPointF snapped(const QPointF &p) const
+    {
+        const QPointF d = toDevice.map(p);
+        return QPointF(std::round(d.x()), std::round(d.y()));
+    }
+
+    void flush()
+    {
+        if (runs.empty())
+            return;
+        painter.setPen(batchPen);
+        painter.setBrush(Qt::NoBrush);
+        const QPointF *p = runPoints.data();
+        if (vectorDevice) {
+            // In whole device units (1/1200 inch on PDF): shorter numbers,
+            // smaller files, no visible change.
+            QPainterPath path;
+            path.reserve(int(runPoints.size()));
+            for (int n : runs) {
+                QPointF last = snapped(p[0]);
+                path.moveTo(last);
+                int drawn = 0;
+                for (int i = 1; i < n; ++i) {
+                    const QPointF d = snapped(p[i]);
+                    if (d != last) {
+                        path.lineTo(d);
+                        last = d;
+                        ++drawn;
+                    }
+                }
+                if (!drawn)
+                    path.lineTo(last + QPointF(1, 0));
+                p += n;
+            }
+            painter.save();
+            painter.resetTransform(); // device units, as snapped
+            painter.drawPath(path);
+            painter.restore();
+        } else {
+            lines.clear();
+            lines.reserve(runPoints.size());
+            for (int n : runs) {
+                for (int i = 1; i < n; ++i)
+                    lines.push_back(QLineF(p[i - 1], p[i]));
+                p += n;
+            }
+            painter.drawLines(lines.data(), int(lines.size()));
+        }
+        runs.clear();
+        runPoints.clear();
+    }
+
+    void draw(const Object &o, const QRectF &bounds)
+    {
+        switch (o.type) {
+        case ObjType::Layer: return;
+        case ObjType::Line:
+        case ObjType::Polyline:
+        case ObjType::Freehand:
+        case ObjType::Polygon: {
+            const bool closed = o.type == ObjType::Polygon;
+            const bool filled = closed && !o.transparent;
+            if (o.lineStyle == 0 && !filled) {
+                batchSegments(o, bounds, closed);
+                return;
+            }
+            flush();
+            painter.setPen(penFor(o));
+            const Vertices pts = verticesFor(o);
+            if (closed) {
+                painter.setBrush(filled ? QBrush(ToQColor(o.fillColor)) : QBrush(Qt::NoBrush));
+                painter.drawPolygon(pts.data, int(pts.size));
+            } else {
+                painter.drawPolyline(pts.data, int(pts.size));
+            }
+            return;
+        }
+        case ObjType::Rectangle:
+        case ObjType::Ellipse:
+            flush();
+            painter.setPen(penFor(o));
+            painter.setBrush(o.transparent ? QBrush(Qt::NoBrush) : QBrush(ToQColor(o.fillColor)));
+            if (o.type == ObjType::Rectangle)
+                painter.drawRect(o.rect);
+            else
+                painter.drawEllipse(o.rect);
+            return;
+        case ObjType::Text:
+            flush();
+            drawText(o);
+            return;
+        case ObjType::Picture:
+            flush();
+            drawImage(o);
+            return;
+        }
+    }
+
+    void drawText(const Object &o)
+    {
+        if (o.text.isEmpty() || o.fontSize <= 0)
+            return;
+        // Font sizes are points at the picture's own size: 20 units a point.
+        QFont font(o.fontName.isEmpty() ? QStringLiteral("Liberation Sans") : o.fontName);
+        font.setPointSizeF(std::max(0.01, o.fontSize * 20.0 * 72.0 / dpi));
+        painter.setFont(font);
+        const QFontMetricsF fm(font, painter.device());
+        const QRectF area(o.rect.topLeft(), QSizeF(1e7, 1e7));
+        const QRectF used = fm.boundingRect(area, Qt::AlignLeft | Qt::AlignTop, o.text);
+        if (o.backStyle == 1)
+            painter.fillRect(used, ToQColor(o.fillColor));
+        painter.setPen(ToQColor(o.textColor));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, o.text);
+    }
+
+    void drawImage(const Object &o)
+    {
+        SpatialIndex::Decoded &d = index->decodedImages()[o.handle];
+        if (d.raster.isNull() && !d.metafile && !d.failed) {
+            if (o.image.format == ImageFormat::Raster) {
+                d.raster = QImage::fromData(o.image.bytes);
+            }
+#if KARTAVEL_HAVE_WMF
+            else if (o.image.format == ImageFormat::Wmf) {
+                if (auto wmf = WmfPicture::load(o.image.bytes, nullptr))
+                    d.metafile = std::make_shared<const WmfPicture>(std::move(*wmf));
+            }
+#endif
+            d.failed = d.raster.isNull() && !d.metafile;
+        }
+        if (!d.raster.isNull()) {
+            painter.drawImage(o.rect, d.raster);
+            return;
+        }
+#if KARTAVEL_HAVE_WMF
+        if (d.metafile) {
+            static_cast<const WmfPicture *>(d.metafile.get())->play(painter, o.rect);
+            return;
+        }
+#endif
+        // Unreadable pictures (and metafiles while no player is built in): a
+        // frame that shows where the picture sits.
+        QPen pen(QColor(128, 128, 128));
+        pen.setCosmetic(true);
+        pen.setStyle(Qt::DashLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(o.rect);
+        painter.drawLine(o.rect.topLeft(), o.rect.bottomRight());
+        painter.drawLine(o.rect.bottomLeft(), o.rect.topRight());
+    }
+
+    void drawSelection(const SpatialIndex &index, const std::vector<int> &hits)
+    {
+        const auto &objects = picture.objects();
+        const QTransform toDevice = painter.combinedTransform();
+        painter.save();
+        painter.setWorldTransform(QTransform());
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(Qt::black);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.setBrush(Qt::white);
+        const double h = 5;
+        for (int pos : hits) {
+            const Object &o = objects[size_t(index.slotAt(pos))];
+            if (!o.selected || !index.shownAt(pos))
+                continue;
+            const QRectF r = toDevice.mapRect(index.boundsAt(pos));
+            const double xs[] = {r.left(), r.center().x(), r.right()};
+            const double ys[] = {r.top(), r.center().y(), r.bottom()};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    if (i != 1 || j != 1)
+                        painter.drawRect(QRectF(xs[i] - h / 2, ys[j] - h / 2, h, h));
+        }
+        painter.restore();
+    }
+
+    QPainter &painter;
+    const Picture &picture;
+    std::shared_ptr<const SpatialIndex> index;
+    const RenderOptions &options;
+    QRectF clipRect;
+    QRectF cull;
+    double scale = 1; // device pixels per picture unit
+    double dpi = 96;
+    double tolerance = 1;
+    double onePixel = 1;
+    StyleKey batchKey{};
+    bool haveBatch = false;
+    QPen batchPen;
+    std::vector<int> runs;
+    std::vector<QPointF> runPoints;
+    std::vector<QLineF> lines;
+    bool vectorDevice = false;
+    QTransform toDevice;
+    // One stamp per device pixel of the target, to draw one dot per pixel.
+    std::vector<quint32> dotStamps;
+    double dotSize = 1;
+    qint64 dotCols = 0, dotRows = 0;
+    quint32 dotStamp = 0;
+};
+
+} // namespace
+
+void RenderPicture(QPainter &painter, const Picture &picture, const QRectF &clip, const QRectF &target,
+                   Handle only, const RenderOptions &options)
+{
+    if (!clip.isValid() || !target.isValid() || clip.width() <= 0 || clip.height() <= 0)
+        return;
+    painter.save();
+    painter.setClipRect(target, Qt::IntersectClip);
+    if (options.background && picture.backColor() != Picture::kNoBackColor && only == kNoHandle)
+        painter.fillRect(target, ToQColor(picture.backColor()));
+    painter.setRenderHint(QPainter::Antialiasing, options.antialias);
+    painter.setRenderHint(QPainter::TextAntialiasing, options.antialias);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, options.antialias);
+    const double sx = target.width() / clip.width();
+    const double sy = target.height() / clip.height();
+    painter.setTransform(
+        QTransform(sx, 0, 0, sy, target.left() - clip.left() * sx, target.top() - clip.top() * sy), true);
+    Render r(painter, picture, clip, options);
+    int begin = 0, end = picture.objectCount();
+    if (only != kNoHandle) {
+        std::tie(begin, end) = picture.index()->rangeOf(only);
+    }
+    r.run(begin, end);
+    painter.restore();
+}
+
+} // namespace kartavel::canvas

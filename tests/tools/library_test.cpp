@@ -1,0 +1,254 @@
+// The compiled library as the program finds it in its "maps" folder.
+#include <gtest/gtest.h>
+
+#include "compiler.h"
+#include "gshhg.h"
+#include "manifest.h"
+#include "writer.h"
+
+#include "canvas/picture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+using namespace mapc;
+using namespace kartavel::canvas;
+
+namespace {
+
+const std::map<std::string, LayerKind> kTags{
+    {"Background", LayerKind::Background},
+    {"Coastlines", LayerKind::Coastlines},
+    {"Rivers", LayerKind::Rivers},
+    {"International Boundaries", LayerKind::International},
+    {"National Boundaries", LayerKind::National},
+    {"Latitude and Longitude", LayerKind::Graticule},
+    {"Frame", LayerKind::Frame},
+};
+
+struct LoadedMap {
+    MapSpec spec;
+    Picture picture;
+    std::map<LayerKind, const Object *> layers;
+};
+
+class MapLibrary : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_maps = new std::vector<LoadedMap>;
+        for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST)) {
+            LoadedMap map{spec,
+                          LoadPictureFile(
+                              QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + spec.FileName())),
+                          {}};
+            s_maps->push_back(std::move(map));
+        }
+        // Layer pointers only once the vector no longer moves.
+        for (LoadedMap &map : *s_maps) {
+            for (Handle h : map.picture.topLevel()) {
+                const Object &o = map.picture.at(h);
+                for (const auto &[tag, kind] : kTags)
+                    if (o.isLayer() && o.tag(QString::fromStdString(tag)) == "Layer")
+                        map.layers[kind] = &o;
+            }
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_maps;
+        s_maps = nullptr;
+    }
+    static std::vector<LoadedMap> *s_maps;
+};
+
+std::vector<LoadedMap> *MapLibrary::s_maps = nullptr;
+
+std::vector<const Object *> Members(const Picture &picture, const Object *layer)
+{
+    std::vector<const Object *> out;
+    for (Handle h : layer->members)
+        out.push_back(&picture.at(h));
+    return out;
+}
+
+} // namespace
+
+TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
+{
+    for (const LoadedMap &map : *s_maps) {
+        SCOPED_TRACE(map.spec.FileName());
+        const QVector<Handle> &top = map.picture.topLevel();
+        ASSERT_EQ(static_cast<std::size_t>(top.size()), map.layers.size()) << "only layers at the top";
+        for (LayerKind required : {LayerKind::Background, LayerKind::Coastlines, LayerKind::Rivers,
+                                   LayerKind::Graticule, LayerKind::Frame})
+            ASSERT_TRUE(map.layers.count(required)) << LayerTag(required);
+        EXPECT_EQ(map.picture.at(top.front()).tag("Background"), "Layer");
+        EXPECT_EQ(map.picture.at(top.back()).tag("Frame"), "Layer");
+        for (const auto &[kind, layer] : map.layers) {
+            // Shown as the feature list's first check marks say: internal borders and
+            // the graticule unchecked, the rest checked.
+            const bool shown = kind != LayerKind::National && kind != LayerKind::Graticule;
+            EXPECT_EQ(layer->visible, shown) << LayerTag(kind);
+            EXPECT_EQ(layer->status, shown ? 3 : 2) << LayerTag(kind);
+            const std::vector<const Object *> parts = Members(map.picture, layer);
+            if (kind == LayerKind::Background || kind == LayerKind::Frame) {
+                ASSERT_EQ(parts.size(), 1u);
+                EXPECT_EQ(parts[0]->type, ObjType::Polygon);
+                continue;
+            }
+            // The first member keeps its colour when the layer is recoloured, so it is a hidden
+            // key; the lines follow it with the same default style.
+            ASSERT_GE(parts.size(), 2u) << LayerTag(kind);
+            EXPECT_FALSE(parts[0]->visible);
+            const LayerStyle style = DefaultStyle(kind);
+            for (const Object *part : parts) {
+                EXPECT_EQ(part->type, ObjType::Polyline);
+                EXPECT_EQ(part->lineColor, style.lineColor);
+                EXPECT_FLOAT_EQ(float(part->lineWidth), float(style.lineWidth)); // stored in single precision
+                EXPECT_EQ(part->lineStyle, style.lineStyle);
+            }
+            // Only a map without rivers has a second hidden part (and nothing else).
+            const bool emptyRivers = kind == LayerKind::Rivers && parts.size() == 2 && !parts[1]->visible;
+            for (std::size_t i = 1; i < parts.size(); ++i)
+                EXPECT_TRUE(parts[i]->visible || emptyRivers) << LayerTag(kind);
+        }
+    }
+}
+
+TEST_F(MapLibrary, NoVertexOutsideTheFrameNorNonFinite)
+{
+    for (const LoadedMap &map : *s_maps) {
+        SCOPED_TRACE(map.spec.FileName());
+        const Object *frameLayer = map.layers.at(LayerKind::Frame);
+        const Object &framePart = map.picture.at(frameLayer->members.front());
+        Line outline;
+        for (const QPointF &p : framePart.points)
+            outline.push_back({p.x(), p.y()});
+        const ConvexRegion frame(outline);
+        const QSizeF size = map.picture.size();
+        int outside = 0, nonFinite = 0;
+        for (const Object &o : map.picture.objects()) {
+            for (const QPointF &p : o.points) {
+                if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+                    ++nonFinite;
+                // Stored as single precision: allow for its rounding.
+                else if (!frame.Contains({p.x(), p.y()}, 0.01) || p.x() < -0.01 || p.y() < -0.01 ||
+                         p.x() > size.width() + 0.01 || p.y() > size.height() + 0.01)
+                    ++outside;
+            }
+        }
+        EXPECT_EQ(nonFinite, 0);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+TEST_F(MapLibrary, NoSegmentJumpsAcrossTheMap)
+{
+    // A segment's length on paper must fit the distance its ends have on the globe;
+    // a line that wrapped round the seam would join two near places across the map.
+    for (const LoadedMap &map : *s_maps) {
+        SCOPED_TRACE(map.spec.FileName());
+        const MapCompiler compiler(map.spec);
+        const double unitsPerDegree = compiler.Scale() * 6371000 * M_PI / 180;
+        int jumps = 0;
+        for (LayerKind kind :
+             {LayerKind::Coastlines, LayerKind::Rivers, LayerKind::International, LayerKind::National}) {
+            if (!map.layers.count(kind))
+                continue;
+            for (const Object *part : Members(map.picture, map.layers.at(kind))) {
+                if (!part->visible)
+                    continue;
+                for (qsizetype i = 1; i < part->points.size(); ++i) {
+                    const QPointF a = part->points[i - 1], b = part->points[i];
+                    const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+                    if (length < 100)
+                        continue;
+                    LonLat la, lb;
+                    ASSERT_TRUE(compiler.ToLonLat({a.x(), a.y()}, la));
+                    ASSERT_TRUE(compiler.ToLonLat({b.x(), b.y()}, lb));
+                    if (length > 20 * AngularDistance(la, lb) * unitsPerDegree + 50) {
+                        ++jumps;
+                        ADD_FAILURE() << LayerTag(kind) << " jumps from " << la.lon << "," << la.lat << " to "
+                                      << lb.lon << "," << lb.lat;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(jumps, 0);
+    }
+}
+
+TEST_F(MapLibrary, EveryMapHasTheLayersItsRegionHasDataFor)
+{
+    // Independently of the compiler's own path: does the database have any line
+    // of the kind well inside the frame?
+    Gshhg source;
+    for (const LoadedMap &map : *s_maps) {
+        SCOPED_TRACE(map.spec.FileName());
+        const MapCompiler compiler(map.spec);
+        const ConvexRegion frame(compiler.Frame());
+        auto hasData = [&](const std::string &selection) {
+            for (const LineLL &piece : source.Extract(compiler.DataRegion(), map.spec.resolution, selection))
+                for (const LonLat &p : piece)
+                    if (compiler.InDomain(p) && frame.Contains(compiler.ToPaper(p), -2))
+                        return true;
+            return false;
+        };
+        EXPECT_EQ(map.layers.count(LayerKind::International) > 0, hasData("-N1"));
+        EXPECT_EQ(map.layers.count(LayerKind::National) > 0, hasData("-N2"));
+        // Rivers is always there (the feature list counts on it); it has lines when the data has.
+        bool riverLines = false;
+        for (const Object *part : Members(map.picture, map.layers.at(LayerKind::Rivers)))
+            riverLines = riverLines || part->visible;
+        if (map.spec.rivers != "-") {
+            std::string rivers;
+            for (char c : map.spec.rivers)
+                rivers += c == '/' ? std::string(" -I") : std::string(1, c);
+            EXPECT_EQ(riverLines, hasData("-I" + rivers));
+        } else {
+            EXPECT_FALSE(riverLines);
+        }
+    }
+    // The countries whose internal borders the data holds show them.
+    for (const LoadedMap &map : *s_maps) {
+        if (map.spec.name == "United States" || map.spec.name == "Canada" || map.spec.name == "Australia") {
+            EXPECT_TRUE(map.layers.count(LayerKind::National)) << map.spec.FileName();
+        }
+    }
+}
+
+TEST_F(MapLibrary, FolderHoldsExactlyTheManifestUnderUniqueNames)
+{
+    const QDir folder(QStringLiteral(MAPC_LIBRARY_DIR));
+    std::set<std::string> files, displayNames;
+    for (const QString &name : folder.entryList({QStringLiteral("*mw0")}, QDir::Files)) {
+        files.insert(name.toStdString());
+        // The catalogue's reading of a file name: region, projection, name.
+        const QString stem = name.left(name.size() - 4);
+        displayNames.insert(stem.mid(4).toStdString() + ProjectionSuffix(stem.mid(2, 2).toStdString()));
+        EXPECT_TRUE(IsRegionCode(stem.left(2).toStdString())) << name.toStdString();
+    }
+    std::set<std::string> expected;
+    for (const LoadedMap &map : *s_maps)
+        expected.insert(map.spec.FileName());
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(displayNames.size(), files.size());
+}
+
+TEST_F(MapLibrary, WorldMapsStayWithinAFewMegabytes)
+{
+    for (const LoadedMap &map : *s_maps) {
+        if (map.spec.region != "WL")
+            continue;
+        const qint64 size =
+            QFileInfo(QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + map.spec.FileName()))
+                .size();
+        EXPECT_GT(size, 0) << map.spec.FileName();
+        EXPECT_LT(size, 5 * 1024 * 1024) << map.spec.FileName();
+    }
+}

@@ -1,0 +1,359 @@
+#include "compiler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace mapc {
+
+namespace {
+
+constexpr double kDensifyStepDegrees = 0.25;
+constexpr double kSeamInset = 1e-7;
+constexpr double kEarthRadius = 6371000;
+
+std::string ProjName(const std::string &definition)
+{
+    std::smatch match;
+    if (std::regex_search(definition, match, std::regex("\\+proj=(\\w+)")))
+        return match[1].str();
+    return {};
+}
+
+double Parameter(const std::string &definition, const char *name, double fallback)
+{
+    std::smatch match;
+    if (std::regex_search(definition, match, std::regex(std::string("\\+") + name + "=([-+0-9.eE]+)")))
+        return std::stod(match[1].str());
+    return fallback;
+}
+
+} // namespace
+
+const char *LayerTag(LayerKind kind)
+{
+    switch (kind) {
+    case LayerKind::Background: return "Background";
+    case LayerKind::Coastlines: return "Coastlines";
+    case LayerKind::Rivers: return "Rivers";
+    case LayerKind::International: return "International Boundaries";
+    case LayerKind::National: return "National Boundaries";
+    case LayerKind::Graticule: return "Latitude and Longitude";
+    case LayerKind::Frame: return "Frame";
+    }
+    return "";
+}
+
+std::size_t CompiledMap::PointCount() const
+{
+    std::size_t count = 0;
+    for (const CompiledLayer &layer : layers)
+        for (const Line &line : layer.lines)
+            count += line.size();
+    return count;
+}
+
+const CompiledLayer *CompiledMap::Find(LayerKind kind) const
+{
+    for (const CompiledLayer &layer : layers)
+        if (layer.kind == kind)
+            return &layer;
+    return nullptr;
+}
+
+MapCompiler::MapCompiler(const MapSpec &spec) : m_spec(spec)
+{
+    m_projection = std::make_unique<Projection>(spec.proj);
+    m_projName = ProjName(spec.proj);
+    static const std::set<std::string> azimuthal{"laea", "aeqd", "nsper", "ortho", "stere", "gnom", "tpers"};
+    m_continuousAcrossSeam = azimuthal.count(m_projName) > 0;
+    if (m_projName == "merc")
+        m_latitudeLimit = 85;
+    m_centre = {spec.CentralMeridian(), spec.CentralLatitude()};
+    if (m_continuousAcrossSeam)
+        m_horizon = 179; // the antipode has no single image
+    if (m_projName == "ortho")
+        m_horizon = 90;
+    if (m_projName == "nsper") {
+        const double height = Parameter(spec.proj, "h", 0);
+        const double radius = Parameter(spec.proj, "R", kEarthRadius);
+        if (height <= 0)
+            throw std::runtime_error("a vertical perspective needs +h (height above the surface)");
+        m_horizon = std::acos(radius / (radius + height)) * 180 / M_PI - 1e-3;
+    }
+    if (spec.extent == ExtentKind::Cap)
+        m_horizon = std::min(m_horizon, spec.capRadius);
+    if (spec.extent == ExtentKind::Globe && m_continuousAcrossSeam)
+        throw std::runtime_error("a whole-globe map needs a world projection; use cap:90 for a hemisphere");
+    if (spec.extent == ExtentKind::Globe && m_latitudeLimit < 90)
+        throw std::runtime_error("a Mercator map needs a west/east/south/north extent");
+    if (spec.extent == ExtentKind::Cap && !m_continuousAcrossSeam)
+        throw std::runtime_error("a cap extent needs an azimuthal projection");
+    SetUpFrame();
+}
+
+bool MapCompiler::InDomain(LonLat p) const
+{
+    if (std::abs(p.lat) > m_latitudeLimit)
+        return false;
+    return m_horizon >= 180 || AngularDistance(m_centre, p) <= m_horizon;
+}
+
+Point MapCompiler::MetresToPaper(Point metres) const
+{
+    return {(metres.x - m_originX) * m_scale, (m_originY - metres.y) * m_scale};
+}
+
+bool MapCompiler::ToLonLat(Point paper, LonLat &out) const
+{
+    return m_projection->Inverse({paper.x / m_scale + m_originX, m_originY - paper.y / m_scale}, out);
+}
+
+Point MapCompiler::ToPaper(LonLat p) const
+{
+    const Point metres = m_projection->Forward(p);
+    if (!std::isfinite(metres.x))
+        return metres;
+    return MetresToPaper(metres);
+}
+
+void MapCompiler::SetUpFrame()
+{
+    const double lon0 = m_centre.lon;
+    Line metres;
+    auto projectOutline = [&](LineLL outline) {
+        Densify(outline, kDensifyStepDegrees);
+        metres = m_projection->Forward(outline);
+        std::erase_if(metres, [](Point p) { return !std::isfinite(p.x); });
+    };
+    auto boundingRectangle = [](const Line &points) {
+        double minX = std::numeric_limits<double>::max(), maxX = -minX, minY = minX, maxY = -minX;
+        for (const Point &p : points) {
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+        return Line{{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}, {minX, minY}};
+    };
+
+    switch (m_spec.extent) {
+    case ExtentKind::Box: {
+        const double s = std::max(m_spec.south, -m_latitudeLimit);
+        const double n = std::min(m_spec.north, m_latitudeLimit);
+        projectOutline(
+            {{m_spec.west, s}, {m_spec.east, s}, {m_spec.east, n}, {m_spec.west, n}, {m_spec.west, s}});
+        metres = boundingRectangle(metres);
+        break;
+    }
+    case ExtentKind::Plane: {
+        const double hw = m_spec.halfWidthKm * 1000, hh = m_spec.halfHeightKm * 1000;
+        metres = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}, {-hw, -hh}};
+        break;
+    }
+    case ExtentKind::Cap: {
+        LineLL circle;
+        for (int i = 0; i <= 1440; ++i)
+            circle.push_back(Destination(m_centre, i * 0.25, m_horizon));
+        metres = m_projection->Forward(circle);
+        break;
+    }
+    case ExtentKind::Globe: {
+        const double west = lon0 - 180 + kSeamInset, east = lon0 + 180 - kSeamInset;
+        projectOutline({{west, -90}, {west, 90}, {east, 90}, {east, -90}, {west, -90}});
+        break;
+    }
+    }
+    for (const Point &p : metres)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            throw std::runtime_error("the frame of " + m_spec.DisplayName() + " does not project");
+    if (metres.size() < 4)
+        throw std::runtime_error("the frame of " + m_spec.DisplayName() + " is empty");
+
+    const Line box = boundingRectangle(metres);
+    const double w = box[2].x - box[0].x, h = box[2].y - box[0].y;
+    m_scale = std::min(kMaxWidth / w, kMaxHeight / h);
+    m_originX = box[0].x;
+    m_originY = box[2].y;
+    m_width = w * m_scale;
+    m_height = h * m_scale;
+    m_frame.clear();
+    for (const Point &p : metres) {
+        const Point paper = MetresToPaper(p);
+        if (m_frame.empty() || std::hypot(paper.x - m_frame.back().x, paper.y - m_frame.back().y) > 1e-9)
+            m_frame.push_back(paper);
+    }
+    if (!IsClosed(m_frame))
+        m_frame.push_back(m_frame.front());
+    SetUpRegion(metres);
+}
+
+void MapCompiler::SetUpRegion(const Line &frameMetres)
+{
+    const double lon0 = m_centre.lon;
+    m_region = {lon0 - 180, lon0 + 180, -90, 90};
+    if (m_spec.extent == ExtentKind::Globe)
+        return;
+    if (m_spec.extent == ExtentKind::Cap) {
+        m_region.south = std::max(-90.0, m_centre.lat - m_horizon - 1);
+        m_region.north = std::min(90.0, m_centre.lat + m_horizon + 1);
+        return;
+    }
+    // A rectangle: its edge, taken back to the globe, bounds what it shows unless it holds a pole.
+    double minRel = 180, maxRel = -180, south = 90, north = -90;
+    for (std::size_t i = 0; i + 1 < frameMetres.size(); ++i) {
+        const Point a = frameMetres[i], b = frameMetres[i + 1];
+        for (int k = 0; k < 200; ++k) {
+            const double t = k / 200.0;
+            LonLat p;
+            if (!m_projection->Inverse({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}, p))
+                continue;
+            const double rel = std::remainder(p.lon - lon0, 360.0);
+            minRel = std::min(minRel, rel), maxRel = std::max(maxRel, rel);
+            south = std::min(south, p.lat), north = std::max(north, p.lat);
+        }
+    }
+    bool holdsPole = false;
+    for (double poleLat : {90.0, -90.0}) {
+        if (std::abs(poleLat) > m_latitudeLimit)
+            continue;
+        const Point pole = m_projection->Forward(LonLat{lon0, poleLat});
+        if (std::isfinite(pole.x) && InsideConvex(frameMetres, pole)) {
+            holdsPole = true;
+            (poleLat > 0 ? north : south) = poleLat;
+        }
+    }
+    const double margin = 1;
+    m_region.south = std::max(-90.0, south - margin);
+    m_region.north = std::min(90.0, north + margin);
+    if (!holdsPole && maxRel - minRel < 358) {
+        m_region.west = lon0 + std::max(-180.0, minRel - margin);
+        m_region.east = lon0 + std::min(180.0, maxRel + margin);
+    }
+}
+
+std::vector<Line> MapCompiler::Process(std::vector<LineLL> lines, double tolerance, bool unwrap) const
+{
+    // The database wraps longitudes inside a piece; lines must run continuously before
+    // they are densified, and are cut at the seam only after that.
+    for (LineLL &line : lines) {
+        if (unwrap)
+            UnwrapLongitudes(line);
+        Densify(line, kDensifyStepDegrees);
+    }
+    if (!m_continuousAcrossSeam)
+        lines = CutAtSeam(lines, m_centre.lon, kSeamInset);
+    if (m_latitudeLimit < 90 || m_horizon < 180)
+        lines = CutWhere(lines, [this](LonLat p) { return InDomain(p); });
+
+    std::vector<Line> paper;
+    paper.reserve(lines.size());
+    for (const LineLL &line : lines) {
+        Line projected = m_projection->Forward(line);
+        for (std::size_t i = 0; i < projected.size(); ++i) {
+            if (!std::isfinite(projected[i].x) || !std::isfinite(projected[i].y))
+                throw std::runtime_error(m_spec.DisplayName() + ": the point " + std::to_string(line[i].lon) +
+                                         ", " + std::to_string(line[i].lat) + " does not project");
+            projected[i] = MetresToPaper(projected[i]);
+        }
+        paper.push_back(std::move(projected));
+    }
+    std::vector<Line> clipped = ClipToConvex(paper, m_frame);
+    std::vector<Line> result;
+    result.reserve(clipped.size());
+    for (const Line &line : clipped) {
+        Line simple = Simplify(line, tolerance);
+        if (simple.size() >= 2)
+            result.push_back(std::move(simple));
+    }
+    return result;
+}
+
+std::vector<LineLL> MapCompiler::GraticuleLines() const
+{
+    const double g = m_spec.graticule;
+    const double south = std::max(m_region.south, -m_latitudeLimit);
+    const double north = std::min(m_region.north, m_latitudeLimit);
+    const bool fullCircle = m_region.east - m_region.west >= 360 - 1e-9;
+    std::vector<LineLL> lines;
+    std::set<long long> seen;
+    for (long long k = static_cast<long long>(std::ceil(m_region.west / g - 1e-9));
+         k * g <= m_region.east + 1e-9; ++k) {
+        const double lon = k * g;
+        const double rel = std::remainder(lon - m_centre.lon, 360.0);
+        if (!m_continuousAcrossSeam && std::abs(rel) >= 180 - 1e-9)
+            continue; // the seam is the map's edge
+        const long long key = std::llround(std::remainder(lon, 360.0) * 1e6);
+        if (!seen.insert(key).second)
+            continue;
+        // On polar maps only every ninetieth meridian reaches the pole, so the pole stays legible.
+        double s = south, n = north;
+        const bool major = std::abs(std::remainder(lon, 90.0)) < 1e-9;
+        if (m_continuousAcrossSeam && !major) {
+            s = std::max(s, -90 + g);
+            n = std::min(n, 90 - g);
+        }
+        if (n > s)
+            lines.push_back({{lon, s}, {lon, n}});
+    }
+    for (long long k = static_cast<long long>(std::ceil(south / g - 1e-9)); k * g <= north + 1e-9; ++k) {
+        const double lat = k * g;
+        if (std::abs(lat) >= 90 - 1e-9)
+            continue;
+        LineLL parallel{{m_region.west, lat}, {m_region.east, lat}};
+        if (fullCircle && !m_continuousAcrossSeam) {
+            const double inset = 2 * kSeamInset;
+            parallel = {{m_centre.lon - 180 + inset, lat}, {m_centre.lon + 180 - inset, lat}};
+        }
+        lines.push_back(parallel);
+    }
+    return lines;
+}
+
+CompiledMap MapCompiler::Compile(Gshhg &source) const
+{
+    CompiledMap map;
+    map.spec = m_spec;
+    map.width = m_width;
+    map.height = m_height;
+    map.frame = m_frame;
+
+    // Islands narrower than 0.05 printed mm and lakes narrower than 0.3 mm at 100 % are
+    // left out: they would print as specks (lakes as blots) and clutter the coast.
+    auto minArea = [this](double sideMm, const char *levels) {
+        const double sideKm = sideMm * kUnitsPerPrintedMm / m_scale / 1000;
+        return "-A" + std::to_string(static_cast<long long>(std::floor(sideKm * sideKm))) + levels;
+    };
+    auto extract = [&](const std::string &selection, const std::string &extra = {}) {
+        return Process(JoinPieces(source.Extract(m_region, m_spec.resolution, selection, extra)));
+    };
+    std::string rivers;
+    if (m_spec.rivers != "-") {
+        std::string classes = m_spec.rivers;
+        std::replace(classes.begin(), classes.end(), '/', ' ');
+        std::istringstream words(classes);
+        for (std::string word; words >> word;)
+            rivers += " -I" + word;
+    }
+
+    map.layers.push_back({LayerKind::Background, {m_frame}});
+    map.layers.push_back({LayerKind::Graticule, Process(GraticuleLines(), kFinestTolerance, false)});
+    map.layers.push_back({LayerKind::Rivers, rivers.empty() ? std::vector<Line>{} : extract(rivers)});
+    map.layers.push_back({LayerKind::National, extract("-N2")});
+    map.layers.push_back({LayerKind::International, extract("-N1")});
+    std::vector<Line> coast = extract("-W", minArea(0.05, "/1/1"));
+    for (Line &shore : extract("-W", minArea(0.3, "/2/4")))
+        coast.push_back(std::move(shore));
+    map.layers.push_back({LayerKind::Coastlines, std::move(coast)});
+    map.layers.push_back({LayerKind::Frame, {m_frame}});
+    // The feature list sets its check marks by position and counts on Coastlines and
+    // Rivers coming first, so every map has a Rivers layer, if need be without lines.
+    std::erase_if(map.layers, [](const CompiledLayer &layer) {
+        return layer.lines.empty() && layer.kind != LayerKind::Rivers;
+    });
+    return map;
+}
+
+} // namespace mapc

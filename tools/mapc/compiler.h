@@ -1,0 +1,89 @@
+// Compiles one map of the manifest into layers of lines in picture units.
+#pragma once
+
+#include "geometry.h"
+#include "gshhg.h"
+#include "manifest.h"
+#include "projection.h"
+
+#include <memory>
+
+namespace mapc {
+
+enum class LayerKind { Background, Coastlines, Rivers, International, National, Graticule, Frame };
+
+// The layer's tag name in the map file.
+const char *LayerTag(LayerKind kind);
+
+// Maps are compiled in picture units: twips of the on-screen page, which prints
+// at twice its size, so one printed millimetre is 1440 / 50.8 units.
+inline constexpr double kUnitsPerPrintedMm = 1440.0 / 50.8;
+// Largest size of a map at 100 % zoom (the widest portrait frame); the map is scaled to fit.
+inline constexpr double kMaxWidth = 5000;
+inline constexpr double kMaxHeight = 5000;
+// The finest detail kept: 0.1 printed mm at the largest zoom (1000 %).
+inline constexpr double kFinestTolerance = 0.01 * kUnitsPerPrintedMm;
+
+struct CompiledLayer {
+    LayerKind kind;
+    std::vector<Line> lines; // full detail, picture units, y downwards
+};
+
+struct CompiledMap {
+    MapSpec spec;
+    double width = 0, height = 0; // picture units
+    Line frame;                   // closed polygon
+    // In drawing order: the feature layers that have data, and always Rivers.
+    std::vector<CompiledLayer> layers;
+    std::size_t PointCount() const;
+    const CompiledLayer *Find(LayerKind kind) const;
+};
+
+class MapCompiler {
+public:
+    explicit MapCompiler(const MapSpec &spec);
+
+    const MapSpec &Spec() const { return m_spec; }
+    // Paper position of a place (no clipping); infinities outside the projection's domain.
+    Point ToPaper(LonLat p) const;
+    // Back from picture units to the globe; false outside the projection's domain.
+    bool ToLonLat(Point paper, LonLat &out) const;
+    // Projected metres to picture units, the map's one linear transform.
+    Point MetresToPaper(Point metres) const;
+    double Scale() const { return m_scale; } // picture units per projected metre
+    const Line &Frame() const { return m_frame; }
+    double Width() const { return m_width; }
+    double Height() const { return m_height; }
+    const Region &DataRegion() const { return m_region; }
+    // Whether a place lies in the part of the globe the map shows (before clipping).
+    bool InDomain(LonLat p) const;
+
+    // The lon/lat lines through seam and horizon cuts, densification, projection,
+    // clipping to the frame and simplification at `tolerance`. `unwrap` joins
+    // longitudes that wrap at +-180 inside a line (data lines; not the graticule,
+    // whose parallels deliberately run once round the globe).
+    std::vector<Line> Process(std::vector<LineLL> lines, double tolerance = kFinestTolerance,
+                              bool unwrap = true) const;
+    std::vector<LineLL> GraticuleLines() const;
+
+    CompiledMap Compile(Gshhg &source) const;
+
+private:
+    void SetUpFrame();
+    void SetUpRegion(const Line &frameMetres);
+
+    MapSpec m_spec;
+    std::unique_ptr<Projection> m_projection;
+    std::string m_projName;
+    bool m_continuousAcrossSeam = false; // azimuthal projections have no seam
+    double m_latitudeLimit = 90;
+    double m_horizon = 180; // angular radius round the centre that may be drawn
+    LonLat m_centre;
+    double m_scale = 1;
+    double m_originX = 0, m_originY = 0;
+    double m_width = 0, m_height = 0;
+    Line m_frame;
+    Region m_region;
+};
+
+} // namespace mapc

@@ -1,0 +1,202 @@
+// mapc: compiles the map library from its manifest, or draws every map of a
+// compiled library onto one contact sheet for a visual check.
+//
+//   mapc --manifest maps.tsv --out DIR [--jobs N] [--only FILE.mw0] [--stamp FILE]
+//   mapc --manifest maps.tsv --maps DIR --contact-sheet OUT.png
+#include "compiler.h"
+#include "gshhg.h"
+#include "manifest.h"
+#include "sheet.h"
+#include "writer.h"
+
+#include "util/error.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct Options {
+    std::string manifest, out, only, stamp, maps, sheet;
+    int jobs = 1;
+};
+
+[[noreturn]] void Usage()
+{
+    std::fputs("usage: mapc --manifest FILE --out DIR [--jobs N] [--only FILE.mw0] [--stamp FILE]\n"
+               "       mapc --manifest FILE --maps DIR --contact-sheet OUT.png\n",
+               stderr);
+    std::exit(2);
+}
+
+Options Parse(int argc, char **argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                Usage();
+            return argv[++i];
+        };
+        const std::string arg = argv[i];
+        if (arg == "--manifest")
+            o.manifest = value();
+        else if (arg == "--out")
+            o.out = value();
+        else if (arg == "--only")
+            o.only = value();
+        else if (arg == "--stamp")
+            o.stamp = value();
+        else if (arg == "--maps")
+            o.maps = value();
+        else if (arg == "--contact-sheet")
+            o.sheet = value();
+        else if (arg == "--jobs")
+            o.jobs = std::max(1, std::atoi(value().c_str()));
+        else
+            Usage();
+    }
+    if (o.manifest.empty() || (o.out.empty() == o.sheet.empty()) || (!o.sheet.empty() && o.maps.empty()))
+        Usage();
+    return o;
+}
+
+void CompileOne(const mapc::MapSpec &spec, mapc::Gshhg &source, const std::string &outDir)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const mapc::MapCompiler compiler(spec);
+    const mapc::CompiledMap map = compiler.Compile(source);
+    const std::string path = outDir + "/" + spec.FileName();
+    mapc::WriteMapFile(map, path);
+    std::printf("%-44s %8zu points %9lld bytes %6lld ms\n", spec.FileName().c_str(), map.PointCount(),
+                static_cast<long long>(QFileInfo(QString::fromStdString(path)).size()),
+                static_cast<long long>(timer.elapsed()));
+    std::fflush(stdout);
+}
+
+// Each map in its own process: the shoreline library keeps per-session state and
+// is not meant to be shared between threads.
+bool CompileInChildren(const Options &o, const std::vector<mapc::MapSpec> &maps)
+{
+    std::deque<const mapc::MapSpec *> waiting;
+    for (const mapc::MapSpec &spec : maps)
+        waiting.push_back(&spec);
+    std::vector<std::pair<std::unique_ptr<QProcess>, std::string>> running;
+    bool ok = true;
+    while (!waiting.empty() || !running.empty()) {
+        while (!waiting.empty() && static_cast<int>(running.size()) < o.jobs) {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessChannelMode(QProcess::ForwardedChannels);
+            const std::string file = waiting.front()->FileName();
+            waiting.pop_front();
+            process->start(QCoreApplication::applicationFilePath(),
+                           {"--manifest", QString::fromStdString(o.manifest), "--out",
+                            QString::fromStdString(o.out), "--only", QString::fromStdString(file)});
+            if (!process->waitForStarted()) {
+                std::fprintf(stderr, "mapc: cannot start a compiler process for %s\n", file.c_str());
+                ok = false;
+                continue;
+            }
+            running.emplace_back(std::move(process), file);
+        }
+        for (auto it = running.begin(); it != running.end();) {
+            if (it->first->waitForFinished(50) || it->first->state() == QProcess::NotRunning) {
+                if (it->first->exitStatus() != QProcess::NormalExit || it->first->exitCode() != 0) {
+                    std::fprintf(stderr, "mapc: %s failed\n", it->second.c_str());
+                    ok = false;
+                }
+                it = running.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    return ok;
+}
+
+int Build(const Options &o)
+{
+    const std::vector<mapc::MapSpec> maps = mapc::ReadManifest(o.manifest);
+    if (!QDir().mkpath(QString::fromStdString(o.out)))
+        throw std::runtime_error("cannot create the folder " + o.out);
+    if (!o.only.empty()) {
+        for (const mapc::MapSpec &spec : maps) {
+            if (spec.FileName() == o.only) {
+                mapc::Gshhg source;
+                CompileOne(spec, source, o.out);
+                return 0;
+            }
+        }
+        throw std::runtime_error("the manifest has no map " + o.only);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = true;
+    if (o.jobs > 1) {
+        ok = CompileInChildren(o, maps);
+    } else {
+        mapc::Gshhg source;
+        for (const mapc::MapSpec &spec : maps)
+            CompileOne(spec, source, o.out);
+    }
+    if (!ok)
+        return 1;
+
+    // Maps dropped from the manifest leave the library too.
+    std::set<QString> wanted;
+    for (const mapc::MapSpec &spec : maps)
+        wanted.insert(QString::fromStdString(spec.FileName()));
+    QDir dir(QString::fromStdString(o.out));
+    for (const QString &name : dir.entryList({"*.mw0"}, QDir::Files))
+        if (!wanted.count(name))
+            dir.remove(name);
+    std::printf("mapc: %zu maps in %.1f s\n", maps.size(), timer.elapsed() / 1000.0);
+
+    if (!o.stamp.empty()) {
+        QSaveFile stamp(QString::fromStdString(o.stamp));
+        if (!stamp.open(QIODevice::WriteOnly) ||
+            stamp.write(QByteArray::number(qint64(maps.size())) + "\n") < 0 || !stamp.commit())
+            throw std::runtime_error("cannot write " + o.stamp);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const Options options = Parse(argc, argv);
+    try {
+        if (!options.sheet.empty()) {
+            // A build step has no display; drawing the contact sheet needs none.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication app(argc, argv);
+            const std::vector<mapc::MapSpec> maps = mapc::ReadManifest(options.manifest);
+            mapc::DrawContactSheet(maps, options.maps, options.sheet);
+            return 0;
+        }
+        QCoreApplication app(argc, argv);
+        return Build(options);
+    } catch (const kartavel::KartavelError &e) {
+        std::fprintf(stderr, "mapc: %s\n", qPrintable(e.error().description));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "mapc: %s\n", e.what());
+    }
+    return 1;
+}

@@ -1,0 +1,45 @@
+// The map library's manifest: one line per map, tab-separated (format in
+// docs/architecture.md).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mapc {
+
+enum class ExtentKind {
+    Box,   // a longitude/latitude box; the frame is the rectangle round its projection
+    Globe, // the whole earth; the frame is the projected edge of the world
+    Cap,   // a circle of angular radius round the projection centre; the frame is that circle
+    Plane, // a rectangle of given half width and height (km) round the projection centre
+};
+
+struct MapSpec {
+    std::string region;     // two-letter region code
+    std::string projection; // two-letter projection code
+    std::string name;
+    ExtentKind extent = ExtentKind::Box;
+    double west = -180, east = 180, south = -90, north = 90; // Box
+    double capRadius = 90;                                   // Cap, degrees
+    double halfWidthKm = 0, halfHeightKm = 0;                // Plane
+    std::string proj;                                        // PROJ definition
+    char resolution = 'l';                                   // shoreline database resolution: c, l, i, h, f
+    double graticule = 10;                                   // degrees between graticule lines
+    std::string rivers; // river classes for the database ("1/2", "r", "a") or "-" for none
+    int line = 0;       // line in the manifest, for messages
+
+    std::string FileName() const;    // e.g. "WLMEWorld.mw0"
+    std::string DisplayName() const; // e.g. "World - Mercator Projection"
+    double CentralMeridian() const;  // +lon_0, 0 when absent
+    double CentralLatitude() const;  // +lat_0, 0 when absent
+};
+
+// The suffix the catalogue shows for a projection code; the code itself when unknown.
+std::string ProjectionSuffix(const std::string &code);
+bool IsRegionCode(const std::string &code);
+
+// Reads and checks a manifest; throws std::runtime_error naming the file and line.
+std::vector<MapSpec> ReadManifest(const std::string &path);
+std::vector<MapSpec> ParseManifest(const std::string &text, const std::string &sourceName);
+
+} // namespace mapc

@@ -1,0 +1,95 @@
+#include "writer.h"
+
+namespace mapc {
+
+namespace {
+
+using kartavel::canvas::ColorRef;
+using kartavel::canvas::Handle;
+using kartavel::canvas::LineStyle;
+using kartavel::canvas::ObjType;
+
+constexpr ColorRef kBlack = 0x000000;
+constexpr ColorRef kBlue = 0xFF0000; // 0x00BBGGRR
+constexpr ColorRef kGrey = 0x808080;
+constexpr ColorRef kWhite = 0xFFFFFF;
+constexpr double kWidthStep = 0.075; // one entry of the "Line Width:" list
+
+QVector<QPointF> ToPoints(const Line &line)
+{
+    QVector<QPointF> points;
+    points.reserve(static_cast<qsizetype>(line.size()));
+    for (const Point &p : line)
+        points.push_back({p.x, p.y});
+    return points;
+}
+
+kartavel::canvas::Style ToStyle(const LayerStyle &s)
+{
+    kartavel::canvas::Style style;
+    style.lineWidth = s.lineWidth;
+    style.lineColor = s.lineColor;
+    style.lineStyle = s.lineStyle;
+    return style;
+}
+
+} // namespace
+
+LayerStyle DefaultStyle(LayerKind kind)
+{
+    switch (kind) {
+    case LayerKind::Background: return {0, kWhite, int(LineStyle::Solid)};
+    case LayerKind::Coastlines: return {4 * kWidthStep, kBlack, int(LineStyle::Solid)};
+    case LayerKind::Rivers: return {2 * kWidthStep, kBlue, int(LineStyle::Solid)};
+    case LayerKind::International: return {4 * kWidthStep, kBlack, int(LineStyle::Dash)};
+    case LayerKind::National: return {2 * kWidthStep, kBlack, int(LineStyle::Dot)};
+    case LayerKind::Graticule: return {0, kGrey, int(LineStyle::Solid)};
+    case LayerKind::Frame: return {6 * kWidthStep, kBlack, int(LineStyle::Solid)};
+    }
+    return {0, kBlack, int(LineStyle::Solid)};
+}
+
+kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
+{
+    kartavel::canvas::Picture picture;
+    picture.setSize(QSizeF(map.width, map.height));
+    const QVector<QPointF> frame = ToPoints(map.frame);
+    for (const CompiledLayer &layer : map.layers) {
+        const Handle handle = picture.addLayer(QString::fromLatin1(LayerTag(layer.kind)));
+        // Internal borders and the graticule start hidden: the feature list shows
+        // them unchecked when a map is loaded, and the map must agree.
+        const bool shown = layer.kind != LayerKind::National && layer.kind != LayerKind::Graticule;
+        picture.findForEdit(handle)->visible = shown;
+        picture.findForEdit(handle)->status = shown ? 3 : 2;
+        const LayerStyle style = DefaultStyle(layer.kind);
+        kartavel::canvas::Style drawing = ToStyle(style);
+        switch (layer.kind) {
+        case LayerKind::Background:
+            // The sea: white under everything, so the map area takes clicks.
+            drawing.filled = true;
+            drawing.fillColor = kWhite;
+            picture.addPolygon(handle, frame, drawing);
+            break;
+        case LayerKind::Frame: picture.addPolygon(handle, frame, drawing); break;
+        default: {
+            // A layer without lines (a map without rivers) gets a second hidden part, so
+            // that selecting the feature can always read the second member.
+            for (int keys = layer.lines.empty() ? 2 : 1; keys > 0; --keys) {
+                const Handle key = picture.addPolyline(handle, frame, drawing);
+                picture.findForEdit(key)->visible = false;
+            }
+            for (const Line &line : layer.lines)
+                picture.addPolyline(handle, ToPoints(line), drawing);
+            break;
+        }
+        }
+    }
+    return picture;
+}
+
+void WriteMapFile(const CompiledMap &map, const std::string &path)
+{
+    kartavel::canvas::SavePictureFile(BuildPicture(map), QString::fromStdString(path));
+}
+
+} // namespace mapc
