@@ -117,6 +117,7 @@ struct DcState {
     QPointF vpOrg, vpExt{1, 1};
     QPointF current;
     int mapMode = kMmText;
+    int stretchMode = 1;
 };
 
 // Logical units per inch of the metric mapping modes.
@@ -382,7 +383,6 @@ bool Player::run(QString *why)
         p->setClipRect(mTarget, Qt::IntersectClip);
         mBase = p->transform();
         p->setRenderHint(QPainter::Antialiasing);
-        p->setRenderHint(QPainter::SmoothPixmapTransform);
         applyMapping();
     }
     qsizetype at = d.firstRecord;
@@ -608,6 +608,7 @@ bool Player::record(quint16 fn, Params &a)
     case kSetBkMode: s.opaqueBk = a.u(0) == 2; return true;
     case kSetPolyFillMode: s.fillRule = a.u(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; return true;
     case kSetTextAlign: s.textAlign = a.u(0); return true;
+    case kSetStretchBltMode: s.stretchMode = a.u(0); return true;
     case kSaveDC:
         if (mSaved.size() >= size_t(WmfLimits::kMaxSavedStates)) {
             mWhy =
@@ -958,6 +959,8 @@ bool Player::bitmap(Params &a, quint16 fn)
         if (mirrorY)
             src.moveTop(image.height() - src.bottom());
     }
+    // Only the halftone mode averages pixels; the others pick them.
+    p->setRenderHint(QPainter::SmoothPixmapTransform, s.stretchMode == kHalftone);
     p->drawImage(dest.normalized(), image, src);
     return true;
 }

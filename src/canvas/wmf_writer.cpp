@@ -189,6 +189,7 @@ struct Emitted {
     LogFont fontKey;
     quint32 textColor = 0;
     quint16 fillMode = 1;
+    quint16 stretchMode = 0;
 };
 
 } // namespace
@@ -888,6 +889,12 @@ void WmfPaintEngine::drawImage(const QRectF &r, const QImage &image, const QRect
     const QRectF file(device.topLeft() * mScale, device.bottomRight() * mScale);
     if (!InsideGuard(QPolygonF(file)))
         return;
+    const quint16 stretch =
+        painter() && painter()->testRenderHint(QPainter::SmoothPixmapTransform) ? kHalftone : kColorOnColor;
+    if (mOut.stretchMode != stretch) {
+        record(kSetStretchBltMode, {qint16(stretch)});
+        mOut.stretchMode = stretch;
+    }
     const int w = flat.width(), h = flat.height();
     const int stride = ((w * 3 + 3) / 4) * 4;
     QByteArray b;
