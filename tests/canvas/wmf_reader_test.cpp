@@ -11,6 +11,12 @@
 #include "test_support.h"
 #include "wmf_test_support.h"
 
+// Resources of the static library are registered before use.
+static void InitLayoutResources()
+{
+    Q_INIT_RESOURCE(layout);
+}
+
 using namespace kartavel;
 using namespace kartavel::canvas;
 using kartavel::test::WmfBuilder;
@@ -96,6 +102,30 @@ INSTANTIATE_TEST_SUITE_P(Files, WmfFixture,
                                         ? std::string("Inkscape")
                                         : std::string("LibreOffice");
                          });
+
+// The built-in header picture: 1901 x 1287 twips at its natural size, in colour.
+TEST(DefaultHeaderPicture, IsAColourPictureOfTheStatedSize)
+{
+    InitLayoutResources();
+    Error e;
+    const auto pic = WmfPicture::loadFile(QStringLiteral(":/layout/default_picture.wmf"), &e);
+    ASSERT_TRUE(pic) << e.description.toStdString();
+    EXPECT_NEAR(pic->sizeInches().width() * 1440, 1901, 1);
+    EXPECT_NEAR(pic->sizeInches().height() * 1440, 1287, 1);
+    const QImage img = Render(*pic, QSize(396, 268));
+    int sea = 0, land = 0, red = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            sea += Near(c, QColor(0x4a, 0x90, 0xd9), 20);
+            land += Near(c, QColor(0x4c, 0xa6, 0x4c), 20);
+            red += Near(c, QColor(0xcc, 0x22, 0x22), 20);
+        }
+    }
+    EXPECT_GT(sea, 5000);
+    EXPECT_GT(land, 2000);
+    EXPECT_GT(red, 300);
+}
 
 // ---------------------------------------------------------------- records
 
