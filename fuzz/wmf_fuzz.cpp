@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the metafile player: load() must reject or accept
 // without a crash, a hang or an unbounded allocation, and whatever it accepts
-// must play.
+// must play. Qt keeps font and glyph caches for the whole run, which the
+// leak checker reports; run with -detect_leaks=0.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>

@@ -216,6 +216,17 @@ QImage DecodeDib(const uchar *p, qsizetype n, qint64 *pixelBudget, QString *why)
     QImage image = QImage::fromData(file, "BMP");
     if (image.isNull() || image.width() != width || image.height() != rows)
         return fail(QStringLiteral("a bitmap cannot be read"));
+    if (image.colorCount() > 0) {
+        // Pixels may index past a short colour table, and Qt's drawing trusts
+        // the table: fill it up (the system shows such pixels black).
+        QList<QRgb> table = image.colorTable();
+        const int full = image.depth() == 1 ? 2 : 256;
+        while (table.size() < full)
+            table.append(qRgb(0, 0, 0));
+        image.setColorTable(table);
+    }
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
     *pixelBudget -= width * rows;
     return image;
 }

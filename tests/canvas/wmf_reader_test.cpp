@@ -244,6 +244,44 @@ TEST(WmfRecords, StretchedBitmapKeepsItsOrientation)
     EXPECT_TRUE(Near(img.pixelColor(150, 150), Qt::yellow));
 }
 
+// Found by fuzzing: pixels that index past a short colour table made Qt's
+// drawing read past the table. They show black, as the system draws them.
+TEST(WmfRecords, BitmapIndexesBeyondItsColourTableDrawBlack)
+{
+    QByteArray dib;
+    const auto put32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            dib.append(char((v >> (8 * i)) & 0xFF));
+    };
+    for (quint32 v : {40u, 2u, 2u})
+        put32(v);
+    dib.append('\x01').append('\0').append('\x08').append('\0'); // 1 plane, 8 bits
+    for (quint32 v : {0u, 8u, 0u, 0u, 2u, 0u})
+        put32(v);                                   // no compression, ..., 2 colours used
+    put32(0x00FF0000);                              // red
+    put32(0x0000FF00);                              // green
+    dib += QByteArray::fromHex("00010000C8FF0000"); // bottom row: red, green; top row: 200, 255
+    QByteArray params;
+    const auto put = [&](qint16 v) { params.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    put(qint16(wmf::kSrcCopy & 0xFFFF));
+    put(qint16(wmf::kSrcCopy >> 16));
+    for (qint16 v : {0, 2, 2, 0, 0, 1000, 1000, 0, 0})
+        put(v);
+    WmfBuilder b;
+    b.raw(wmf::kStretchDib, params + dib);
+    // The same bitmap as a pattern brush.
+    QByteArray brush;
+    brush.append(char(5)).append('\0').append('\0').append('\0');
+    b.raw(wmf::kDibCreatePatternBrush, brush + dib);
+    b.record(wmf::kSelectObject, {0});
+    b.record(wmf::kRectangle, {100, 100, 0, 0});
+    const QImage img = Render(LoadOk(b.bytes()));
+    EXPECT_TRUE(Near(img.pixelColor(50, 150), Qt::red));
+    EXPECT_TRUE(Near(img.pixelColor(150, 150), Qt::green));
+    EXPECT_TRUE(Near(img.pixelColor(50, 50), Qt::black));
+    EXPECT_TRUE(Near(img.pixelColor(150, 50), Qt::black));
+}
+
 TEST(WmfRecords, TextIsDrawnAtItsAnchorInTheTextColour)
 {
     WmfBuilder b;
