@@ -112,10 +112,16 @@ void ExpectSceneColours(const QImage &img, const char *who, bool withImage = tru
     EXPECT_TRUE(Near(at(1850, 600), kCard)) << who << " card";
 }
 
+// Little-endian 16-bit word at a byte offset; 0 past the end.
+quint16 Word(const QByteArray &b, qsizetype at)
+{
+    return at >= 0 && at + 1 < b.size() ? quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8)) : 0;
+}
+
 struct Rec {
     quint16 fn;
     QByteArray params;
-    qint16 s(int i) const { return qFromLittleEndian<qint16>(params.constData() + 2 * i); }
+    qint16 s(int i) const { return qint16(Word(params, 2 * i)); }
 };
 
 std::vector<Rec> Records(const QByteArray &wmf)
@@ -123,8 +129,8 @@ std::vector<Rec> Records(const QByteArray &wmf)
     std::vector<Rec> out;
     qsizetype at = 22 + 18;
     while (at + 6 <= wmf.size()) {
-        const quint32 words = qFromLittleEndian<quint32>(wmf.constData() + at);
-        const quint16 fn = qFromLittleEndian<quint16>(wmf.constData() + at + 4);
+        const quint32 words = Word(wmf, at) | (quint32(Word(wmf, at + 2)) << 16);
+        const quint16 fn = Word(wmf, at + 4);
         if (words < 3 || at + 2 * qsizetype(words) > wmf.size())
             break;
         out.push_back({fn, wmf.mid(at + 6, 2 * qsizetype(words) - 6)});
@@ -248,7 +254,31 @@ TEST(WmfWriter, RecordsAreTheOnesReadersExpect)
     EXPECT_EQ(polyPolygons, 1) << "the ring";
     EXPECT_EQ(ellipses, 1);
     // Objects are replaced, not piled up.
-    EXPECT_LE(qFromLittleEndian<quint16>(bytes.constData() + 22 + 10), 4);
+    EXPECT_LE(Word(bytes, 22 + 10), 4);
+}
+
+TEST(WmfWriter, ClipRectanglesChangeAndEndWithTheObjectsStillSelected)
+{
+    WmfPaintDevice wmf(QSizeF(1, 1), 1000);
+    {
+        QPainter p(&wmf);
+        const QRectF all(0, 0, 1000, 1000);
+        p.setClipRect(QRectF(0, 0, 500, 1000));
+        p.fillRect(all, Qt::red);
+        p.setClipRect(QRectF(500, 0, 500, 500));
+        p.fillRect(all, Qt::blue);
+        p.setClipping(false);
+        p.fillRect(QRectF(500, 500, 500, 500), Qt::green);
+        p.setPen(QPen(Qt::black, 20));
+        p.drawLine(QPointF(0, 980), QPointF(1000, 980));
+    }
+    const auto pic = WmfPicture::load(wmf.data(), nullptr);
+    ASSERT_TRUE(pic);
+    const QImage img = pic->toImage(QSize(100, 100));
+    EXPECT_TRUE(Near(img.pixelColor(25, 50), Qt::red));
+    EXPECT_TRUE(Near(img.pixelColor(75, 25), Qt::blue));
+    EXPECT_TRUE(Near(img.pixelColor(75, 75), Qt::green));
+    EXPECT_TRUE(Near(img.pixelColor(25, 98), Qt::black));
 }
 
 TEST(WmfWriter, ThinDashedPenKeepsItsDashStyle)
