@@ -1052,8 +1052,11 @@ std::optional<WmfPicture> WmfPicture::load(const QByteArray &bytes, Error *error
     }
     if (bbox.width() <= 0 || bbox.height() <= 0)
         return fail(QStringLiteral("the metafile has no size"));
+    const bool metric = check.mapMode >= 2 && check.mapMode <= 6;
     if (check.windowSeen && !data->placeable)
         data->bounds = QRectF(check.firstWinOrg, QSizeF(check.firstWinExt.x(), check.firstWinExt.y()));
+    else if (metric && !data->placeable)
+        data->bounds = QRectF(bbox.left(), bbox.bottom(), bbox.width(), -bbox.height()); // y grows upwards
     else
         data->bounds = bbox;
     return WmfPicture(std::move(data));

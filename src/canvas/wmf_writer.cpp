@@ -242,7 +242,7 @@ private:
     double deviceScale() const { return std::sqrt(std::abs(mTransform.determinant())); }
 
     // Drawing in file units.
-    void fillPolygons(const std::vector<QPolygonF> &polys, const LogBrush &brush, Qt::FillRule rule);
+    bool fillPolygons(const std::vector<QPolygonF> &polys, const LogBrush &brush, Qt::FillRule rule);
     void strokePolyline(const QPolygonF &poly, bool closed);
     void emitPolyline(const QPolygonF &poly);
     void strokeDashes(const QPolygonF &line, double width);
@@ -625,7 +625,7 @@ QPolygonF Compact(const QPolygonF &poly, bool closed)
 }
 } // namespace
 
-void WmfPaintEngine::fillPolygons(const std::vector<QPolygonF> &polys, const LogBrush &brush,
+bool WmfPaintEngine::fillPolygons(const std::vector<QPolygonF> &polys, const LogBrush &brush,
                                   Qt::FillRule rule)
 {
     std::vector<QPolygonF> rings;
@@ -637,7 +637,7 @@ void WmfPaintEngine::fillPolygons(const std::vector<QPolygonF> &polys, const Log
             rings.push_back(ring);
     }
     if (rings.empty())
-        return;
+        return false;
     useBrush(brush);
     useFillMode(rule);
     QByteArray b;
@@ -645,7 +645,7 @@ void WmfPaintEngine::fillPolygons(const std::vector<QPolygonF> &polys, const Log
         Put16(b, quint16(rings[0].size()));
         putPoints(b, rings[0]);
         record(kPolygon, b);
-        return;
+        return true;
     }
     // A polypolygon's counts are 16-bit: write it in pieces of at most 32767 rings.
     for (size_t first = 0; first < rings.size(); first += 32767) {
@@ -658,6 +658,7 @@ void WmfPaintEngine::fillPolygons(const std::vector<QPolygonF> &polys, const Log
             putPoints(b, rings[first + i]);
         record(kPolyPolygon, b);
     }
+    return true;
 }
 
 void WmfPaintEngine::emitPolyline(const QPolygonF &poly)
@@ -793,8 +794,7 @@ void WmfPaintEngine::drawDeviceShape(const std::vector<QPolygonF> &subpaths, boo
             usePen(pen);
         else
             usePen(LogPen{});
-        fillPolygons(file, brush, rule);
-        if (hasPen && !wideDash)
+        if (fillPolygons(file, brush, rule) && hasPen && !wideDash)
             return; // the polygon's outline was drawn with it
     }
     if (hasPen) {

@@ -328,6 +328,23 @@ TEST(WmfRecords, FileWithoutPlaceableHeaderTakesItsSizeFromTheWindow)
     EXPECT_EQ(pic.bounds(), QRectF(0, 0, 192, 48));
 }
 
+TEST(WmfRecords, MetricMappingModeGivesTheUnitsAndPointsYUp)
+{
+    WmfBuilder b;
+    b.record(wmf::kSetMapMode, {4}); // 1/100 inch, y up
+    NullPen(b).record(wmf::kSelectObject, {0});
+    SolidBrush(b, kRed, 0).record(wmf::kSelectObject, {1});
+    b.record(wmf::kRectangle, {50, 200, 100, 0}); // y 50..100: the upper half
+    SolidBrush(b, 0, kBlueHigh).record(wmf::kSelectObject, {2});
+    b.record(wmf::kRectangle, {0, 200, 50, 0});
+    const auto pic = LoadOk(b.bytes(4, false));
+    EXPECT_DOUBLE_EQ(pic.sizeInches().width(), 2.0);
+    EXPECT_DOUBLE_EQ(pic.sizeInches().height(), 1.0);
+    const QImage img = Render(pic, QSize(200, 100));
+    EXPECT_TRUE(Near(img.pixelColor(100, 25), Qt::red));
+    EXPECT_TRUE(Near(img.pixelColor(100, 75), Qt::blue));
+}
+
 TEST(WmfRecords, EscapesAndUnknownRecordsAreSkipped)
 {
     WmfBuilder b;
