@@ -1,5 +1,6 @@
 #include "canvas/wmf_reader.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -260,6 +261,8 @@ private:
     void select(int index);
     int addObject(const GdiObject &o);
     QTransform mapping() const;
+    double deviceScale() const;
+    double deviceCap() const;
     void applyMapping();
     void note(const QPolygonF &poly);
     void note(const QRectF &r) { note(QPolygonF(r)); }
@@ -340,9 +343,28 @@ void Player::select(int index)
     }
 }
 
+double Player::deviceScale() const
+{
+    return std::sqrt(std::abs((mapping() * mBase).determinant()));
+}
+
+double Player::deviceCap() const
+{
+    // Nothing drawn needs to be much larger than the target: a pen or a
+    // font beyond this only costs time (hostile files use that).
+    const QRectF t = mBase.mapRect(mTarget);
+    return std::max(4096.0, 2 * std::hypot(t.width(), t.height()));
+}
+
 void Player::prepare(bool fill)
 {
-    p->setPen(s.pen);
+    QPen pen = s.pen;
+    if (!pen.isCosmetic()) {
+        const double scale = deviceScale();
+        if (pen.widthF() * scale > deviceCap())
+            pen.setWidthF(deviceCap() / scale);
+    }
+    p->setPen(pen);
     p->setBrush(fill ? s.brush : QBrush(Qt::NoBrush));
     p->setBackgroundMode(s.opaqueBk ? Qt::OpaqueMode : Qt::TransparentMode);
     p->setBackground(s.bkColor);
@@ -399,7 +421,11 @@ bool Player::run(QString *why)
     qsizetype at = d.firstRecord;
     int index = 0;
     bool ok = true;
+    QElapsedTimer clock;
+    clock.start();
     while (at + 6 <= size) {
+        if (p && clock.elapsed() > WmfLimits::kMaxPlayMilliseconds)
+            break; // a picture this slow to draw is made to stall us; show what we have
         const quint32 words = U32(base + at);
         const quint16 fn = U16(base + at + 4);
         if (words < 3 || qint64(words) * 2 > size - at) {
@@ -854,6 +880,9 @@ void Player::drawText(QPointF at, const QString &text, const std::vector<double>
         em = spec.height * kRefPx / std::max(1.0, fm.height()); // cell height
     else
         em = 12.0 / std::max(1e-9, std::abs(m.m22())); // the system's default: 12 device pixels
+    const double scale = deviceScale();
+    if (em * scale > deviceCap())
+        em = deviceCap() / scale;
     const double k = em / kRefPx;
     double stretch = 1;
     if (spec.width > 0 && fm.averageCharWidth() > 0)

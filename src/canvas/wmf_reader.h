@@ -33,6 +33,10 @@ struct WmfLimits {
     // Files without a placeable header state no size: their logical units
     // count as screen pixels unless a metric mapping mode says otherwise.
     static constexpr int kFallbackUnitsPerInch = 96;
+    // Records that can be checked cheaply can still be slow to draw (a few
+    // thousand lines across the whole target, many times over): play() stops
+    // after this long and leaves the rest undrawn.
+    static constexpr int kMaxPlayMilliseconds = 3000;
 };
 
 class WmfPicture {
