@@ -249,6 +249,7 @@ public:
     bool run(QString *why);
 
     // Gathered by the checking run.
+    bool endSeen = false;
     bool windowSeen = false;
     QPointF firstWinOrg, firstWinExt;
     bool extentSeen = false;
@@ -430,13 +431,15 @@ bool Player::run(QString *why)
         const quint16 fn = U16(base + at + 4);
         if (words < 3 || qint64(words) * 2 > size - at) {
             mWhy = words < 3
-                       ? QStringLiteral("record %1 has an impossible size").arg(index)
-                       : QStringLiteral("the file is truncated (record %1 runs past its end)").arg(index);
+                       ? QStringLiteral("record %1 has an impossible size").arg(index + 1)
+                       : QStringLiteral("the file is truncated (record %1 runs past its end)").arg(index + 1);
             ok = false;
             break;
         }
-        if (fn == kEof)
+        if (fn == kEof) {
+            endSeen = true;
             break;
+        }
         if (++index > WmfLimits::kMaxRecords) {
             mWhy = QStringLiteral("the file has more than %1 records").arg(WmfLimits::kMaxRecords);
             ok = false;
@@ -1055,20 +1058,8 @@ std::optional<WmfPicture> WmfPicture::load(const QByteArray &bytes, Error *error
         return fail(why);
     // A file that ends without its end record is complete only when the
     // header's size says so.
-    {
-        qsizetype pos = data->firstRecord;
-        bool sawEnd = false;
-        while (pos + 6 <= n) {
-            const quint32 w = U32(b + pos);
-            if (U16(b + pos + 4) == kEof) {
-                sawEnd = true;
-                break;
-            }
-            pos += qsizetype(w) * 2;
-        }
-        if (!sawEnd && qint64(sizeWords) * 2 > n - at)
-            return fail(QStringLiteral("the metafile is truncated"));
-    }
+    if (!check.endSeen && qint64(sizeWords) * 2 > n - at)
+        return fail(QStringLiteral("the metafile is truncated"));
 
     if (bbox.isEmpty()) {
         if (check.windowSeen)
