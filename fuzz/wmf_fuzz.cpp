@@ -1,7 +1,6 @@
 // Feeds arbitrary bytes to the metafile player: load() must reject or accept
 // without a crash, a hang or an unbounded allocation, and whatever it accepts
-// must play. Qt keeps font and glyph caches for the whole run, which the
-// leak checker reports; run with -detect_leaks=0.
+// must play.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -9,6 +8,14 @@
 #include <cstdlib>
 
 #include "canvas/wmf_reader.h"
+
+// Qt keeps font and glyph caches for the whole run and frees them only in
+// part at exit, which the leak checker reports as a failure of the last input.
+// The library's own leaks are caught by the sanitizer build of the tests.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
