@@ -350,13 +350,12 @@ void WmfPaintEngine::useFont(const LogFont &font)
     b.append(char(font.italic));
     b.append(char(font.underline));
     b.append(char(font.strikeOut));
-    b.append(char(0)); // ANSI character set
-    b.append(char(0)); // default output precision
-    b.append(char(0)); // default clip precision
-    b.append(char(4)); // antialiased quality
-    b.append(char(0)); // default pitch and family
-    b += font.face.left(31);
-    b.append('\0');
+    b.append(char(0));                               // ANSI character set
+    b.append(char(0));                               // default output precision
+    b.append(char(0));                               // default clip precision
+    b.append(char(4));                               // antialiased quality
+    b.append(char(0));                               // default pitch and family
+    b += font.face.left(31).leftJustified(32, '\0'); // the full face field: some readers take all of it
     const int slot = createObject(kCreateFontIndirect, b);
     record(kSelectObject, {qint16(slot)});
     deleteObject(mOut.font);
