@@ -4,6 +4,7 @@
 
 #include "layout/header_picture.h"
 #include "layout/page_geometry.h"
+#include "layout/word_list_layout.h"
 #include "layout/worksheet_setup.h"
 #include "shell/error_reporting.h"
 #include "worksheet/worksheet.h"
@@ -179,12 +180,6 @@ void FrameDragReleased(Worksheet &ws)
     ws.imgPicSize.border = false;
 }
 
-std::function<void(Worksheet &)> &WordListLayoutHandler()
-{
-    static std::function<void(Worksheet &)> handler;
-    return handler;
-}
-
 void ChangeOrientation(Worksheet &ws, quint8 orientation)
 {
     if (gblnFormLoading())
@@ -197,8 +192,7 @@ void ChangeOrientation(Worksheet &ws, quint8 orientation)
         SetupWorksheetPicture(ws, ws.mstrPicturePath);
         SetupWorksheetHeader(ws);
         SetupWorksheetFooter(ws);
-        if (WordListLayoutHandler())
-            WordListLayoutHandler()(ws);
+        WordListLayout(ws);
     });
     es.step(4, [&] {
         WorkspaceDimensions(ws);
