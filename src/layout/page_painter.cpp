@@ -60,14 +60,14 @@ public:
         text(Paragraphs(b.text), b.font, b.foreColor, b.left, b.top, b.width, Alignment::Left);
     }
 
-    void frame(const CanvasFrame &c) const
+    void frame(const canvas::Canvas &c) const
     {
-        if (!c.visible)
+        if (!c.Visible())
             return;
-        const QRectF r = scaled(c.rect());
+        const QRectF r = scaled(QRectF(c.Left(), c.Top(), c.Width(), c.Height()));
         mP.save();
         mP.setClipRect(r, Qt::IntersectClip);
-        c.view->paint(mP, r);
+        c.renderView(mP, r);
         mP.restore();
         mP.setPen(pen(kBlack));
         mP.setBrush(Qt::NoBrush);

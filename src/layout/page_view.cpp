@@ -38,9 +38,9 @@ QPointF WorksheetPageView::toPage(const QPointF &pos) const
 bool WorksheetPageView::onOverlayStrip(const QPointF &p) const
 {
     const FrameOverlay &o = mWorksheet->imgPicSize;
-    const CanvasFrame &c = mWorksheet->mdMap;
+    const canvas::Canvas &c = mWorksheet->mdMap;
     const QRectF overlay(o.left, o.top, o.width, o.height);
-    return overlay.contains(p) && !c.rect().contains(p);
+    return overlay.contains(p) && !QRectF(c.Left(), c.Top(), c.Width(), c.Height()).contains(p);
 }
 
 void WorksheetPageView::paintEvent(QPaintEvent *)

@@ -46,7 +46,7 @@ TEST_F(HeaderLayoutTest, AllFieldsHiddenStackTheRowsAt15)
     EXPECT_EQ(f[5].top, 465);
     EXPECT_EQ(f[6].top, 600);
     EXPECT_EQ(ws.mlngPageTop, 555);
-    EXPECT_EQ(ws.mdMap.top, 555);
+    EXPECT_EQ(ws.mdMap.Top(), 555);
     EXPECT_FALSE(anyReport());
 }
 
@@ -161,7 +161,7 @@ TEST_F(HeaderLayoutTest, PictureFixesTheMapTop)
     Worksheet &ws = newWorksheet();
     EXPECT_EQ(ws.mlngPageTop, 1770);
     EXPECT_GT(ws.lblHeaderTextFields[6].bottom(), 1770);
-    EXPECT_EQ(ws.mdMap.top, 1770);
+    EXPECT_EQ(ws.mdMap.Top(), 1770);
 }
 
 TEST_F(HeaderLayoutTest, FooterPositionsInBothOrientations)

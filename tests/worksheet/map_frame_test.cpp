@@ -13,16 +13,16 @@ protected:
     Worksheet &withMap(double w, double h)
     {
         Worksheet &ws = newWorksheet();
-        auto view = std::make_shared<EmptyMapView>();
-        view->setOrigSize(w, h);
-        view->setPicXSize(w);
-        view->setPicYSize(h);
-        ws.mdMap.view = view;
+        canvas::Picture picture;
+        picture.setSize(QSizeF(w, h));
+        ws.mdMap.setPicture(picture);
+        ws.mdMap.setPicXSize(w);
+        ws.mdMap.setPicYSize(h);
         ws.mlngBaseXSize = qRound(w);
         ws.mlngBaseYSize = qRound(h);
         return ws;
     }
-    MapView &view(Worksheet &ws) { return *ws.mdMap.view; }
+    canvas::Canvas &view(Worksheet &ws) { return ws.mdMap; }
 };
 } // namespace
 
@@ -58,22 +58,22 @@ TEST_F(MapFrameTest, WorkspaceLimitsFollowListFooterAndOrientation)
 TEST_F(MapFrameTest, AdjustLayoutKeepsTheFrameInsideItsLimits)
 {
     Worksheet &ws = newWorksheet();
-    ws.mdMap.width = 9000;
-    ws.mdMap.height = 9000;
+    ws.mdMap.setWidth(9000);
+    ws.mdMap.setHeight(9000);
     AdjustLayout(ws);
-    EXPECT_DOUBLE_EQ(ws.mdMap.width, 5040);
-    EXPECT_DOUBLE_EQ(ws.mdMap.height, ws.mlngMaxFrameHeight);
-    EXPECT_DOUBLE_EQ(ws.mdMap.left, 540);
-    EXPECT_DOUBLE_EQ(ws.mdMap.top, ws.mlngPageTop);
-    EXPECT_DOUBLE_EQ(ws.imgPicSize.width, ws.mdMap.width + 30);
-    EXPECT_DOUBLE_EQ(ws.imgPicSize.height, ws.mdMap.height + 30);
+    EXPECT_DOUBLE_EQ(ws.mdMap.Width(), 5040);
+    EXPECT_DOUBLE_EQ(ws.mdMap.Height(), ws.mlngMaxFrameHeight);
+    EXPECT_DOUBLE_EQ(ws.mdMap.Left(), 540);
+    EXPECT_DOUBLE_EQ(ws.mdMap.Top(), ws.mlngPageTop);
+    EXPECT_DOUBLE_EQ(ws.imgPicSize.width, ws.mdMap.Width() + 30);
+    EXPECT_DOUBLE_EQ(ws.imgPicSize.height, ws.mdMap.Height() + 30);
     EXPECT_TRUE(ws.picWorksheet.visible);
 
-    ws.mdMap.width = 3000;
-    ws.mdMap.height = 2000;
+    ws.mdMap.setWidth(3000);
+    ws.mdMap.setHeight(2000);
     AdjustLayout(ws);
-    EXPECT_DOUBLE_EQ(ws.mdMap.width, 3000);
-    EXPECT_DOUBLE_EQ(ws.mdMap.height, 2000);
+    EXPECT_DOUBLE_EQ(ws.mdMap.Width(), 3000);
+    EXPECT_DOUBLE_EQ(ws.mdMap.Height(), 2000);
 }
 
 TEST_F(MapFrameTest, FitFrameToMap)
@@ -89,13 +89,13 @@ TEST_F(MapFrameTest, FitFrameToMap)
         MaxFrameSize(ws);
         view(ws).setPicXOfs(-200);
         view(ws).setPicYOfs(-300);
-        const double w = ws.mdMap.width, h = ws.mdMap.height;
+        const double w = ws.mdMap.Width(), h = ws.mdMap.Height();
         FitFrameToMap(ws);
-        EXPECT_DOUBLE_EQ(ws.mdMap.width, c.fitsWidth ? c.picW - 30 : w);
+        EXPECT_DOUBLE_EQ(ws.mdMap.Width(), c.fitsWidth ? c.picW - 30 : w);
         EXPECT_DOUBLE_EQ(view(ws).PicXOfs(), c.fitsWidth ? 15 : -200);
-        EXPECT_DOUBLE_EQ(ws.mdMap.height, c.fitsHeight ? c.picH - 30 : h);
+        EXPECT_DOUBLE_EQ(ws.mdMap.Height(), c.fitsHeight ? c.picH - 30 : h);
         EXPECT_DOUBLE_EQ(view(ws).PicYOfs(), c.fitsHeight ? 15 : -300);
-        EXPECT_DOUBLE_EQ(ws.imgPicSize.width, ws.mdMap.width + 30);
+        EXPECT_DOUBLE_EQ(ws.imgPicSize.width, ws.mdMap.Width() + 30);
         ResetWorksheetGlobals();
     }
 }
@@ -103,14 +103,14 @@ TEST_F(MapFrameTest, FitFrameToMap)
 TEST_F(MapFrameTest, MaxFrameSizeInBothOrientations)
 {
     Worksheet &ws = withMap(2000, 1000);
-    ws.mdMap.width = 1000;
+    ws.mdMap.setWidth(1000);
     MaxFrameSize(ws);
-    EXPECT_DOUBLE_EQ(ws.mdMap.width, 5040);
-    EXPECT_DOUBLE_EQ(ws.mdMap.height, ws.mlngMaxFrameHeight);
+    EXPECT_DOUBLE_EQ(ws.mdMap.Width(), 5040);
+    EXPECT_DOUBLE_EQ(ws.mdMap.Height(), ws.mlngMaxFrameHeight);
     ChangeOrientation(ws, kLandscape);
     MaxFrameSize(ws);
-    EXPECT_DOUBLE_EQ(ws.mdMap.width, 6840);
-    EXPECT_DOUBLE_EQ(ws.mdMap.top + ws.mdMap.height, 5320 - 45);
+    EXPECT_DOUBLE_EQ(ws.mdMap.Width(), 6840);
+    EXPECT_DOUBLE_EQ(ws.mdMap.Top() + ws.mdMap.Height(), 5320 - 45);
 }
 
 // Turning the page widens the limit and fits the frame to the map; the frame
@@ -121,19 +121,19 @@ TEST_F(MapFrameTest, OrientationChangeRefitsTheFrame)
     ChangeOrientation(ws, kLandscape);
     EXPECT_EQ(ws.mbytOrientation, kLandscape);
     EXPECT_TRUE(ws.window.visible);
-    EXPECT_DOUBLE_EQ(ws.mdMap.width, 6840);
+    EXPECT_DOUBLE_EQ(ws.mdMap.Width(), 6840);
     EXPECT_EQ(ws.mlngWorkspaceBottom, 5320 - 45);
-    EXPECT_DOUBLE_EQ(ws.mdMap.height, ws.mlngWorkspaceBottom - ws.mlngPageTop);
-    EXPECT_LT(ws.mdMap.top + ws.mdMap.height, ws.linFooter.y1);
+    EXPECT_DOUBLE_EQ(ws.mdMap.Height(), ws.mlngWorkspaceBottom - ws.mlngPageTop);
+    EXPECT_LT(ws.mdMap.Top() + ws.mdMap.Height(), ws.linFooter.y1);
 
     ChangeOrientation(ws, kPortrait);
-    EXPECT_DOUBLE_EQ(ws.mdMap.width, 5040);
+    EXPECT_DOUBLE_EQ(ws.mdMap.Width(), 5040);
     EXPECT_EQ(ws.mlngWorkspaceBottom, 7000 - 45);
 
     Worksheet &small = withMap(3000, 1500);
     ChangeOrientation(small, kLandscape);
-    EXPECT_DOUBLE_EQ(small.mdMap.width, 2970);
-    EXPECT_DOUBLE_EQ(small.mdMap.height, 1470);
+    EXPECT_DOUBLE_EQ(small.mdMap.Width(), 2970);
+    EXPECT_DOUBLE_EQ(small.mdMap.Height(), 1470);
 }
 
 TEST_F(MapFrameTest, ZoomScalesFromTheLoadedSize)
@@ -174,12 +174,19 @@ TEST_F(MapFrameTest, ZoomKeepsThePanShare)
     EXPECT_FLOAT_EQ(ws.msngZoom, 2.0f);
 }
 
-TEST_F(MapFrameTest, ZoomWithoutAPictureStaysFinite)
+// Before a map has set the 100 % size there is nothing to zoom: the canvas
+// refuses a picture of no size, the failure is reported and the view stays.
+TEST_F(MapFrameTest, ZoomBeforeAMapIsLoadedLeavesTheView)
 {
     Worksheet &ws = newWorksheet();
+    ws.mlngBaseXSize = 0;
+    ws.mlngBaseYSize = 0;
+    const double size = view(ws).PicXSize();
     ZoomFrame(ws, 30, false);
+    EXPECT_TRUE(anyReport());
+    EXPECT_DOUBLE_EQ(view(ws).PicXSize(), size);
     EXPECT_TRUE(std::isfinite(view(ws).PicXOfs()));
-    EXPECT_TRUE(std::isfinite(view(ws).PicYOfs()));
+    EXPECT_TRUE(view(ws).Redraw());
 }
 
 TEST_F(MapFrameTest, PanButtonsMoveThePicture)
@@ -226,23 +233,23 @@ TEST_F(MapFrameTest, EdgeDragStaysWithinLimits)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.pressX << " -> " << c.moveX << ", " << c.moveY);
         MaxFrameSize(ws);
-        const double w = ws.mdMap.width, h = ws.mdMap.height;
+        const double w = ws.mdMap.Width(), h = ws.mdMap.Height();
         FrameOverlayPressed(ws, c.pressX);
         EXPECT_EQ(ws.mblnDragFrameRight, c.right);
         EXPECT_EQ(ws.mblnDragFrameBottom, !c.right);
         FrameOverlayMoved(ws, c.moveX, c.moveY);
-        EXPECT_FALSE(ws.mdMap.visible);
+        EXPECT_FALSE(ws.mdMap.Visible());
         EXPECT_TRUE(ws.imgPicSize.border);
         if (c.right) {
-            EXPECT_DOUBLE_EQ(ws.mdMap.width, c.changes ? c.moveX - 45 : w);
-            EXPECT_DOUBLE_EQ(ws.mdMap.height, h);
+            EXPECT_DOUBLE_EQ(ws.mdMap.Width(), c.changes ? c.moveX - 45 : w);
+            EXPECT_DOUBLE_EQ(ws.mdMap.Height(), h);
         } else {
-            EXPECT_DOUBLE_EQ(ws.mdMap.height, c.changes ? c.moveY - 45 : h);
-            EXPECT_DOUBLE_EQ(ws.mdMap.width, w);
+            EXPECT_DOUBLE_EQ(ws.mdMap.Height(), c.changes ? c.moveY - 45 : h);
+            EXPECT_DOUBLE_EQ(ws.mdMap.Width(), w);
         }
         FrameDragReleased(ws);
         EXPECT_FALSE(ws.mblnDragFrameRight || ws.mblnDragFrameBottom);
-        EXPECT_TRUE(ws.mdMap.visible);
+        EXPECT_TRUE(ws.mdMap.Visible());
         EXPECT_FALSE(ws.imgPicSize.border);
     }
     EXPECT_EQ(FrameOverlayMoved(ws, 5040 - 44, 10), EdgeCursor::SizeHorizontal);
