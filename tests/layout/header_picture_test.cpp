@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPainter>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "canvas/wmf_writer.h"
 #include "layout/header_picture.h"
 #include "util/error.h"
 #include "worksheet_fixture.h"
@@ -58,6 +60,20 @@ protected:
         f.write(bytes);
         return path;
     }
+    // A metafile of the given size in inches: a filled circle.
+    QString writeMetafile(const QString &name, QSizeF inches)
+    {
+        canvas::WmfPaintDevice device(inches, 1440);
+        {
+            QPainter p(&device);
+            p.setBrush(Qt::green);
+            p.drawEllipse(QRectF(0, 0, inches.width() * 1440, inches.height() * 1440));
+        }
+        const QString path = dir.filePath(name);
+        Error error;
+        EXPECT_TRUE(device.save(path, &error)) << error.description.toStdString();
+        return path;
+    }
     static QImage image(int w, int h)
     {
         QImage img(w, h, QImage::Format_RGB32);
@@ -80,12 +96,14 @@ TEST_F(HeaderPictureTest, BitmapFormatsDecodeAtTheirNaturalSize)
         {write(QStringLiteral("b.jpg"), image(30, 60), "JPEG"), {450, 900}},
         {write(QStringLiteral("c.png"), image(10, 10), "PNG"), {150, 150}},
         {writeBytes(QStringLiteral("d.gif"), kTinyGif), {15, 15}},
+        {writeMetafile(QStringLiteral("e.wmf"), QSizeF(1.32, 0.894)), {1901, 1287}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         const auto picture = LoadPagePicture(c.path);
         ASSERT_TRUE(picture);
-        EXPECT_EQ(picture->naturalSize(), c.natural);
+        EXPECT_NEAR(picture->naturalSize().width(), c.natural.width(), 0.01);
+        EXPECT_NEAR(picture->naturalSize().height(), c.natural.height(), 0.01);
     }
 }
 
@@ -110,7 +128,7 @@ TEST_F(HeaderPictureTest, BadPictureFilesRaiseClearErrors)
         {writeBytes(QStringLiteral("text.jpg"), "this is not a picture"), err::kInvalidPicture},
         {writeBytes(QStringLiteral("cut.gif"), kTinyGif.left(12)), err::kInvalidPicture},
         {writeBytes(QStringLiteral("huge.bmp"), hugeBmp), err::kInvalidPicture},
-        {writeBytes(QStringLiteral("clip.wmf"), "not read without a metafile reader"), err::kInvalidPicture},
+        {writeBytes(QStringLiteral("clip.wmf"), "\xd7\xcd\xc6\x9a then nothing useful"), err::kInvalidPicture},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
