@@ -26,7 +26,7 @@ constexpr double kDpi = 96.0;
 // A pixel differs when a channel moves by more than this; a page may have
 // this share of differing pixels (anti-aliasing of text varies slightly).
 constexpr int kChannelTolerance = 48;
-constexpr double kPixelShareTolerance = 0.003;
+constexpr double kPixelShareTolerance = 0.001;
 
 QImage RenderPage(const Worksheet &ws)
 {
