@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "content/riddles.h"
 #include "layout/header_picture.h"
 #include "layout/line_wrap.h"
 #include "layout/page_geometry.h"
@@ -16,6 +17,12 @@ namespace kartavel {
 
 namespace {
 const QString kModule = QStringLiteral("modWorksheetSetup");
+}
+
+AutoInsertSources::AutoInsertSources()
+    : RandomRiddle(&kartavel::RandomRiddle), RandomQuotation(&kartavel::RandomQuotation),
+      RandomCustomQuote(&kartavel::RandomCustomQuote), Today([] { return QDate::currentDate(); })
+{
 }
 
 AutoInsertSources &AutoInsert()

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "content/riddles.h"
 #include "layout/worksheet_setup.h"
 #include "worksheet_fixture.h"
 
@@ -160,4 +161,13 @@ TEST_F(WorksheetSetupTest, CascadingWindowsKeepTheirPlace)
     EXPECT_DOUBLE_EQ(ws.window.left, 1200);
     EXPECT_DOUBLE_EQ(ws.window.top, 800);
     EXPECT_DOUBLE_EQ(ws.picWorksheet.height, 8295 - 420);
+}
+
+// Out of the box the header draws from the built-in lists and stamps today.
+TEST(AutoInsertSources, DrawFromTheBuiltInListsAndToday)
+{
+    const AutoInsertSources sources;
+    EXPECT_TRUE(BuiltInRiddles().contains(sources.RandomRiddle()));
+    EXPECT_TRUE(BuiltInQuotations().contains(sources.RandomQuotation()));
+    EXPECT_EQ(sources.Today(), QDate::currentDate());
 }
