@@ -58,10 +58,10 @@ void SetupForm(Worksheet &ws)
             ws.window.width = page::kLandscapeWindowWidth;
             ws.window.height = page::kWindowHeight;
             ws.picControlPanel = {0, 0, page::kControlPanelWidth, page::kLandscapeControlPanelHeight, true};
-            ws.picWorksheet = {page::kControlPanelWidth, 0, page::kLandscapePageWidth, page::kLandscapePageHeight,
-                               true};
-            ws.picBottomFrame = {page::kControlPanelWidth, page::kLandscapePageHeight, page::kLandscapePageWidth,
-                                 page::kBottomFrameHeight, true};
+            ws.picWorksheet = {page::kControlPanelWidth, 0, page::kLandscapePageWidth,
+                               page::kLandscapePageHeight, true};
+            ws.picBottomFrame = {page::kControlPanelWidth, page::kLandscapePageHeight,
+                                 page::kLandscapePageWidth, page::kBottomFrameHeight, true};
         });
     }
 }
@@ -223,7 +223,8 @@ void SetupWorksheetHeader(Worksheet &ws)
         f[6].setWidth(c.textWidth);
     });
     es.step(8, [&] {
-        const double top = pictureShown ? ws.picImageContainer.top + ws.picImageContainer.height + 60 : y6 + 60;
+        const double top =
+            pictureShown ? ws.picImageContainer.top + ws.picImageContainer.height + 60 : y6 + 60;
         ws.mlngPageTop = qint32(std::lround(top));
     });
     es.step(9, [&] {

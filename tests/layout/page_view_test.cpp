@@ -15,8 +15,8 @@ protected:
     void mouse(QWidget &w, QEvent::Type type, QPointF twips, Qt::MouseButtons buttons)
     {
         const QPointF pos = twips * view->pixelsPerTwip();
-        QMouseEvent e(type, pos, w.mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      buttons, Qt::NoModifier);
+        QMouseEvent e(type, pos, w.mapToGlobal(pos),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(&w, &e);
     }
     std::unique_ptr<WorksheetPageView> view;

@@ -90,8 +90,8 @@ TEST_F(WorksheetSetupTest, AutoQuoteDrawsFromTheChosenSource)
     };
     const QString fallback = QStringLiteral("Why didn't the ocean say hello? Because it waves.");
     const Case cases[] = {
-        {"Riddle", "1", kFixedRiddle},   {"Quotation", "1", kFixedQuotation}, {"Custom", "1", kFixedCustom},
-        {"Limerick", "1", fallback},     {"Riddle", "0", fallback},
+        {"Riddle", "1", kFixedRiddle}, {"Quotation", "1", kFixedQuotation}, {"Custom", "1", kFixedCustom},
+        {"Limerick", "1", fallback},   {"Riddle", "0", fallback},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.comments << c.autoQuote);
