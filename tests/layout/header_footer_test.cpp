@@ -210,3 +210,29 @@ TEST_F(HeaderLayoutTest, UnknownOrientationLeavesTheFooter)
     EXPECT_DOUBLE_EQ(ws.linFooter.y1, 1234);
     EXPECT_FALSE(anyReport());
 }
+
+// Font sizes from the settings can be anything; the page stays measurable.
+// A header taller than the page leaves no room for the map: the frame cannot
+// take a negative height, which is reported, and set-up goes on.
+TEST_F(HeaderLayoutTest, AbsurdFontSizesStayBounded)
+{
+    struct Case {
+        const char *size;
+        double minHeight, maxHeight;
+        bool frameReported;
+    };
+    for (const Case &c :
+         {Case{"100000", 16000, 20000, true}, Case{"-5", 0, 5, false}, Case{"0", 0, 5, false}}) {
+        SCOPED_TRACE(c.size);
+        raw().clear();
+        boxes.clear();
+        put(key::kFont, QStringLiteral("Header0"), QString::fromLatin1(c.size));
+        Worksheet &ws = newWorksheet();
+        EXPECT_GE(ws.lblHeaderTextFields[0].height(), c.minHeight);
+        EXPECT_LE(ws.lblHeaderTextFields[0].height(), c.maxHeight);
+        EXPECT_EQ(anyReport(), c.frameReported);
+        for (const BoxRequest &b : boxes)
+            EXPECT_TRUE(b.text.contains(QStringLiteral("Procedure: AdjustLayout"))) << b.text.toStdString();
+        ResetWorksheetGlobals();
+    }
+}
