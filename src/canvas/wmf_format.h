@@ -77,6 +77,8 @@ inline constexpr quint16 kEtoOpaque = 2, kEtoClipped = 4;
 inline constexpr quint32 kSrcCopy = 0x00CC0020, kPatCopy = 0x00F00021, kBlackness = 0x00000042,
                          kWhiteness = 0x00FF0062, kDstInvert = 0x00550009, kNop = 0x00AA0029;
 inline constexpr quint16 kMmText = 1, kMmAnisotropic = 8;
+// Stretch modes.
+inline constexpr quint16 kColorOnColor = 3, kHalftone = 4;
 
 // Metafile text is 8-bit in the Windows Western code page.
 QString DecodeCp1252(const char *bytes, qsizetype size);

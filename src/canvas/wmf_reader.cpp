@@ -117,6 +117,7 @@ struct DcState {
     QPointF vpOrg, vpExt{1, 1};
     QPointF current;
     int mapMode = kMmText;
+    int stretchMode = 1;
 };
 
 // Logical units per inch of the metric mapping modes.
@@ -215,6 +216,17 @@ QImage DecodeDib(const uchar *p, qsizetype n, qint64 *pixelBudget, QString *why)
     QImage image = QImage::fromData(file, "BMP");
     if (image.isNull() || image.width() != width || image.height() != rows)
         return fail(QStringLiteral("a bitmap cannot be read"));
+    if (image.colorCount() > 0) {
+        // Pixels may index past a short colour table, and Qt's drawing trusts
+        // the table: fill it up (the system shows such pixels black).
+        QList<QRgb> table = image.colorTable();
+        const int full = image.depth() == 1 ? 2 : 256;
+        while (table.size() < full)
+            table.append(qRgb(0, 0, 0));
+        image.setColorTable(table);
+    }
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
     *pixelBudget -= width * rows;
     return image;
 }
@@ -382,7 +394,6 @@ bool Player::run(QString *why)
         p->setClipRect(mTarget, Qt::IntersectClip);
         mBase = p->transform();
         p->setRenderHint(QPainter::Antialiasing);
-        p->setRenderHint(QPainter::SmoothPixmapTransform);
         applyMapping();
     }
     qsizetype at = d.firstRecord;
@@ -608,6 +619,7 @@ bool Player::record(quint16 fn, Params &a)
     case kSetBkMode: s.opaqueBk = a.u(0) == 2; return true;
     case kSetPolyFillMode: s.fillRule = a.u(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; return true;
     case kSetTextAlign: s.textAlign = a.u(0); return true;
+    case kSetStretchBltMode: s.stretchMode = a.u(0); return true;
     case kSaveDC:
         if (mSaved.size() >= size_t(WmfLimits::kMaxSavedStates)) {
             mWhy =
@@ -958,6 +970,8 @@ bool Player::bitmap(Params &a, quint16 fn)
         if (mirrorY)
             src.moveTop(image.height() - src.bottom());
     }
+    // Only the halftone mode averages pixels; the others pick them.
+    p->setRenderHint(QPainter::SmoothPixmapTransform, s.stretchMode == kHalftone);
     p->drawImage(dest.normalized(), image, src);
     return true;
 }
@@ -1038,8 +1052,11 @@ std::optional<WmfPicture> WmfPicture::load(const QByteArray &bytes, Error *error
     }
     if (bbox.width() <= 0 || bbox.height() <= 0)
         return fail(QStringLiteral("the metafile has no size"));
+    const bool metric = check.mapMode >= 2 && check.mapMode <= 6;
     if (check.windowSeen && !data->placeable)
         data->bounds = QRectF(check.firstWinOrg, QSizeF(check.firstWinExt.x(), check.firstWinExt.y()));
+    else if (metric && !data->placeable)
+        data->bounds = QRectF(bbox.left(), bbox.bottom(), bbox.width(), -bbox.height()); // y grows upwards
     else
         data->bounds = bbox;
     return WmfPicture(std::move(data));

@@ -189,6 +189,7 @@ struct Emitted {
     LogFont fontKey;
     quint32 textColor = 0;
     quint16 fillMode = 1;
+    quint16 stretchMode = 0;
 };
 
 } // namespace
@@ -241,7 +242,7 @@ private:
     double deviceScale() const { return std::sqrt(std::abs(mTransform.determinant())); }
 
     // Drawing in file units.
-    void fillPolygons(const std::vector<QPolygonF> &polys, const LogBrush &brush, Qt::FillRule rule);
+    bool fillPolygons(const std::vector<QPolygonF> &polys, const LogBrush &brush, Qt::FillRule rule);
     void strokePolyline(const QPolygonF &poly, bool closed);
     void emitPolyline(const QPolygonF &poly);
     void strokeDashes(const QPolygonF &line, double width);
@@ -624,7 +625,7 @@ QPolygonF Compact(const QPolygonF &poly, bool closed)
 }
 } // namespace
 
-void WmfPaintEngine::fillPolygons(const std::vector<QPolygonF> &polys, const LogBrush &brush,
+bool WmfPaintEngine::fillPolygons(const std::vector<QPolygonF> &polys, const LogBrush &brush,
                                   Qt::FillRule rule)
 {
     std::vector<QPolygonF> rings;
@@ -636,7 +637,7 @@ void WmfPaintEngine::fillPolygons(const std::vector<QPolygonF> &polys, const Log
             rings.push_back(ring);
     }
     if (rings.empty())
-        return;
+        return false;
     useBrush(brush);
     useFillMode(rule);
     QByteArray b;
@@ -644,7 +645,7 @@ void WmfPaintEngine::fillPolygons(const std::vector<QPolygonF> &polys, const Log
         Put16(b, quint16(rings[0].size()));
         putPoints(b, rings[0]);
         record(kPolygon, b);
-        return;
+        return true;
     }
     // A polypolygon's counts are 16-bit: write it in pieces of at most 32767 rings.
     for (size_t first = 0; first < rings.size(); first += 32767) {
@@ -657,6 +658,7 @@ void WmfPaintEngine::fillPolygons(const std::vector<QPolygonF> &polys, const Log
             putPoints(b, rings[first + i]);
         record(kPolyPolygon, b);
     }
+    return true;
 }
 
 void WmfPaintEngine::emitPolyline(const QPolygonF &poly)
@@ -792,8 +794,7 @@ void WmfPaintEngine::drawDeviceShape(const std::vector<QPolygonF> &subpaths, boo
             usePen(pen);
         else
             usePen(LogPen{});
-        fillPolygons(file, brush, rule);
-        if (hasPen && !wideDash)
+        if (fillPolygons(file, brush, rule) && hasPen && !wideDash)
             return; // the polygon's outline was drawn with it
     }
     if (hasPen) {
@@ -888,6 +889,12 @@ void WmfPaintEngine::drawImage(const QRectF &r, const QImage &image, const QRect
     const QRectF file(device.topLeft() * mScale, device.bottomRight() * mScale);
     if (!InsideGuard(QPolygonF(file)))
         return;
+    const quint16 stretch =
+        painter() && painter()->testRenderHint(QPainter::SmoothPixmapTransform) ? kHalftone : kColorOnColor;
+    if (mOut.stretchMode != stretch) {
+        record(kSetStretchBltMode, {qint16(stretch)});
+        mOut.stretchMode = stretch;
+    }
     const int w = flat.width(), h = flat.height();
     const int stride = ((w * 3 + 3) / 4) * 4;
     QByteArray b;

@@ -12,6 +12,12 @@
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
 
+// The resources live in the static library: register them before first use.
+static void InitLayoutResources()
+{
+    Q_INIT_RESOURCE(layout);
+}
+
 namespace kartavel {
 
 namespace {
@@ -80,6 +86,7 @@ std::shared_ptr<const PagePicture> PictureFromMetafile(const canvas::WmfPicture 
 std::shared_ptr<const PagePicture> BuiltInHeaderPicture()
 {
     static const std::shared_ptr<const PagePicture> picture = []() -> std::shared_ptr<const PagePicture> {
+        InitLayoutResources();
         QFile file(QString::fromLatin1(kBuiltInPictureResource));
         if (!file.open(QIODevice::ReadOnly))
             return nullptr;

@@ -11,6 +11,12 @@
 #include "test_support.h"
 #include "wmf_test_support.h"
 
+// Resources of the static library are registered before use.
+static void InitLayoutResources()
+{
+    Q_INIT_RESOURCE(layout);
+}
+
 using namespace kartavel;
 using namespace kartavel::canvas;
 using kartavel::test::WmfBuilder;
@@ -96,6 +102,30 @@ INSTANTIATE_TEST_SUITE_P(Files, WmfFixture,
                                         ? std::string("Inkscape")
                                         : std::string("LibreOffice");
                          });
+
+// The built-in header picture: 1901 x 1287 twips at its natural size, in colour.
+TEST(DefaultHeaderPicture, IsAColourPictureOfTheStatedSize)
+{
+    InitLayoutResources();
+    Error e;
+    const auto pic = WmfPicture::loadFile(QStringLiteral(":/layout/default_picture.wmf"), &e);
+    ASSERT_TRUE(pic) << e.description.toStdString();
+    EXPECT_NEAR(pic->sizeInches().width() * 1440, 1901, 1);
+    EXPECT_NEAR(pic->sizeInches().height() * 1440, 1287, 1);
+    const QImage img = Render(*pic, QSize(396, 268));
+    int sea = 0, land = 0, red = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            sea += Near(c, QColor(0x4a, 0x90, 0xd9), 20);
+            land += Near(c, QColor(0x4c, 0xa6, 0x4c), 20);
+            red += Near(c, QColor(0xcc, 0x22, 0x22), 20);
+        }
+    }
+    EXPECT_GT(sea, 5000);
+    EXPECT_GT(land, 2000);
+    EXPECT_GT(red, 300);
+}
 
 // ---------------------------------------------------------------- records
 
@@ -214,6 +244,44 @@ TEST(WmfRecords, StretchedBitmapKeepsItsOrientation)
     EXPECT_TRUE(Near(img.pixelColor(150, 150), Qt::yellow));
 }
 
+// Found by fuzzing: pixels that index past a short colour table made Qt's
+// drawing read past the table. They show black, as the system draws them.
+TEST(WmfRecords, BitmapIndexesBeyondItsColourTableDrawBlack)
+{
+    QByteArray dib;
+    const auto put32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            dib.append(char((v >> (8 * i)) & 0xFF));
+    };
+    for (quint32 v : {40u, 2u, 2u})
+        put32(v);
+    dib.append('\x01').append('\0').append('\x08').append('\0'); // 1 plane, 8 bits
+    for (quint32 v : {0u, 8u, 0u, 0u, 2u, 0u})
+        put32(v);                                   // no compression, ..., 2 colours used
+    put32(0x00FF0000);                              // red
+    put32(0x0000FF00);                              // green
+    dib += QByteArray::fromHex("00010000C8FF0000"); // bottom row: red, green; top row: 200, 255
+    QByteArray params;
+    const auto put = [&](qint16 v) { params.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    put(qint16(wmf::kSrcCopy & 0xFFFF));
+    put(qint16(wmf::kSrcCopy >> 16));
+    for (qint16 v : {0, 2, 2, 0, 0, 1000, 1000, 0, 0})
+        put(v);
+    WmfBuilder b;
+    b.raw(wmf::kStretchDib, params + dib);
+    // The same bitmap as a pattern brush.
+    QByteArray brush;
+    brush.append(char(5)).append('\0').append('\0').append('\0');
+    b.raw(wmf::kDibCreatePatternBrush, brush + dib);
+    b.record(wmf::kSelectObject, {0});
+    b.record(wmf::kRectangle, {100, 100, 0, 0});
+    const QImage img = Render(LoadOk(b.bytes()));
+    EXPECT_TRUE(Near(img.pixelColor(50, 150), Qt::red));
+    EXPECT_TRUE(Near(img.pixelColor(150, 150), Qt::green));
+    EXPECT_TRUE(Near(img.pixelColor(50, 50), Qt::black));
+    EXPECT_TRUE(Near(img.pixelColor(150, 50), Qt::black));
+}
+
 TEST(WmfRecords, TextIsDrawnAtItsAnchorInTheTextColour)
 {
     WmfBuilder b;
@@ -258,6 +326,23 @@ TEST(WmfRecords, FileWithoutPlaceableHeaderTakesItsSizeFromTheWindow)
     EXPECT_DOUBLE_EQ(pic.sizeInches().width(), 2.0);
     EXPECT_DOUBLE_EQ(pic.sizeInches().height(), 0.5);
     EXPECT_EQ(pic.bounds(), QRectF(0, 0, 192, 48));
+}
+
+TEST(WmfRecords, MetricMappingModeGivesTheUnitsAndPointsYUp)
+{
+    WmfBuilder b;
+    b.record(wmf::kSetMapMode, {4}); // 1/100 inch, y up
+    NullPen(b).record(wmf::kSelectObject, {0});
+    SolidBrush(b, kRed, 0).record(wmf::kSelectObject, {1});
+    b.record(wmf::kRectangle, {50, 200, 100, 0}); // y 50..100: the upper half
+    SolidBrush(b, 0, kBlueHigh).record(wmf::kSelectObject, {2});
+    b.record(wmf::kRectangle, {0, 200, 50, 0});
+    const auto pic = LoadOk(b.bytes(4, false));
+    EXPECT_DOUBLE_EQ(pic.sizeInches().width(), 2.0);
+    EXPECT_DOUBLE_EQ(pic.sizeInches().height(), 1.0);
+    const QImage img = Render(pic, QSize(200, 100));
+    EXPECT_TRUE(Near(img.pixelColor(100, 25), Qt::red));
+    EXPECT_TRUE(Near(img.pixelColor(100, 75), Qt::blue));
 }
 
 TEST(WmfRecords, EscapesAndUnknownRecordsAreSkipped)

@@ -21,7 +21,7 @@ QByteArray Wmf2svg(const QString &wmfPath, QString *why)
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.svg"));
     QProcess proc;
-    proc.start(Wmf2svgProgram(), {QStringLiteral("-o"), out, wmfPath});
+    proc.start(Wmf2svgProgram(), {QStringLiteral("--inline"), QStringLiteral("-o"), out, wmfPath});
     if (!proc.waitForFinished(60000) || proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0) {
         *why = QStringLiteral("wmf2svg failed: ") + QString::fromLocal8Bit(proc.readAllStandardError());
         return {};

@@ -244,3 +244,19 @@ TEST_F(HeaderPictureTest, CorruptPictureIsReportedAndSetupGoesOn)
     EXPECT_TRUE(ws.picImageContainer.visible);
     EXPECT_EQ(ws.mlngPageTop, 1770);
 }
+
+// The built-in clip art is a metafile of 1.32 × 0.894 inches; a new worksheet
+// shows it until a file is loaded.
+TEST_F(HeaderPictureTest, BuiltInPictureIsTheDefault)
+{
+    const auto builtIn = BuiltInHeaderPicture();
+    ASSERT_TRUE(builtIn);
+    EXPECT_TRUE(builtIn->isVector());
+    EXPECT_NEAR(builtIn->naturalSize().width(), kBuiltInPictureWidth, 1);
+    EXPECT_NEAR(builtIn->naturalSize().height(), kBuiltInPictureHeight, 1);
+    put(key::kPicture, QStringLiteral("PictureVisible"), QStringLiteral("1"));
+    Worksheet &ws = newWorksheet();
+    EXPECT_EQ(ws.imgPicture.picture, builtIn);
+    EXPECT_NEAR(ws.imgPicture.width, 1905, 1);
+    EXPECT_TRUE(ws.mstrPicturePath.isEmpty());
+}

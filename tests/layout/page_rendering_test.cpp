@@ -200,3 +200,19 @@ TEST_F(PageRenderingTest, FullPortraitWorksheet)
     ASSERT_TRUE(boxes.empty());
     compareWithControl(QStringLiteral("full_portrait"), ws);
 }
+
+// Landscape with the built-in picture on the left and the instructions shown.
+TEST_F(PageRenderingTest, LandscapeWithThePictureOnTheLeft)
+{
+    put(key::kPicture, QStringLiteral("PictureVisible"), QStringLiteral("1"));
+    put(key::kPicture, QStringLiteral("PictureLeft"), QStringLiteral("1"));
+    put(key::kVisible, QStringLiteral("Header2"), QStringLiteral("1"));
+    put(key::kVisible, QStringLiteral("Header5"), QStringLiteral("1"));
+    put(key::kVisible, QStringLiteral("Header6"), QStringLiteral("1"));
+    put(key::kAutoInsert, QStringLiteral("Comments"), QStringLiteral("Quotation"));
+    Worksheet &ws = newWorksheet();
+    ChangeOrientation(ws, kLandscape);
+    putMap(ws);
+    ASSERT_TRUE(boxes.empty());
+    compareWithControl(QStringLiteral("landscape_picture_left"), ws);
+}
