@@ -1,5 +1,6 @@
 #include "layout/header_picture.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -101,28 +102,45 @@ std::shared_ptr<const PagePicture> LoadPagePicture(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile())
         Raise(err::kFileNotFound, DescriptionOf(err::kFileNotFound));
-    if (info.suffix().compare(QLatin1String("wmf"), Qt::CaseInsensitive) == 0) {
+    if (info.size() > kMaxPictureFileBytes)
+        InvalidPicture(QStringLiteral("%1 is too large").arg(info.fileName()));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw KartavelError(FromFileError(file.error(), path));
+    const QByteArray data = file.read(kMaxPictureFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw KartavelError(FromFileError(file.error(), path));
+    return DecodePagePicture(data, info.fileName());
+}
+
+std::shared_ptr<const PagePicture> DecodePagePicture(const QByteArray &data, const QString &name)
+{
+    if (data.size() > kMaxPictureFileBytes)
+        InvalidPicture(QStringLiteral("%1 is too large").arg(name));
+    static const QByteArray kPlaceableMagic = QByteArray::fromHex("d7cdc69a");
+    if (data.startsWith(kPlaceableMagic) || name.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive)) {
         Error error;
-        const std::optional<canvas::WmfPicture> wmf = canvas::WmfPicture::loadFile(path, &error);
+        const std::optional<canvas::WmfPicture> wmf = canvas::WmfPicture::load(data, &error);
         if (!wmf)
             Raise(error.number ? error.number : err::kInvalidPicture,
-                  error.description.isEmpty() ? info.fileName() : error.description);
+                  error.description.isEmpty() ? name : error.description);
         return PictureFromMetafile(*wmf);
     }
-    QImageReader reader(path);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        InvalidPicture(info.fileName());
+        InvalidPicture(name);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
                            qint64(size.width()) * size.height() > kMaxPicturePixels))
-        InvalidPicture(QStringLiteral("%1 is too large (%2 × %3 pixels)")
-                           .arg(info.fileName())
-                           .arg(size.width())
-                           .arg(size.height()));
+        InvalidPicture(
+            QStringLiteral("%1 is too large (%2 × %3 pixels)").arg(name).arg(size.width()).arg(size.height()));
     const QImage image = reader.read();
-    if (image.isNull())
-        InvalidPicture(info.fileName());
+    if (image.isNull() || image.width() > kMaxPictureSide || image.height() > kMaxPictureSide)
+        InvalidPicture(name);
     return PagePicture::fromImage(image);
 }
 
