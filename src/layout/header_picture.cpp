@@ -136,8 +136,10 @@ std::shared_ptr<const PagePicture> DecodePagePicture(const QByteArray &data, con
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
                            qint64(size.width()) * size.height() > kMaxPicturePixels))
-        InvalidPicture(
-            QStringLiteral("%1 is too large (%2 × %3 pixels)").arg(name).arg(size.width()).arg(size.height()));
+        InvalidPicture(QStringLiteral("%1 is too large (%2 × %3 pixels)")
+                           .arg(name)
+                           .arg(size.width())
+                           .arg(size.height()));
     const QImage image = reader.read();
     if (image.isNull() || image.width() > kMaxPictureSide || image.height() > kMaxPictureSide)
         InvalidPicture(name);

@@ -101,6 +101,8 @@ TEST_F(HeaderPictureTest, BitmapFormatsDecodeAtTheirNaturalSize)
         {write(QStringLiteral("c.png"), image(10, 10), "PNG"), {150, 150}},
         {writeBytes(QStringLiteral("d.gif"), kTinyGif), {15, 15}},
         {writeMetafile(QStringLiteral("e.wmf"), QSizeF(1.32, 0.894)), {1901, 1287}},
+        // A metafile is known by its signature whatever the file is called.
+        {writeMetafile(QStringLiteral("f.img"), QSizeF(1, 0.5)), {1440, 720}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
