@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "layout/header_picture.h"
+#include "util/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
