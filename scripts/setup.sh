@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   fonts-liberation2
   libgmt-dev gmt-common libproj-dev proj-data
-  xvfb xauth imagemagick libwmf-bin fonts-urw-base35
+  xvfb xauth imagemagick libwmf-bin fonts-urw-base35 openbox
 )
 
 missing=()
