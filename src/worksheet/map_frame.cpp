@@ -196,6 +196,11 @@ void ChangeOrientation(Worksheet &ws, quint8 orientation)
     });
     es.step(4, [&] {
         WorkspaceDimensions(ws);
+        // The header may have changed height with the page width: the frame
+        // starts under it again, or its top would stay where it was while
+        // its height is measured from the new top.
+        ws.mdMap.setTop(ws.mlngPageTop);
+        ws.mdMap.setLeft(page::kFrameLeft);
         ws.mdMap.setWidth(ws.mlngMaxFrameWidth);
         ws.mdMap.setHeight(ws.mlngMaxFrameHeight);
     });

@@ -262,3 +262,18 @@ TEST_F(HeaderPictureTest, BuiltInPictureIsTheDefault)
     EXPECT_NEAR(ws.imgPicture.width, 1905, 1);
     EXPECT_TRUE(ws.mstrPicturePath.isEmpty());
 }
+
+// An orientation change lays the picture out from the worksheet defaults: a
+// worksheet whose picture was hidden shows it once the defaults ask for it.
+TEST_F(HeaderPictureTest, OrientationChangeFollowsTheDefaults)
+{
+    Worksheet &ws = newWorksheet();
+    ASSERT_FALSE(ws.picImageContainer.visible);
+    WorksheetDefaults().PictureVisible = true;
+    ChangeOrientation(ws, kLandscape);
+    EXPECT_TRUE(ws.picImageContainer.visible);
+    EXPECT_TRUE(ws.mblnPictureVisible);
+    EXPECT_DOUBLE_EQ(ws.picImageContainer.left, 5475);
+    EXPECT_EQ(ws.mlngPageTop, 1770);
+    EXPECT_DOUBLE_EQ(ws.mdMap.Top(), 1770);
+}

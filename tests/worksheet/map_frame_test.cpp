@@ -291,3 +291,23 @@ TEST_F(MapFrameTest, PlaceNamesListFillsColumnsAboveTheFooter)
     WordListLayout(ws);
     EXPECT_DOUBLE_EQ(ws.lblNumber(1).top, 7000);
 }
+
+// An orientation change lays the header out afresh from the worksheet
+// defaults; when that moves the header's bottom (here the picture is switched
+// on meanwhile), the frame starts under the new header and still ends above
+// the place names list.
+TEST_F(MapFrameTest, OrientationChangeMovesTheFrameUnderTheHeader)
+{
+    Worksheet &ws = withMap(12000, 8000);
+    const qint32 before = ws.mlngPageTop;
+    WorksheetDefaults().PictureVisible = true;
+    for (quint8 o : {kLandscape, kPortrait}) {
+        SCOPED_TRACE(int(o));
+        ChangeOrientation(ws, o);
+        EXPECT_EQ(ws.mlngPageTop, 1770);
+        EXPECT_NE(ws.mlngPageTop, before);
+        EXPECT_DOUBLE_EQ(ws.mdMap.Top(), ws.mlngPageTop);
+        EXPECT_DOUBLE_EQ(ws.mdMap.Top() + ws.mdMap.Height(), ws.mlngWorkspaceBottom);
+        EXPECT_DOUBLE_EQ(ws.imgPicSize.top, ws.mdMap.Top());
+    }
+}
