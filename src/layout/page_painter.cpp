@@ -65,10 +65,12 @@ public:
         if (!c.Visible())
             return;
         const QRectF r = scaled(QRectF(c.Left(), c.Top(), c.Width(), c.Height()));
-        mP.save();
-        mP.setClipRect(r, Qt::IntersectClip);
-        c.renderView(mP, r);
-        mP.restore();
+        if (mO.drawMap) {
+            mP.save();
+            mP.setClipRect(r, Qt::IntersectClip);
+            c.renderView(mP, r);
+            mP.restore();
+        }
         mP.setPen(pen(kBlack));
         mP.setBrush(Qt::NoBrush);
         const double inset = mO.lineWidth * mO.scale / 2;

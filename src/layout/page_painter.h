@@ -16,6 +16,9 @@ struct PagePaintOptions {
     bool fillBackground = true;
     // Pen width of the page's lines and of the map frame, in twips at scale 1.
     double lineWidth = 15;
+    // Draw the map inside the frame; a window that shows the live canvas
+    // widget over the frame leaves it out.
+    bool drawMap = true;
 };
 
 // Paints the page in units of twips of the output: the caller sets the

@@ -21,6 +21,12 @@ double WorksheetPageView::pixelsPerTwip() const
     return logicalDpiX() / kTwipsPerInch;
 }
 
+void WorksheetPageView::setDrawMap(bool on)
+{
+    mDrawMap = on;
+    update();
+}
+
 QSize WorksheetPageView::sizeHint() const
 {
     if (!mWorksheet)
@@ -51,7 +57,9 @@ void WorksheetPageView::paintEvent(QPaintEvent *)
         return;
     const double k = pixelsPerTwip();
     p.scale(k, k);
-    PaintPage(p, *mWorksheet);
+    PagePaintOptions options;
+    options.drawMap = mDrawMap;
+    PaintPage(p, *mWorksheet, options);
 }
 
 void WorksheetPageView::mousePressEvent(QMouseEvent *event)

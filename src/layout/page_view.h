@@ -16,6 +16,8 @@ public:
     QSize sizeHint() const override;
     // Device pixels per twip at the screen's resolution.
     double pixelsPerTwip() const;
+    // Off when the window lays the live canvas widget over the frame.
+    void setDrawMap(bool on);
 
 Q_SIGNALS:
     // The frame changed size by a drag.
@@ -32,6 +34,7 @@ private:
     bool onOverlayStrip(const QPointF &page) const;
 
     Worksheet *mWorksheet;
+    bool mDrawMap = true;
 };
 
 } // namespace kartavel

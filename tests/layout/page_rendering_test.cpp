@@ -216,3 +216,22 @@ TEST_F(PageRenderingTest, LandscapeWithThePictureOnTheLeft)
     ASSERT_TRUE(boxes.empty());
     compareWithControl(QStringLiteral("landscape_picture_left"), ws);
 }
+
+// A window with the live canvas over the frame paints the page without the map.
+TEST_F(PageRenderingTest, MapCanBeLeftToTheCanvasWidget)
+{
+    Worksheet &ws = newWorksheet();
+    putMap(ws);
+    const double k = kDpi / kTwipsPerInch;
+    QImage image(int(ws.picWorksheet.width * k), int(ws.picWorksheet.height * k), QImage::Format_RGB32);
+    const QPoint inside(int((ws.mdMap.Left() + ws.mdMap.Width() / 2) * k), int((ws.mdMap.Top() + 100) * k));
+    for (bool drawMap : {true, false}) {
+        QPainter p(&image);
+        p.scale(k, k);
+        PagePaintOptions options;
+        options.drawMap = drawMap;
+        PaintPage(p, ws, options);
+        p.end();
+        EXPECT_EQ(image.pixelColor(inside) == QColor(Qt::white), !drawMap);
+    }
+}
