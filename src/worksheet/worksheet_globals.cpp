@@ -102,6 +102,11 @@ void UnloadWorksheet(Worksheet &ws)
     gfrmActiveWorksheet() = nullptr;
 }
 
+QString CatalogueWorksheetCaption(qint16 number, const QString &entry)
+{
+    return QStringLiteral("Map Worksheet %1:  ").arg(number) + entry;
+}
+
 void ResetWorksheetGlobals()
 {
     gfrmWorksheets().clear();

@@ -46,6 +46,10 @@ void ActivateWorksheet(Worksheet &ws);
 // A worksheet window unloaded.
 void UnloadWorksheet(Worksheet &ws);
 
+// The caption of a worksheet made from the map catalogue: "Map Worksheet 3:  "
+// followed by the catalogue entry.
+QString CatalogueWorksheetCaption(qint16 number, const QString &entry);
+
 // Back to the state at start-up (tests).
 void ResetWorksheetGlobals();
 

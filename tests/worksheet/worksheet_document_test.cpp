@@ -74,6 +74,8 @@ TEST_F(WorksheetDocumentTest, WorksheetsAreNumberedAndNeverRemoved)
     EXPECT_EQ(gfrmWorksheets()(2), &second);
     EXPECT_EQ(&ActiveWorksheet(), &second);
     EXPECT_THROW(gfrmWorksheets()(3), KartavelError);
+    EXPECT_EQ(CatalogueWorksheetCaption(gintWorksheetCount(), QStringLiteral("World - Mercator Projection")),
+              QStringLiteral("Map Worksheet 2:  World - Mercator Projection"));
 }
 
 // Setting up a worksheet leaves handlers quiet until the window is first
