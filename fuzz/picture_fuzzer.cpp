@@ -2,6 +2,10 @@
 // with its checksum made right, so that the fuzzer gets past the checksum
 // into the structure behind it. Whatever is accepted is written again, read
 // back, and drawn.
+//
+//     build-fuzz/fuzz/picture_fuzzer -detect_leaks=0 -max_len=65536 <work-dir> fuzz/corpus/picture
+//
+// (-detect_leaks=0: Qt's font caches, filled by drawing texts, live until exit.)
 #include "canvas/picture.h"
 #include "canvas/renderer.h"
 #include "util/error.h"
