@@ -137,8 +137,10 @@ private:
         pen.setWidthF(px);
         pen.setCosmetic(true);
         pen.setStyle(ToPenStyle(style));
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
+        // Square caps close the joints between the separate segments of a
+        // batch; round caps and joins would cost a curve at every vertex.
+        pen.setCapStyle(style == 0 ? Qt::SquareCap : Qt::FlatCap);
+        pen.setJoinStyle(Qt::BevelJoin);
         return pen;
     }
     struct Vertices {
