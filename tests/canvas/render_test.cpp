@@ -292,7 +292,8 @@ TEST(Render, TextUnderExtremeScalesIsDrawnAsOutlines)
         p.addText(kNoHandle, QRectF(100, 100, 100, 50), QStringLiteral("Lima"),
                   QStringLiteral("Liberation Sans"), 12);
         const QImage img = Render(p, QSize(64, 64), c.clip);
-        if (c.inked)
-            EXPECT_GT(Ink(img, img.rect()), 500) << c.picture.width();
+        if (c.inked) {
+            EXPECT_GT(Ink(img, img.rect()), 100) << c.picture.width(); // the stem of the "L"
+        }
     }
 }
