@@ -2,6 +2,8 @@
 // with its checksum made right, so that the fuzzer gets past the checksum
 // into the structure behind it. Whatever is accepted is written again, read
 // back, and drawn.
+//
+//     QT_QPA_PLATFORM=offscreen build-fuzz/fuzz/picture_fuzzer -max_len=65536 <work-dir> fuzz/corpus/picture
 #include "canvas/picture.h"
 #include "canvas/renderer.h"
 #include "util/error.h"
@@ -60,6 +62,15 @@ void Check(const QByteArray &bytes)
 }
 
 } // namespace
+
+// Qt keeps font and glyph caches (filled by drawing texts) for the whole run
+// and frees them only in part at exit, which the leak checker would report
+// as a failure of the last input. The library's own leaks are caught by the
+// sanitizer build of the tests.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

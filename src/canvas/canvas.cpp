@@ -135,10 +135,28 @@ void Canvas::SavePicture(const QString &path, int /*option*/, int format)
             fail();
         return;
     }
-    if (format == kFormatWmf)
+    if (format == kFormatWmf) {
+#if KARTAVEL_HAVE_WMF_WRITER
+        // As large as the control (or its back picture), in twips.
+        QSizeF twips(mWidth, mHeight);
+        if (!mBackPicture.isNull())
+            twips = QSizeF(mBackPicture.size()) * mTwipsPerPixel;
+        if (twips.isEmpty())
+            BadArgument(QStringLiteral("The canvas is too small to save as a metafile."));
+        WmfPaintDevice wmf(twips / 1440.0, 1440);
+        {
+            QPainter p(&wmf);
+            renderView(p, QRectF(0, 0, twips.width(), twips.height()));
+        }
+        Error e;
+        if (!wmf.save(path, &e))
+            Raise(e.number, e.description);
+        return;
+#else
         Raise(err::kInvalidProcedureCall,
-              QStringLiteral("Saving a canvas as a Windows metafile is not available "
-                             "in this version."));
+              QStringLiteral("Saving a canvas as a Windows metafile is not available in this version."));
+#endif
+    }
     BadArgument(QStringLiteral("Unknown picture format %1.").arg(format));
 }
 

@@ -198,6 +198,18 @@ bool LevelsOfDetail::add(double tolerance, const QPointF *points, int count)
     return true;
 }
 
+void LevelsOfDetail::assign(const double *tolerances, const int *counts, int levels, const QPointF *points)
+{
+    clear();
+    mCount = std::min(levels, kMax);
+    for (int i = 0; i < mCount; ++i) {
+        mTolerance[size_t(i)] = float(tolerances[i]);
+        mStart[size_t(i) + 1] = mStart[size_t(i)] + counts[i];
+    }
+    mPoints.resize(mStart[size_t(mCount)]);
+    std::copy(points, points + mStart[size_t(mCount)], mPoints.begin());
+}
+
 void LevelsOfDetail::translate(QPointF delta)
 {
     for (QPointF &p : mPoints)
@@ -240,8 +252,31 @@ void Picture::setSize(const QSizeF &size)
     mSize = size;
 }
 
+void Picture::clearSlots()
+{
+    mDenseSlots.clear();
+    mSlots.clear();
+}
+
+void Picture::setSlot(Handle h, int slot)
+{
+    const qint64 i = qint64(h) - kFirstHandle;
+    // The table may grow to a few times the number of objects.
+    const qint64 limit = 4 * qint64(mObjects.size()) + 65536;
+    if (i >= 0 && i < limit) {
+        if (i >= qint64(mDenseSlots.size()))
+            mDenseSlots.resize(size_t(i) + 1, -1);
+        mDenseSlots[size_t(i)] = slot;
+    } else {
+        mSlots.insert(h, slot);
+    }
+}
+
 int Picture::slotOf(Handle h) const
 {
+    const qint64 i = qint64(h) - kFirstHandle;
+    if (i >= 0 && i < qint64(mDenseSlots.size()))
+        return mDenseSlots[size_t(i)];
     return mSlots.value(h, -1);
 }
 
@@ -339,7 +374,7 @@ Handle Picture::addObject(Handle layer, Object object)
     if (!object.hasVertices())
         object.rect = object.rect.normalized();
     list.push_back(object.handle);
-    mSlots.insert(object.handle, int(mObjects.size()));
+    setSlot(object.handle, int(mObjects.size()));
     mObjects.push_back(std::move(object));
     changed();
     return mLastHandle;
@@ -428,10 +463,9 @@ Handle Picture::addImage(Handle layer, const QRectF &rect, EmbeddedImage image)
 
 void Picture::indexHandles()
 {
-    mSlots.clear();
-    mSlots.reserve(qsizetype(mObjects.size()));
+    clearSlots();
     for (size_t i = 0; i < mObjects.size(); ++i)
-        mSlots.insert(mObjects[i].handle, int(i));
+        setSlot(mObjects[i].handle, int(i));
 }
 
 void Picture::remove(Handle handle)
@@ -507,15 +541,15 @@ Picture Picture::fromParts(QSizeF size, ColorRef backColor, Handle lastHandle, s
     p.mBackColor = backColor;
     p.mLastHandle = lastHandle;
     p.mObjects = std::move(objects);
-    p.mSlots.reserve(qsizetype(p.mObjects.size()));
+    p.mDenseSlots.reserve(p.mObjects.size());
     p.mTop = std::move(topLevel);
     for (size_t i = 0; i < p.mObjects.size(); ++i) {
         const Handle h = p.mObjects[i].handle;
         if (h < kFirstHandle || h > lastHandle)
             bad(QStringLiteral("object handle %1 out of range").arg(h));
-        if (p.mSlots.contains(h))
+        if (p.slotOf(h) >= 0)
             bad(QStringLiteral("object handle %1 used twice").arg(h));
-        p.mSlots.insert(h, int(i));
+        p.setSlot(h, int(i));
         p.mObjects[i].parent = kNoHandle;
     }
     // Every object is listed exactly once, in the top level or in one layer,

@@ -78,6 +78,9 @@ public:
     int count(int i) const { return mStart[size_t(i) + 1] - mStart[size_t(i)]; }
     // Appends the next coarser level; false when kMax levels exist already.
     bool add(double tolerance, const QPointF *points, int count);
+    // Replaces all levels: counts[i] vertices each, back to back in `points`
+    // (at most kMax levels).
+    void assign(const double *tolerances, const int *counts, int levels, const QPointF *points);
     void clear() { *this = LevelsOfDetail(); }
     void translate(QPointF delta);
     friend bool operator==(const LevelsOfDetail &, const LevelsOfDetail &) = default;
@@ -259,7 +262,12 @@ private:
     ColorRef mBackColor = kNoBackColor;
     Handle mLastHandle = kFirstHandle - 1;
     std::vector<Object> mObjects;
-    QHash<Handle, int> mSlots; // handle -> position in mObjects
+    // Handle -> position in mObjects: a plain table for the usual dense
+    // handles, a hash for the rest (after many deletions, or odd files).
+    std::vector<int> mDenseSlots; // index handle - kFirstHandle, -1 for none
+    QHash<Handle, int> mSlots;
+    void setSlot(Handle h, int slot);
+    void clearSlots();
     QVector<Handle> mTop;
     mutable std::shared_ptr<const SpatialIndex> mIndex;
 };

@@ -224,7 +224,9 @@ public:
         }
     }
 
+    // Buffers reused from record to record.
     std::vector<QPointF> scratch;
+    std::vector<QPointF> one;
 
 private:
     const char *mP;
@@ -305,13 +307,21 @@ void ReadRestFields(Reader &r, Object &o, quint8 flags)
         const int levels = r.u8("levels of detail");
         if (levels > kMaxLevels)
             Damaged(QStringLiteral("object %1 has %2 levels of detail").arg(o.handle).arg(levels));
+        // All levels are gathered first, so that they take one allocation.
+        double tolerances[kMaxLevels];
+        int counts[kMaxLevels];
+        std::vector<QPointF> &all = r.scratch;
+        all.clear();
         for (int i = 0; i < levels; ++i) {
-            const double tolerance = Finite(r.f32("a level of detail"), 0, kMaxCoordinate, "tolerance");
-            r.points(r.scratch, "a level of detail");
-            if (r.scratch.size() > size_t(o.points.size()))
+            tolerances[i] = Finite(r.f32("a level of detail"), 0, kMaxCoordinate, "tolerance");
+            r.points(r.one, "a level of detail");
+            if (r.one.size() > size_t(o.points.size()))
                 Damaged(QStringLiteral("object %1 has a level of detail finer than itself").arg(o.handle));
-            o.levels.add(tolerance, r.scratch.data(), int(r.scratch.size()));
+            counts[i] = int(r.one.size());
+            all.insert(all.end(), r.one.begin(), r.one.end());
         }
+        if (levels)
+            o.levels.assign(tolerances, counts, levels, all.data());
     } else if (o.isLayer()) {
         const quint32 n = r.count(4, "layer members");
         o.members.reserve(n);
@@ -400,14 +410,16 @@ Picture DecodePicture(const QByteArray &bytes)
     for (quint32 i = 0; i < topCount; ++i)
         top.push_back(r.le<qint32>("the object list"));
     std::vector<Object> objects(objectCount);
-    std::vector<QPointF> scratch;
+    std::vector<QPointF> scratch, one;
     for (quint32 i = 0; i < objectCount; ++i) {
         const quint32 length = r.count(1, "an object record");
         Reader rec(r.need(length, "an object record"), length);
         rec.scratch.swap(scratch);
+        rec.one.swap(one);
         // Later minor versions may append fields to a record; they are skipped.
         ReadObject(rec, objects[i], i ? &objects[i - 1] : nullptr);
         rec.scratch.swap(scratch);
+        rec.one.swap(one);
     }
     if (r.left() != 0)
         Damaged(QStringLiteral("there are stray bytes after the last object"));

@@ -137,8 +137,10 @@ private:
         pen.setWidthF(px);
         pen.setCosmetic(true);
         pen.setStyle(ToPenStyle(style));
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
+        // Square caps close the joints between the separate segments of a
+        // batch; round caps and joins would cost a curve at every vertex.
+        pen.setCapStyle(style == 0 ? Qt::SquareCap : Qt::FlatCap);
+        pen.setJoinStyle(Qt::BevelJoin);
         return pen;
     }
     struct Vertices {
@@ -329,16 +331,34 @@ private:
         if (o.text.isEmpty() || o.fontSize <= 0)
             return;
         // Font sizes are points at the picture's own size: 20 units a point.
+        const double units = o.fontSize * 20.0;
+        const QTransform t = painter.combinedTransform();
+        const double sx = std::hypot(t.m11(), t.m12()), sy = std::hypot(t.m21(), t.m22());
+        const double height = units * sy; // device pixels
+        if (!(height >= 0.5))
+            return; // too small to see
         QFont font(o.fontName.isEmpty() ? QStringLiteral("Liberation Sans") : o.fontName);
-        font.setPointSizeF(std::max(0.01, o.fontSize * 20.0 * 72.0 / dpi));
+        font.setPointSizeF(std::max(0.01, units * 72.0 / dpi));
         painter.setFont(font);
         const QFontMetricsF fm(font, painter.device());
         const QRectF area(o.rect.topLeft(), QSizeF(1e7, 1e7));
         const QRectF used = fm.boundingRect(area, Qt::AlignLeft | Qt::AlignTop, o.text);
         if (o.backStyle == 1)
             painter.fillRect(used, ToQColor(o.fillColor));
-        painter.setPen(ToQColor(o.textColor));
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, o.text);
+        const double stretch = sx / sy;
+        if (height <= 512 && stretch >= 0.25 && stretch <= 4) {
+            painter.setPen(ToQColor(o.textColor));
+            painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, o.text);
+            return;
+        }
+        // Huge or strongly stretched glyphs are filled as outlines: Qt's
+        // glyph cache cannot hold them.
+        QPainterPath path;
+        const QStringList lines = o.text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            path.addText(area.left(), area.top() + fm.ascent() + double(i) * fm.lineSpacing(), font,
+                         lines[i]);
+        painter.fillPath(path, ToQColor(o.textColor));
     }
 
     void drawImage(const Object &o)

@@ -272,3 +272,28 @@ TEST(Render, VectorDevices)
     }
     EXPECT_TRUE(svg.data().contains("<path")) << svg.data().left(400).toStdString();
 }
+
+TEST(Render, TextUnderExtremeScalesIsDrawnAsOutlines)
+{
+    // A picture two units wide and 32000 high squeezed into a square, and a
+    // text magnified far beyond any glyph cache: found by fuzzing.
+    struct Case {
+        QSizeF picture;
+        QRectF clip;
+        bool inked;
+    };
+    const Case cases[] = {
+        {QSizeF(2.03125, 32000), QRectF(0, 0, 2.03125, 32000), false},
+        {QSizeF(2000, 2000), QRectF(100, 100, 60, 60), true}, // 12 pt over 240 units: 1000 px high
+    };
+    for (const Case &c : cases) {
+        Picture p;
+        p.setSize(c.picture);
+        p.addText(kNoHandle, QRectF(100, 100, 100, 50), QStringLiteral("Lima"),
+                  QStringLiteral("Liberation Sans"), 12);
+        const QImage img = Render(p, QSize(64, 64), c.clip);
+        if (c.inked) {
+            EXPECT_GT(Ink(img, img.rect()), 100) << c.picture.width(); // the stem of the "L"
+        }
+    }
+}
