@@ -1,0 +1,535 @@
+#include "canvas/picture.h"
+
+#include "canvas/spatial_index.h"
+#include "util/error.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kartavel::canvas {
+
+QColor ToQColor(ColorRef c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+ColorRef FromQColor(const QColor &c)
+{
+    return ColorRef(c.red()) | (ColorRef(c.green()) << 8) | (ColorRef(c.blue()) << 16);
+}
+
+bool IsKnownObjType(int value)
+{
+    switch (ObjType(value)) {
+    case ObjType::Line:
+    case ObjType::Rectangle:
+    case ObjType::Ellipse:
+    case ObjType::Polyline:
+    case ObjType::Polygon:
+    case ObjType::Freehand:
+    case ObjType::Text:
+    case ObjType::Picture:
+    case ObjType::Layer: return true;
+    }
+    return false;
+}
+
+ImageFormat DetectImageFormat(const QByteArray &bytes)
+{
+    if (bytes.size() >= 4) {
+        const auto b = reinterpret_cast<const uchar *>(bytes.constData());
+        // Placeable metafile key, or a standard header (type 1 or 2, header size 9 words).
+        if (b[0] == 0xD7 && b[1] == 0xCD && b[2] == 0xC6 && b[3] == 0x9A)
+            return ImageFormat::Wmf;
+        if (bytes.size() >= 6 && (b[0] == 1 || b[0] == 2) && b[1] == 0 && b[2] == 9 && b[3] == 0 &&
+            (b[4] == 0 || b[4] == 3) && b[5] == 0)
+            return ImageFormat::Wmf;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.canRead() ? ImageFormat::Raster : ImageFormat::None;
+}
+
+// ---------------------------------------------------------------- Object
+
+namespace {
+bool SameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+QString Object::tag(const QString &name) const
+{
+    for (const Tag &t : tags)
+        if (SameName(t.name, name))
+            return t.value;
+    return {};
+}
+
+bool Object::hasTag(const QString &name) const
+{
+    return std::any_of(tags.begin(), tags.end(), [&](const Tag &t) { return SameName(t.name, name); });
+}
+
+void Object::setTag(const QString &name, const QString &value)
+{
+    for (Tag &t : tags)
+        if (SameName(t.name, name)) {
+            t.value = value;
+            return;
+        }
+    tags.push_back(Tag{name, value});
+}
+
+bool Object::hasVertices() const
+{
+    switch (type) {
+    case ObjType::Line:
+    case ObjType::Polyline:
+    case ObjType::Polygon:
+    case ObjType::Freehand: return true;
+    default: return false;
+    }
+}
+
+QRectF Object::bounds() const
+{
+    if (hasVertices()) {
+        if (points.isEmpty())
+            return {};
+        double x0 = points[0].x(), x1 = x0, y0 = points[0].y(), y1 = y0;
+        for (const QPointF &p : points) {
+            x0 = std::min(x0, p.x());
+            x1 = std::max(x1, p.x());
+            y0 = std::min(y0, p.y());
+            y1 = std::max(y1, p.y());
+        }
+        return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    }
+    if (type == ObjType::Text) {
+        // Texts start at the box's top-left corner and may run past it; this
+        // generous estimate keeps culling and hit testing from losing them.
+        const double em = std::max(0.0, fontSize) * 20.0;
+        qsizetype longest = 0, lines = 1, run = 0;
+        for (QChar c : text) {
+            if (c == u'\n') {
+                ++lines;
+                run = 0;
+            } else {
+                longest = std::max(longest, ++run);
+            }
+        }
+        const QRectF extent(rect.topLeft(), QSizeF(double(longest) * em * 0.7, double(lines) * em * 1.3));
+        return rect.united(extent);
+    }
+    return rect;
+}
+
+// ---------------------------------------------------------------- levels of detail
+
+namespace {
+
+// Douglas-Peucker without recursion: keeps the vertices that lie further than
+// `tolerance` from the simplified line.
+QVector<QPointF> Simplify(const QVector<QPointF> &in, double tolerance)
+{
+    const qsizetype n = in.size();
+    if (n <= 2)
+        return in;
+    std::vector<char> keep(size_t(n), 0);
+    keep[0] = keep[size_t(n - 1)] = 1;
+    std::vector<std::pair<qsizetype, qsizetype>> stack{{0, n - 1}};
+    const double tol2 = tolerance * tolerance;
+    while (!stack.empty()) {
+        const auto [a, b] = stack.back();
+        stack.pop_back();
+        const QPointF pa = in[a], pb = in[b];
+        const double dx = pb.x() - pa.x(), dy = pb.y() - pa.y();
+        const double len2 = dx * dx + dy * dy;
+        double worst = -1;
+        qsizetype at = -1;
+        for (qsizetype i = a + 1; i < b; ++i) {
+            const double px = in[i].x() - pa.x(), py = in[i].y() - pa.y();
+            double d2;
+            if (len2 <= 0) {
+                d2 = px * px + py * py;
+            } else {
+                const double t = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
+                const double ex = px - t * dx, ey = py - t * dy;
+                d2 = ex * ex + ey * ey;
+            }
+            if (d2 > worst) {
+                worst = d2;
+                at = i;
+            }
+        }
+        if (at >= 0 && worst > tol2) {
+            keep[size_t(at)] = 1;
+            stack.push_back({a, at});
+            stack.push_back({at, b});
+        }
+    }
+    QVector<QPointF> out;
+    out.reserve(n / 2 + 2);
+    for (qsizetype i = 0; i < n; ++i)
+        if (keep[size_t(i)])
+            out.push_back(in[i]);
+    return out;
+}
+
+} // namespace
+
+QVector<LevelOfDetail> ComputeLevels(const QVector<QPointF> &points, bool closed)
+{
+    // Tolerances in picture units (twips at the picture's own size): from a
+    // fraction of a screen pixel at 100 % up to the size of a small country.
+    static constexpr double kTolerances[] = {1, 4, 16, 64, 256};
+    QVector<LevelOfDetail> levels;
+    const qsizetype minimum = closed ? 4 : 2;
+    if (points.size() <= minimum + 2)
+        return levels;
+    QVector<QPointF> previous = points;
+    for (double tol : kTolerances) {
+        QVector<QPointF> simpler = Simplify(previous, tol);
+        if (simpler.size() < minimum)
+            break;
+        if (double(simpler.size()) > 0.7 * double(previous.size()))
+            continue; // not worth a copy; try the next coarser level
+        levels.push_back(LevelOfDetail{tol, simpler});
+        previous = std::move(simpler);
+        if (previous.size() <= minimum + 1)
+            break;
+    }
+    return levels;
+}
+
+// ---------------------------------------------------------------- Picture
+
+Picture::Picture() = default;
+
+void Picture::setSize(const QSizeF &size)
+{
+    if (!(size.width() > 0 && size.height() > 0 && std::isfinite(size.width()) &&
+          std::isfinite(size.height())))
+        Raise(err::kInvalidProcedureCall, QStringLiteral("The picture size must be positive."));
+    mSize = size;
+}
+
+int Picture::slotOf(Handle h) const
+{
+    return mSlots.value(h, -1);
+}
+
+bool Picture::contains(Handle handle) const
+{
+    return slotOf(handle) >= 0;
+}
+
+const Object *Picture::find(Handle handle) const
+{
+    const int s = slotOf(handle);
+    return s < 0 ? nullptr : &mObjects[size_t(s)];
+}
+
+Object *Picture::findForEdit(Handle handle)
+{
+    const int s = slotOf(handle);
+    if (s < 0)
+        return nullptr;
+    return &mObjects[size_t(s)];
+}
+
+const Object &Picture::at(Handle handle) const
+{
+    const Object *o = find(handle);
+    if (!o)
+        Raise(err::kInvalidProcedureCall, QStringLiteral("There is no canvas object %1.").arg(handle));
+    return *o;
+}
+
+const QVector<Handle> &Picture::membersOf(Handle layer) const
+{
+    if (layer == kNoHandle)
+        return mTop;
+    return at(layer).members;
+}
+
+QVector<Handle> &Picture::membersForEdit(Handle layer)
+{
+    if (layer == kNoHandle)
+        return mTop;
+    Object *o = findForEdit(layer);
+    if (!o || !o->isLayer())
+        Raise(err::kInvalidProcedureCall, QStringLiteral("Canvas object %1 is not a layer.").arg(layer));
+    return o->members;
+}
+
+QVector<Handle> Picture::allInOrder() const
+{
+    QVector<Handle> out;
+    out.reserve(qsizetype(mObjects.size()));
+    // Explicit stack: member lists are checked to form a tree, but its depth
+    // is whatever a file says.
+    std::vector<std::pair<const QVector<Handle> *, qsizetype>> stack{{&mTop, 0}};
+    while (!stack.empty()) {
+        auto &[list, i] = stack.back();
+        if (i >= list->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Handle h = (*list)[i++];
+        const Object *o = find(h);
+        if (!o)
+            continue;
+        out.push_back(h);
+        if (o->isLayer() && !o->members.isEmpty())
+            stack.push_back({&o->members, 0});
+    }
+    return out;
+}
+
+Handle Picture::findLayer(const QString &name) const
+{
+    for (Handle h : allInOrder()) {
+        const Object &o = mObjects[size_t(slotOf(h))];
+        if (o.isLayer() && o.tag(name) == QLatin1String("Layer"))
+            return h;
+    }
+    return kNoHandle;
+}
+
+Handle Picture::addObject(Handle layer, Object object)
+{
+    QVector<Handle> &list = membersForEdit(layer);
+    if (mLastHandle == std::numeric_limits<Handle>::max())
+        Raise(err::kOverflow, QStringLiteral("The picture has no free object handles left."));
+    object.handle = ++mLastHandle;
+    object.parent = layer;
+    object.members.clear();
+    if (object.hasVertices())
+        object.levels = ComputeLevels(object.points, object.type == ObjType::Polygon);
+    else
+        object.levels.clear();
+    if (!object.hasVertices())
+        object.rect = object.rect.normalized();
+    list.push_back(object.handle);
+    mSlots.insert(object.handle, int(mObjects.size()));
+    mObjects.push_back(std::move(object));
+    changed();
+    return mLastHandle;
+}
+
+namespace {
+Object Styled(ObjType type, const Style &s)
+{
+    Object o;
+    o.type = type;
+    o.lineWidth = s.lineWidth;
+    o.lineColor = s.lineColor;
+    o.lineStyle = std::clamp(s.lineStyle, 0, kMaxLineStyle);
+    o.fillColor = s.fillColor;
+    o.transparent = !s.filled;
+    return o;
+}
+} // namespace
+
+Handle Picture::addLayer(const QString &name, Handle layer)
+{
+    Object o;
+    o.type = ObjType::Layer;
+    o.status = 3;
+    if (!name.isEmpty())
+        o.setTag(name, QStringLiteral("Layer"));
+    return addObject(layer, std::move(o));
+}
+
+Handle Picture::addPolyline(Handle layer, QVector<QPointF> points, const Style &style)
+{
+    Object o = Styled(ObjType::Polyline, style);
+    o.points = std::move(points);
+    return addObject(layer, std::move(o));
+}
+
+Handle Picture::addPolygon(Handle layer, QVector<QPointF> points, const Style &style)
+{
+    Object o = Styled(ObjType::Polygon, style);
+    o.points = std::move(points);
+    return addObject(layer, std::move(o));
+}
+
+Handle Picture::addLine(Handle layer, QPointF from, QPointF to, const Style &style)
+{
+    Object o = Styled(ObjType::Line, style);
+    o.points = {from, to};
+    return addObject(layer, std::move(o));
+}
+
+Handle Picture::addRectangle(Handle layer, const QRectF &rect, const Style &style)
+{
+    Object o = Styled(ObjType::Rectangle, style);
+    o.rect = rect;
+    return addObject(layer, std::move(o));
+}
+
+Handle Picture::addEllipse(Handle layer, const QRectF &rect, const Style &style)
+{
+    Object o = Styled(ObjType::Ellipse, style);
+    o.rect = rect;
+    return addObject(layer, std::move(o));
+}
+
+Handle Picture::addText(Handle layer, const QRectF &box, const QString &text, const QString &fontName,
+                        double fontSize, ColorRef textColor)
+{
+    Object o;
+    o.type = ObjType::Text;
+    o.rect = box;
+    o.text = text;
+    o.fontName = fontName;
+    o.fontSize = fontSize;
+    o.textColor = textColor;
+    return addObject(layer, std::move(o));
+}
+
+Handle Picture::addImage(Handle layer, const QRectF &rect, EmbeddedImage image)
+{
+    Object o;
+    o.type = ObjType::Picture;
+    o.rect = rect;
+    o.image = std::move(image);
+    return addObject(layer, std::move(o));
+}
+
+void Picture::indexHandles()
+{
+    mSlots.clear();
+    mSlots.reserve(qsizetype(mObjects.size()));
+    for (size_t i = 0; i < mObjects.size(); ++i)
+        mSlots.insert(mObjects[i].handle, int(i));
+}
+
+void Picture::remove(Handle handle)
+{
+    const Object &victim = at(handle);
+    membersForEdit(victim.parent).removeAll(handle);
+    // The object and everything below it.
+    QSet<Handle> gone{handle};
+    std::vector<Handle> todo{handle};
+    while (!todo.empty()) {
+        const Object *o = find(todo.back());
+        todo.pop_back();
+        if (o)
+            for (Handle m : o->members)
+                if (!gone.contains(m)) {
+                    gone.insert(m);
+                    todo.push_back(m);
+                }
+    }
+    std::erase_if(mObjects, [&](const Object &o) { return gone.contains(o.handle); });
+    indexHandles();
+    changed();
+}
+
+void Picture::move(Handle handle, QPointF delta)
+{
+    Object *o = findForEdit(handle);
+    if (!o)
+        Raise(err::kInvalidProcedureCall, QStringLiteral("There is no canvas object %1.").arg(handle));
+    if (o->isLayer()) {
+        const QVector<Handle> members = o->members;
+        for (Handle m : members)
+            move(m, delta);
+        return;
+    }
+    if (o->hasVertices()) {
+        for (QPointF &p : o->points)
+            p += delta;
+        for (LevelOfDetail &l : o->levels)
+            for (QPointF &p : l.points)
+                p += delta;
+    } else {
+        o->rect.translate(delta);
+    }
+    changed();
+}
+
+void Picture::setPoints(Handle handle, QVector<QPointF> points)
+{
+    Object *o = findForEdit(handle);
+    if (!o || !o->hasVertices())
+        Raise(err::kInvalidProcedureCall, QStringLiteral("Canvas object %1 has no vertices.").arg(handle));
+    o->points = std::move(points);
+    o->levels = ComputeLevels(o->points, o->type == ObjType::Polygon);
+    changed();
+}
+
+std::shared_ptr<const SpatialIndex> Picture::index() const
+{
+    if (!mIndex)
+        mIndex = std::make_shared<const SpatialIndex>(*this);
+    return mIndex;
+}
+
+Picture Picture::fromParts(QSizeF size, ColorRef backColor, Handle lastHandle, QVector<Object> objects,
+                           QVector<Handle> topLevel)
+{
+    const auto bad = [](const QString &what) {
+        Raise(err::kBadFileFormat, QStringLiteral("The picture's object table is damaged: %1.").arg(what));
+    };
+    Picture p;
+    if (!(size.width() > 0 && size.height() > 0))
+        bad(QStringLiteral("the picture size is not positive"));
+    p.mSize = size;
+    p.mBackColor = backColor;
+    p.mLastHandle = lastHandle;
+    p.mObjects.assign(std::make_move_iterator(objects.begin()), std::make_move_iterator(objects.end()));
+    p.mTop = std::move(topLevel);
+    for (size_t i = 0; i < p.mObjects.size(); ++i) {
+        const Handle h = p.mObjects[i].handle;
+        if (h < kFirstHandle || h > lastHandle)
+            bad(QStringLiteral("object handle %1 out of range").arg(h));
+        if (p.mSlots.contains(h))
+            bad(QStringLiteral("object handle %1 used twice").arg(h));
+        p.mSlots.insert(h, int(i));
+        p.mObjects[i].parent = kNoHandle;
+    }
+    // Every object is listed exactly once, in the top level or in one layer,
+    // and reachable from the top level: so the layers form a tree.
+    QHash<Handle, int> listed;
+    const auto claim = [&](Handle member, Handle owner) {
+        const int s = p.slotOf(member);
+        if (s < 0)
+            bad(QStringLiteral("a member list names the unknown object %1").arg(member));
+        if (listed.contains(member))
+            bad(QStringLiteral("object %1 belongs to two layers").arg(member));
+        listed.insert(member, 1);
+        p.mObjects[size_t(s)].parent = owner;
+    };
+    for (Handle h : p.mTop)
+        claim(h, kNoHandle);
+    for (const Object &o : p.mObjects) {
+        if (!o.isLayer() && !o.members.isEmpty())
+            bad(QStringLiteral("object %1 has members but is no layer").arg(o.handle));
+        for (Handle m : o.members)
+            claim(m, o.handle);
+    }
+    if (listed.size() != qsizetype(p.mObjects.size()))
+        bad(QStringLiteral("some objects belong to no layer"));
+    if (p.allInOrder().size() != qsizetype(p.mObjects.size()))
+        bad(QStringLiteral("layers contain each other"));
+    return p;
+}
+
+bool Picture::operator==(const Picture &o) const
+{
+    return mSize == o.mSize && mBackColor == o.mBackColor && mLastHandle == o.mLastHandle && mTop == o.mTop &&
+           mObjects == o.mObjects;
+}
+
+} // namespace kartavel::canvas

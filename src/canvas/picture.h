@@ -1,0 +1,263 @@
+#pragma once
+// The vector picture: a plain value type holding every object of one canvas
+// (a map, or a worksheet's canvas with the teacher's drawings on it). It knows
+// nothing about views, widgets or worksheets and has no global state.
+//
+// Units
+// -----
+// * Coordinates are "picture units", x to the right, y downwards, as doubles.
+//   One unit is meant as one twip (1/1440 inch) of the picture at its own
+//   size: a map is compiled so that its size in units is about the size in
+//   twips it takes in the largest map frame (about 5000 x 7000 units for a
+//   portrait world map). The view scales the picture freely, so this only
+//   fixes how large texts and placed symbols are relative to the map.
+// * Font sizes are points at the picture's own size (1 pt = 20 units); texts
+//   grow and shrink with the zoom like the rest of the picture.
+// * Line widths are millimetres on the output device and do not change with
+//   the zoom: 0.3 is a fine pen line on paper and about one pixel on screen,
+//   1.425 a bold line. 0 is the thinnest line the device shows: one device
+//   pixel, and never thinner than 0.05 mm on fine printers.
+// * Colours are 0x00BBGGRR values (red in the low byte).
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+namespace kartavel::canvas {
+
+// Names one object of one picture. Handles start at kFirstHandle, are never
+// reused in a picture's life and survive saving and loading; 0 names nothing
+// and the small numbers below kFirstHandle are left free for the canvas's
+// special values (such as "no current object").
+using Handle = qint32;
+inline constexpr Handle kNoHandle = 0;
+inline constexpr Handle kFirstHandle = 16;
+
+// 0x00BBGGRR.
+using ColorRef = quint32;
+QColor ToQColor(ColorRef c);
+ColorRef FromQColor(const QColor &c);
+
+// The kinds of object; the numbers are the values of `ObjType` and the
+// drawing tools' numbers where those exist.
+enum class ObjType : qint16 {
+    Line = 1,
+    Rectangle = 2,
+    Ellipse = 4,
+    Polyline = 6,
+    Polygon = 7,
+    Freehand = 8,
+    Text = 10,
+    Picture = 12,
+    Layer = 20, // a group whose members are other objects
+};
+bool IsKnownObjType(int value);
+
+// Pen styles 0..4: solid, dash, dot, dash-dot, dash-dot-dot.
+enum class LineStyle : qint16 { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4 };
+inline constexpr int kMaxLineStyle = 4;
+
+// One simplified copy of a polyline's or polygon's vertices: no vertex of
+// the original lies further than `tolerance` units from it.
+struct LevelOfDetail {
+    double tolerance = 0;
+    QVector<QPointF> points;
+    friend bool operator==(const LevelOfDetail &, const LevelOfDetail &) = default;
+};
+
+// An embedded picture (clip-art, quick symbols): the original file bytes,
+// kept as they came so that saving loses nothing.
+enum class ImageFormat : quint8 { None = 0, Raster = 1, Wmf = 2 };
+struct EmbeddedImage {
+    ImageFormat format = ImageFormat::None;
+    QByteArray bytes;
+    friend bool operator==(const EmbeddedImage &, const EmbeddedImage &) = default;
+};
+// Recognises the format of a picture file's bytes (placeable or standard
+// metafile, or anything Qt's image readers accept).
+ImageFormat DetectImageFormat(const QByteArray &bytes);
+
+struct Tag {
+    QString name;
+    QString value;
+    friend bool operator==(const Tag &, const Tag &) = default;
+};
+
+// The drawing attributes that new lines and shapes take.
+struct Style {
+    double lineWidth = 0;          // millimetres, see above
+    ColorRef lineColor = 0;        // black
+    int lineStyle = 0;             // LineStyle
+    ColorRef fillColor = 0xFFFFFF; // used where the object is opaque
+    bool filled = false;           // polygons, rectangles, ellipses: paint the inside
+};
+
+struct Object {
+    Handle handle = kNoHandle;
+    ObjType type = ObjType::Polyline;
+    Handle parent = kNoHandle; // the layer that holds it, or none
+
+    // ObjVisible, ObjSelected, ObjStatus
+    bool visible = true;
+    bool selected = false;
+    qint32 status = 0;
+
+    // ObjLineWidth (mm), ObjLineColor, ObjLineStyle
+    double lineWidth = 0;
+    ColorRef lineColor = 0;
+    int lineStyle = 0;
+    // Inside of polygons, rectangles, ellipses and the box behind texts.
+    ColorRef fillColor = 0xFFFFFF;
+    // ObjBackStyle: 0 transparent, 1 opaque (texts: the box behind the text).
+    int backStyle = 0;
+    // ObjTransparent: shapes leave their inside unpainted ("1") or fill it ("0").
+    bool transparent = true;
+
+    // ObjText, ObjFontName, ObjFontSize (points at the picture's size), ObjTextColor
+    QString text;
+    QString fontName;
+    double fontSize = 10;
+    ColorRef textColor = 0;
+
+    QVector<Tag> tags; // in the order they were first set; names compare case-insensitively
+
+    // Geometry. Line, polyline, polygon, freehand: `points` (a line has two).
+    // Rectangle, ellipse, text, picture: `rect` (normalised).
+    QVector<QPointF> points;
+    QRectF rect;
+    // Polylines, polygons and freehand lines: coarser copies of `points`,
+    // finest first. Kept in step with `points` by Picture.
+    QVector<LevelOfDetail> levels;
+
+    EmbeddedImage image; // pictures only
+
+    QVector<Handle> members; // layers only, in drawing order
+
+    // ObjTag: the value of the tag (empty when the object has none).
+    QString tag(const QString &name) const;
+    bool hasTag(const QString &name) const;
+    void setTag(const QString &name, const QString &value);
+
+    bool isLayer() const { return type == ObjType::Layer; }
+    bool hasVertices() const;
+    // Bounds of the geometry in picture units (without the pen).
+    QRectF bounds() const;
+
+    friend bool operator==(const Object &, const Object &) = default;
+};
+
+class SpatialIndex;
+
+// The picture. Objects live in one table; the top level and every layer list
+// their members in drawing order (first drawn first, so later ones on top).
+class Picture {
+public:
+    Picture();
+
+    // OrigWidth, OrigHeight: the picture's own size in units. The picture
+    // covers (0, 0) to (width, height); objects may lie outside it.
+    QSizeF size() const { return mSize; }
+    void setSize(const QSizeF &size);
+    // Colour painted behind everything (0xFFFFFFFF = none, the device's own).
+    ColorRef backColor() const { return mBackColor; }
+    void setBackColor(ColorRef c) { mBackColor = c; }
+    static constexpr ColorRef kNoBackColor = 0xFFFFFFFF;
+
+    // Creating objects. `layer` is kNoHandle for the top level. All return the
+    // new object's handle and raise (util/error.h) on a layer handle that is
+    // not a layer.
+    //
+    // A layer tagged the way maps mark their feature layers:
+    // tag `name` with the value "Layer" (e.g. "Coastlines").
+    Handle addLayer(const QString &name, Handle layer = kNoHandle);
+    Handle addPolyline(Handle layer, QVector<QPointF> points, const Style &style = {});
+    Handle addPolygon(Handle layer, QVector<QPointF> points, const Style &style = {});
+    Handle addLine(Handle layer, QPointF from, QPointF to, const Style &style = {});
+    Handle addRectangle(Handle layer, const QRectF &rect, const Style &style = {});
+    Handle addEllipse(Handle layer, const QRectF &rect, const Style &style = {});
+    Handle addText(Handle layer, const QRectF &box, const QString &text, const QString &fontName,
+                   double fontSize, ColorRef textColor = 0);
+    Handle addImage(Handle layer, const QRectF &rect, EmbeddedImage image);
+    // Any object as given (its handle, parent and members are assigned here).
+    Handle addObject(Handle layer, Object object);
+
+    // Deletes the object (a layer with all its members).
+    void remove(Handle handle);
+    // Moves a line or shape by (dx, dy) units; a layer moves all its members.
+    void move(Handle handle, QPointF delta);
+    // Replaces the vertices of a polyline, polygon, freehand line or line.
+    void setPoints(Handle handle, QVector<QPointF> points);
+
+    bool contains(Handle handle) const;
+    const Object *find(Handle handle) const;
+    // Mutable access for property changes. Geometry must change through
+    // setPoints/move so that levels of detail and the index stay right.
+    Object *findForEdit(Handle handle);
+    // Raises error 5 (invalid argument) for an unknown handle.
+    const Object &at(Handle handle) const;
+
+    const QVector<Handle> &topLevel() const { return mTop; }
+    // Members of a layer, or the top level for kNoHandle.
+    const QVector<Handle> &membersOf(Handle layer) const;
+    // Every object in drawing order (depth first), layers before their members.
+    QVector<Handle> allInOrder() const;
+    int objectCount() const { return int(mObjects.size()); }
+
+    // The first layer (depth first) whose tag `name` has the value "Layer".
+    Handle findLayer(const QString &name) const;
+
+    // Highest handle given out so far (the next one is larger).
+    Handle lastHandle() const { return mLastHandle; }
+
+    // The spatial index of the picture's current state (built on first use).
+    std::shared_ptr<const SpatialIndex> index() const;
+
+    // Used by the file reader: an object table restored as it was saved.
+    // Raises error 31036 when handles, parents or members do not fit together.
+    static Picture fromParts(QSizeF size, ColorRef backColor, Handle lastHandle, QVector<Object> objects,
+                             QVector<Handle> topLevel);
+    const std::vector<Object> &objects() const { return mObjects; }
+
+    bool operator==(const Picture &o) const;
+
+private:
+    int slotOf(Handle h) const;
+    QVector<Handle> &membersForEdit(Handle layer);
+    void changed() { mIndex.reset(); }
+    void indexHandles();
+
+    QSizeF mSize{5000, 5000};
+    ColorRef mBackColor = kNoBackColor;
+    Handle mLastHandle = kFirstHandle - 1;
+    std::vector<Object> mObjects;
+    QHash<Handle, int> mSlots; // handle -> position in mObjects
+    QVector<Handle> mTop;
+    mutable std::shared_ptr<const SpatialIndex> mIndex;
+};
+
+// Recomputes the levels of detail of a vertex list (done by Picture whenever
+// the vertices change). Levels whose vertex count would not drop noticeably
+// are left out, so short lines carry none.
+QVector<LevelOfDetail> ComputeLevels(const QVector<QPointF> &points, bool closed);
+
+// ---------------------------------------------------------------- files
+// Map files (.mw0) and worksheet canvases (.mw2) use the format described in
+// docs/picture-format.md. Both functions raise a KartavelError (util/error.h):
+// file errors with the numbers of FromFileError, a damaged or foreign file
+// with 31036 and a description of what is wrong.
+Picture LoadPictureFile(const QString &path);
+// Writes through QSaveFile: an existing file stays untouched on failure.
+void SavePictureFile(const Picture &picture, const QString &path);
+
+// The same in memory (used by the two above, the tests and the fuzzer).
+QByteArray EncodePicture(const Picture &picture);
+Picture DecodePicture(const QByteArray &bytes);
+
+} // namespace kartavel::canvas

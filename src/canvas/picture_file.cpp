@@ -1,0 +1,419 @@
+// Reading and writing picture files; the format is described in
+// docs/picture-format.md. The reader trusts nothing: every count is checked
+// against the bytes that are left before anything is allocated for it.
+#include "canvas/picture.h"
+
+#include "util/error.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
+namespace kartavel::canvas {
+
+namespace {
+
+constexpr char kMagic[8] = {'K', 'V', 'P', 'I', 'C', '\r', '\n', '\x1A'};
+constexpr char kEndMagic[4] = {'K', 'V', 'E', 'N'};
+constexpr quint16 kMajor = 1;
+constexpr quint16 kMinor = 0;
+constexpr qsizetype kHeaderSize = 48;
+constexpr qsizetype kTrailerSize = 12;
+constexpr qint64 kMaxFileSize = qint64(1) << 30;
+constexpr double kMaxCoordinate = 1e9;
+constexpr int kMaxLevels = 16;
+
+enum ObjFlag : quint8 {
+    kVisible = 1,
+    kSelected = 2,
+    kTransparent = 4,
+    kHasText = 8,
+    kHasFont = 16,
+    kHasTags = 32,
+};
+
+// The smallest possible object record: length word and fixed part, plus the
+// smallest geometry (a layer's member count, or a vertex count and level count).
+constexpr qsizetype kMinRecord = 4 + 28 + 4;
+
+quint64 Checksum(const char *data, qsizetype size)
+{
+    // Fletcher-style sums over little-endian 32-bit words: fast, and any
+    // changed, lost or swapped word changes the result.
+    quint64 a = 0, b = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        a += qFromLittleEndian<quint32>(data + i);
+        b += a;
+    }
+    quint32 tail = 0;
+    for (qsizetype k = 0; i + k < size; ++k)
+        tail |= quint32(quint8(data[i + k])) << (8 * k);
+    a += tail + quint64(size);
+    b += a;
+    return (b << 32) ^ a;
+}
+
+// ------------------------------------------------------------ writer
+
+class Writer {
+public:
+    void raw(const void *p, qsizetype n) { mOut.append(static_cast<const char *>(p), n); }
+    template <typename T> void le(T v)
+    {
+        char buf[sizeof(T)];
+        qToLittleEndian(v, buf);
+        raw(buf, sizeof(T));
+    }
+    void u8(quint8 v) { raw(&v, 1); }
+    void f32(double v) { le<float>(float(v)); }
+    void f64(double v) { le<double>(v); }
+    void str(const QString &s)
+    {
+        const QByteArray u = s.toUtf8();
+        le<quint32>(quint32(u.size()));
+        raw(u.constData(), u.size());
+    }
+    void points(const QVector<QPointF> &pts)
+    {
+        le<quint32>(quint32(pts.size()));
+        for (const QPointF &p : pts) {
+            f32(p.x());
+            f32(p.y());
+        }
+    }
+    QByteArray &bytes() { return mOut; }
+
+private:
+    QByteArray mOut;
+};
+
+void WriteObject(Writer &w, const Object &o)
+{
+    Writer r;
+    r.le<qint32>(o.handle);
+    r.u8(quint8(o.type));
+    quint8 flags = 0;
+    if (o.visible)
+        flags |= kVisible;
+    if (o.selected)
+        flags |= kSelected;
+    if (o.transparent)
+        flags |= kTransparent;
+    if (!o.text.isEmpty())
+        flags |= kHasText;
+    if (!o.fontName.isEmpty() || o.fontSize != 10 || o.textColor != 0)
+        flags |= kHasFont;
+    if (!o.tags.isEmpty())
+        flags |= kHasTags;
+    r.u8(flags);
+    r.u8(quint8(o.lineStyle));
+    r.u8(quint8(o.backStyle));
+    r.le<qint32>(o.status);
+    r.f32(o.lineWidth);
+    r.le<quint32>(o.lineColor);
+    r.le<quint32>(o.fillColor);
+    if (flags & kHasText)
+        r.str(o.text);
+    if (flags & kHasFont) {
+        r.str(o.fontName);
+        r.f32(o.fontSize);
+        r.le<quint32>(o.textColor);
+    }
+    if (flags & kHasTags) {
+        r.le<quint32>(quint32(o.tags.size()));
+        for (const Tag &t : o.tags) {
+            r.str(t.name);
+            r.str(t.value);
+        }
+    }
+    if (o.hasVertices()) {
+        r.points(o.points);
+        r.u8(quint8(std::min<qsizetype>(o.levels.size(), kMaxLevels)));
+        for (qsizetype i = 0; i < std::min<qsizetype>(o.levels.size(), kMaxLevels); ++i) {
+            r.f32(o.levels[i].tolerance);
+            r.points(o.levels[i].points);
+        }
+    } else if (o.isLayer()) {
+        r.le<quint32>(quint32(o.members.size()));
+        for (Handle m : o.members)
+            r.le<qint32>(m);
+    } else {
+        r.f64(o.rect.x());
+        r.f64(o.rect.y());
+        r.f64(o.rect.width());
+        r.f64(o.rect.height());
+        if (o.type == ObjType::Picture) {
+            r.u8(quint8(o.image.format));
+            r.le<quint32>(quint32(o.image.bytes.size()));
+            r.raw(o.image.bytes.constData(), o.image.bytes.size());
+        }
+    }
+    w.le<quint32>(quint32(r.bytes().size()));
+    w.raw(r.bytes().constData(), r.bytes().size());
+}
+
+// ------------------------------------------------------------ reader
+
+[[noreturn]] void Damaged(const QString &what)
+{
+    Raise(err::kBadFileFormat, QStringLiteral("The picture file is damaged or not a picture: %1.").arg(what));
+}
+
+class Reader {
+public:
+    Reader(const char *p, qsizetype n) : mP(p), mEnd(p + n) {}
+    qsizetype left() const { return mEnd - mP; }
+    const char *need(qsizetype n, const char *what)
+    {
+        if (n < 0 || left() < n)
+            Damaged(QStringLiteral("it ends in the middle of %1").arg(QLatin1String(what)));
+        const char *at = mP;
+        mP += n;
+        return at;
+    }
+    template <typename T> T le(const char *what) { return qFromLittleEndian<T>(need(sizeof(T), what)); }
+    quint8 u8(const char *what) { return quint8(*need(1, what)); }
+    double f32(const char *what) { return double(le<float>(what)); }
+    double coord(const char *what)
+    {
+        const double v = f32(what);
+        if (!std::isfinite(v) || std::abs(v) > kMaxCoordinate)
+            Damaged(QStringLiteral("%1 holds an impossible coordinate").arg(QLatin1String(what)));
+        return v;
+    }
+    double f64(const char *what) { return le<double>(what); }
+    // A count of items of at least `itemSize` bytes each: never more than fit.
+    quint32 count(qsizetype itemSize, const char *what)
+    {
+        const quint32 n = le<quint32>(what);
+        if (qsizetype(n) > left() / itemSize)
+            Damaged(QStringLiteral("the count of %1 (%2) is larger than the file")
+                        .arg(QLatin1String(what))
+                        .arg(n));
+        return n;
+    }
+    QString str(const char *what)
+    {
+        const quint32 n = count(1, what);
+        const char *p = need(n, what);
+        return QString::fromUtf8(p, n);
+    }
+    QVector<QPointF> points(const char *what)
+    {
+        const quint32 n = count(8, what);
+        QVector<QPointF> pts;
+        pts.reserve(n);
+        for (quint32 i = 0; i < n; ++i) {
+            const double x = coord(what);
+            const double y = coord(what);
+            pts.push_back(QPointF(x, y));
+        }
+        return pts;
+    }
+
+private:
+    const char *mP;
+    const char *mEnd;
+};
+
+double Finite(double v, double lo, double hi, const char *what)
+{
+    if (!std::isfinite(v) || v < lo || v > hi)
+        Damaged(QStringLiteral("the %1 %2 is out of range").arg(QLatin1String(what)).arg(v));
+    return v;
+}
+
+Object ReadObject(Reader &r)
+{
+    Object o;
+    o.handle = r.le<qint32>("an object");
+    const int type = r.u8("an object");
+    if (!IsKnownObjType(type))
+        Damaged(QStringLiteral("object %1 has the unknown type %2").arg(o.handle).arg(type));
+    o.type = ObjType(type);
+    const quint8 flags = r.u8("an object");
+    o.visible = flags & kVisible;
+    o.selected = flags & kSelected;
+    o.transparent = flags & kTransparent;
+    o.lineStyle = r.u8("an object");
+    if (o.lineStyle > kMaxLineStyle)
+        Damaged(QStringLiteral("object %1 has the unknown line style %2").arg(o.handle).arg(o.lineStyle));
+    o.backStyle = r.u8("an object");
+    if (o.backStyle > 1)
+        Damaged(QStringLiteral("object %1 has the unknown back style %2").arg(o.handle).arg(o.backStyle));
+    o.status = r.le<qint32>("an object");
+    o.lineWidth = Finite(r.f32("an object"), 0, 100, "line width");
+    o.lineColor = r.le<quint32>("an object");
+    o.fillColor = r.le<quint32>("an object");
+    if (flags & kHasText)
+        o.text = r.str("a text");
+    if (flags & kHasFont) {
+        o.fontName = r.str("a font name");
+        o.fontSize = Finite(r.f32("a font"), 0, 10000, "font size");
+        o.textColor = r.le<quint32>("a font");
+    }
+    if (flags & kHasTags) {
+        const quint32 n = r.count(8, "tags");
+        o.tags.reserve(n);
+        for (quint32 i = 0; i < n; ++i) {
+            Tag t;
+            t.name = r.str("a tag");
+            t.value = r.str("a tag");
+            o.tags.push_back(std::move(t));
+        }
+    }
+    if (o.hasVertices()) {
+        o.points = r.points("vertices");
+        const int levels = r.u8("levels of detail");
+        if (levels > kMaxLevels)
+            Damaged(QStringLiteral("object %1 has %2 levels of detail").arg(o.handle).arg(levels));
+        for (int i = 0; i < levels; ++i) {
+            LevelOfDetail l;
+            l.tolerance = Finite(r.f32("a level of detail"), 0, kMaxCoordinate, "tolerance");
+            l.points = r.points("a level of detail");
+            if (l.points.size() > o.points.size())
+                Damaged(QStringLiteral("object %1 has a level of detail finer than itself").arg(o.handle));
+            o.levels.push_back(std::move(l));
+        }
+    } else if (o.isLayer()) {
+        const quint32 n = r.count(4, "layer members");
+        o.members.reserve(n);
+        for (quint32 i = 0; i < n; ++i)
+            o.members.push_back(r.le<qint32>("layer members"));
+    } else {
+        const double x = Finite(r.f64("a rectangle"), -kMaxCoordinate, kMaxCoordinate, "position");
+        const double y = Finite(r.f64("a rectangle"), -kMaxCoordinate, kMaxCoordinate, "position");
+        const double w = Finite(r.f64("a rectangle"), 0, kMaxCoordinate, "width");
+        const double h = Finite(r.f64("a rectangle"), 0, kMaxCoordinate, "height");
+        o.rect = QRectF(x, y, w, h);
+        if (o.type == ObjType::Picture) {
+            const int format = r.u8("an embedded picture");
+            if (format > int(ImageFormat::Wmf))
+                Damaged(QStringLiteral("object %1 holds a picture of unknown kind").arg(o.handle));
+            o.image.format = ImageFormat(format);
+            const quint32 n = r.count(1, "an embedded picture");
+            o.image.bytes = QByteArray(r.need(n, "an embedded picture"), n);
+        }
+    }
+    return o;
+}
+
+} // namespace
+
+QByteArray EncodePicture(const Picture &picture)
+{
+    Writer w;
+    w.raw(kMagic, sizeof kMagic);
+    w.le<quint16>(kMajor);
+    w.le<quint16>(kMinor);
+    w.le<quint32>(0); // flags, none defined
+    w.f64(picture.size().width());
+    w.f64(picture.size().height());
+    w.le<quint32>(picture.backColor());
+    w.le<qint32>(picture.lastHandle());
+    w.le<quint32>(quint32(picture.objects().size()));
+    w.le<quint32>(quint32(picture.topLevel().size()));
+    for (Handle h : picture.topLevel())
+        w.le<qint32>(h);
+    for (const Object &o : picture.objects())
+        WriteObject(w, o);
+    const quint64 sum = Checksum(w.bytes().constData(), w.bytes().size());
+    w.raw(kEndMagic, sizeof kEndMagic);
+    w.le<quint64>(sum);
+    return std::move(w.bytes());
+}
+
+Picture DecodePicture(const QByteArray &bytes)
+{
+    if (bytes.size() < kHeaderSize + kTrailerSize ||
+        std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
+        Damaged(QStringLiteral("it does not start like a picture file"));
+    Reader head(bytes.constData() + sizeof kMagic, kHeaderSize - qsizetype(sizeof kMagic));
+    const quint16 major = head.le<quint16>("the header");
+    head.le<quint16>("the header"); // minor versions only add what older readers may skip
+    if (major != kMajor)
+        Raise(err::kBadFileFormat,
+              QStringLiteral("The picture file was written by a newer version of the program (format %1).")
+                  .arg(major));
+    const qsizetype bodyEnd = bytes.size() - kTrailerSize;
+    if (std::memcmp(bytes.constData() + bodyEnd, kEndMagic, sizeof kEndMagic) != 0)
+        Damaged(QStringLiteral("its end is missing (the file was cut short)"));
+    const quint64 stored = qFromLittleEndian<quint64>(bytes.constData() + bodyEnd + 4);
+    if (stored != Checksum(bytes.constData(), bodyEnd))
+        Damaged(QStringLiteral("its contents do not match their checksum"));
+
+    head.le<quint32>("the header"); // flags
+    const double width = head.f64("the header");
+    const double height = head.f64("the header");
+    if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0 &&
+          width <= kMaxCoordinate && height <= kMaxCoordinate))
+        Damaged(QStringLiteral("the picture size is impossible"));
+    const ColorRef back = head.le<quint32>("the header");
+    const Handle lastHandle = head.le<qint32>("the header");
+    const quint32 objectCount = head.le<quint32>("the header");
+    const quint32 topCount = head.le<quint32>("the header");
+
+    Reader r(bytes.constData() + kHeaderSize, bodyEnd - kHeaderSize);
+    if (qsizetype(topCount) > r.left() / 4 || qsizetype(objectCount) > r.left() / kMinRecord)
+        Damaged(QStringLiteral("it claims more objects than it holds"));
+    QVector<Handle> top;
+    top.reserve(topCount);
+    for (quint32 i = 0; i < topCount; ++i)
+        top.push_back(r.le<qint32>("the object list"));
+    QVector<Object> objects;
+    objects.reserve(objectCount);
+    for (quint32 i = 0; i < objectCount; ++i) {
+        const quint32 length = r.count(1, "an object record");
+        Reader rec(r.need(length, "an object record"), length);
+        // Later minor versions may append fields to a record; they are skipped.
+        objects.push_back(ReadObject(rec));
+    }
+    if (r.left() != 0)
+        Damaged(QStringLiteral("there are stray bytes after the last object"));
+    return Picture::fromParts(QSizeF(width, height), back, lastHandle, std::move(objects), std::move(top));
+}
+
+Picture LoadPictureFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        const Error e = FromFileError(f.error(), path);
+        Raise(e.number, e.description);
+    }
+    if (f.size() > kMaxFileSize)
+        Raise(err::kBadFileFormat, QStringLiteral("The picture file is too large: %1").arg(path));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        const Error e = FromFileError(f.error(), path);
+        Raise(e.number, e.description);
+    }
+    try {
+        return DecodePicture(bytes);
+    } catch (const KartavelError &e) {
+        // Name the file, so that the report says which one is damaged.
+        Raise(e.error().number, e.error().description + QStringLiteral(" (") + path + u')');
+    }
+}
+
+void SavePictureFile(const Picture &picture, const QString &path)
+{
+    const QByteArray bytes = EncodePicture(picture);
+    QSaveFile f(path);
+    const auto fail = [&] {
+        const Error e = FromFileError(f.error(), path);
+        f.cancelWriting();
+        Raise(e.number ? e.number : err::kPathFileAccess, e.description);
+    };
+    if (!f.open(QIODevice::WriteOnly))
+        fail();
+    if (f.write(bytes) != bytes.size())
+        fail();
+    if (!f.commit())
+        fail();
+}
+
+} // namespace kartavel::canvas

@@ -1,0 +1,158 @@
+#include "canvas/spatial_index.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kartavel::canvas {
+
+namespace {
+constexpr int kMaxCellsPerObject = 64;
+} // namespace
+
+SpatialIndex::SpatialIndex(const Picture &picture)
+{
+    const QVector<Handle> order = picture.allInOrder();
+    const auto &objects = picture.objects();
+    const size_t n = size_t(order.size());
+    mSlots.resize(n);
+    mParents.assign(n, -1);
+    mBounds.resize(n);
+    mEnds.resize(n);
+    mPositions.reserve(order.size());
+    mIsLayer.assign(n, 0);
+    for (size_t i = 0; i < n; ++i)
+        mPositions.insert(order[qsizetype(i)], int(i));
+    bool haveExtent = false;
+    // Slots and parents; ranges end where the next object outside the layer starts.
+    for (size_t i = 0; i < n; ++i) {
+        const Object *o = picture.find(order[qsizetype(i)]);
+        mSlots[i] = int(o - objects.data());
+        mParents[i] = o->parent == kNoHandle ? -1 : mPositions.value(o->parent, -1);
+        mIsLayer[i] = o->isLayer();
+        mBounds[i] = o->isLayer() ? QRectF() : o->bounds();
+        if (!o->isLayer()) {
+            const QRectF &b = mBounds[i];
+            // Flat lines have empty rectangles, which united() would skip.
+            if (!haveExtent) {
+                mExtent = b;
+                haveExtent = true;
+            } else {
+                mExtent.setLeft(std::min(mExtent.left(), b.left()));
+                mExtent.setTop(std::min(mExtent.top(), b.top()));
+                mExtent.setRight(std::max(mExtent.right(), b.right()));
+                mExtent.setBottom(std::max(mExtent.bottom(), b.bottom()));
+            }
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        mEnds[i] = int(i) + 1;
+    // A layer's range ends at the end of its last descendant: walk backwards
+    // and extend each parent's end.
+    for (size_t i = n; i-- > 0;) {
+        const int p = mParents[i];
+        if (p >= 0)
+            mEnds[size_t(p)] = std::max(mEnds[size_t(p)], mEnds[i]);
+    }
+
+    // The grid: about four objects per cell, at most 256 x 256 cells.
+    const double side = std::clamp(std::sqrt(double(n) / 4.0), 1.0, 256.0);
+    mCols = mRows = int(side);
+    if (mExtent.width() <= 0 || mExtent.height() <= 0 || n == 0) {
+        mCols = mRows = 1;
+    }
+    mCellW = std::max(mExtent.width() / mCols, 1e-9);
+    mCellH = std::max(mExtent.height() / mRows, 1e-9);
+    const size_t cells = size_t(mCols) * size_t(mRows);
+    std::vector<int> counts(cells + 1, 0);
+    std::vector<int> spans; // per object: first col, last col, first row, last row, or -1 for large
+    spans.resize(n * 4, -1);
+    for (size_t i = 0; i < n; ++i) {
+        if (mIsLayer[i])
+            continue;
+        const QRectF &b = mBounds[i];
+        const int c0 = std::clamp(int((b.left() - mExtent.left()) / mCellW), 0, mCols - 1);
+        const int c1 = std::clamp(int((b.right() - mExtent.left()) / mCellW), 0, mCols - 1);
+        const int r0 = std::clamp(int((b.top() - mExtent.top()) / mCellH), 0, mRows - 1);
+        const int r1 = std::clamp(int((b.bottom() - mExtent.top()) / mCellH), 0, mRows - 1);
+        if ((c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCellsPerObject) {
+            mLarge.push_back(int(i));
+            continue;
+        }
+        spans[i * 4] = c0;
+        spans[i * 4 + 1] = c1;
+        spans[i * 4 + 2] = r0;
+        spans[i * 4 + 3] = r1;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                ++counts[size_t(r) * size_t(mCols) + size_t(c)];
+    }
+    mCellStart.assign(cells + 1, 0);
+    for (size_t c = 0; c < cells; ++c)
+        mCellStart[c + 1] = mCellStart[c] + counts[c];
+    mCellItems.resize(size_t(mCellStart[cells]));
+    std::vector<int> fill(mCellStart.begin(), mCellStart.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
+        if (spans[i * 4] < 0)
+            continue;
+        for (int r = spans[i * 4 + 2]; r <= spans[i * 4 + 3]; ++r)
+            for (int c = spans[i * 4]; c <= spans[i * 4 + 1]; ++c)
+                mCellItems[size_t(fill[size_t(r) * size_t(mCols) + size_t(c)]++)] = int(i);
+    }
+}
+
+std::pair<int, int> SpatialIndex::rangeOf(Handle handle) const
+{
+    const int p = mPositions.value(handle, -1);
+    if (p < 0)
+        return {0, 0};
+    return {p, mEnds[size_t(p)]};
+}
+
+void SpatialIndex::query(const QRectF &rect, int begin, int end, std::vector<int> &out) const
+{
+    out.clear();
+    begin = std::max(begin, 0);
+    end = std::min(end, size());
+    if (begin >= end || mCellStart.empty())
+        return;
+    const auto touches = [&](int i) {
+        const QRectF &b = mBounds[size_t(i)];
+        return b.left() <= rect.right() && b.right() >= rect.left() && b.top() <= rect.bottom() &&
+               b.bottom() >= rect.top();
+    };
+    if (rect.left() <= mExtent.left() && rect.right() >= mExtent.right() && rect.top() <= mExtent.top() &&
+        rect.bottom() >= mExtent.bottom()) {
+        // Everything is wanted: no need for the grid.
+        for (int i = begin; i < end; ++i)
+            if (!mIsLayer[size_t(i)] && touches(i))
+                out.push_back(i);
+        return;
+    }
+    const int c0 = std::clamp(int(std::floor((rect.left() - mExtent.left()) / mCellW)), 0, mCols - 1);
+    const int c1 = std::clamp(int(std::floor((rect.right() - mExtent.left()) / mCellW)), 0, mCols - 1);
+    const int r0 = std::clamp(int(std::floor((rect.top() - mExtent.top()) / mCellH)), 0, mRows - 1);
+    const int r1 = std::clamp(int(std::floor((rect.bottom() - mExtent.top()) / mCellH)), 0, mRows - 1);
+    if (rect.right() < mExtent.left() || rect.left() > mExtent.right() || rect.bottom() < mExtent.top() ||
+        rect.top() > mExtent.bottom()) {
+        // Only objects outside the grid's extent could match, and there are none.
+        return;
+    }
+    std::vector<char> seen(size_t(end - begin), 0);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            const size_t cell = size_t(r) * size_t(mCols) + size_t(c);
+            for (int k = mCellStart[cell]; k < mCellStart[cell + 1]; ++k) {
+                const int i = mCellItems[size_t(k)];
+                if (i >= begin && i < end)
+                    seen[size_t(i - begin)] = 1;
+            }
+        }
+    for (int i : mLarge)
+        if (i >= begin && i < end)
+            seen[size_t(i - begin)] = 1;
+    for (int i = begin; i < end; ++i)
+        if (seen[size_t(i - begin)] && touches(i))
+            out.push_back(i);
+}
+
+} // namespace kartavel::canvas

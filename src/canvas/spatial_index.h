@@ -1,0 +1,50 @@
+#pragma once
+// Where the objects of a picture lie, so that drawing and hit testing only
+// look at the objects near the area in question. Built once per state of the
+// picture (Picture::index) and immutable afterwards.
+#include "canvas/picture.h"
+
+#include <QRectF>
+
+#include <vector>
+
+namespace kartavel::canvas {
+
+class SpatialIndex {
+public:
+    explicit SpatialIndex(const Picture &picture);
+
+    // Every object in drawing order (layers before their members) as
+    // positions into Picture::objects().
+    int size() const { return int(mSlots.size()); }
+    int slotAt(int position) const { return mSlots[size_t(position)]; }
+    // Position of the layer that holds the object at `position`, or -1.
+    int parentAt(int position) const { return mParents[size_t(position)]; }
+    const QRectF &boundsAt(int position) const { return mBounds[size_t(position)]; }
+    // The positions an object and everything below it occupy: [first, second).
+    std::pair<int, int> rangeOf(Handle handle) const;
+    // Union of the bounds of all objects.
+    const QRectF &extent() const { return mExtent; }
+
+    // Positions in [begin, end) of the objects (not layers) whose bounds
+    // touch `rect`, in drawing order.
+    void query(const QRectF &rect, int begin, int end, std::vector<int> &out) const;
+
+private:
+    std::vector<int> mSlots;
+    std::vector<int> mParents;
+    std::vector<QRectF> mBounds;
+    std::vector<char> mIsLayer;
+    std::vector<int> mEnds; // end of each position's range
+    QHash<Handle, int> mPositions;
+    QRectF mExtent;
+
+    // Uniform grid over mExtent; cell lists in one array (CSR).
+    int mCols = 0, mRows = 0;
+    double mCellW = 1, mCellH = 1;
+    std::vector<int> mCellStart; // size cells + 1
+    std::vector<int> mCellItems;
+    std::vector<int> mLarge; // objects spanning many cells, always tested
+};
+
+} // namespace kartavel::canvas
