@@ -1,0 +1,1107 @@
+#include "worksheet/map_worksheet.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "shell/error_reporting.h"
+#include "shell/main_menus.h"
+#include "util/fonts.h"
+#include "worksheet/map_layers.h"
+#include "worksheet/picture_map_view.h"
+#include "worksheet/swatch_combo.h"
+#include "worksheet/worksheet.h"
+#include "worksheet/worksheet_globals.h"
+
+namespace kartavel {
+namespace {
+const QString kModule = QStringLiteral("frmMap");
+constexpr double kTwipsPerPixel = 15.0;
+constexpr canvas::Handle kSearchStart = 5;
+constexpr int kStatusHidden = 2;
+constexpr int kStatusShown = 3;
+constexpr int kCheckedRole = Qt::UserRole + 1;
+
+int Px(double twips)
+{
+    return int(std::lround(twips / kTwipsPerPixel));
+}
+
+QPointer<QMdiArea> &Area()
+{
+    static QPointer<QMdiArea> area;
+    return area;
+}
+
+QHash<const Worksheet *, QPointer<frmMap>> &Windows()
+{
+    static QHash<const Worksheet *, QPointer<frmMap>> windows;
+    return windows;
+}
+
+// The page: white paper with the map frame on it.
+class WorksheetPage : public QWidget {
+public:
+    WorksheetPage(Worksheet &ws, QWidget *parent) : QWidget(parent), mWs(ws)
+    {
+        setObjectName(QStringLiteral("picWorksheet"));
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        setPalette(pal);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double k = 1.0 / kTwipsPerPixel;
+        const CanvasFrame &frame = mWs.mdMap;
+        if (!frame.visible)
+            return;
+        const QRectF target(frame.left * k, frame.top * k, frame.width * k, frame.height * k);
+        frame.view->paint(p, target);
+        p.setPen(QPen(QColor(0, 0, 0), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(target.adjusted(0, 0, -1, -1));
+    }
+
+private:
+    Worksheet &mWs;
+};
+
+QWidget *Frame(QWidget *parent, const QString &name)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+QComboBox *Combo(QWidget *parent, const QString &name, const QString &tip)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setToolTip(tip);
+    return c;
+}
+
+QLabel *Caption(const QString &text, QWidget *buddy)
+{
+    auto *l = new QLabel(text);
+    l->setBuddy(buddy);
+    return l;
+}
+
+void FillWidths(QComboBox *c)
+{
+    c->clear();
+    for (int i = 1; i <= 20; ++i)
+        c->addItem(QString::number(i));
+    c->setCurrentIndex(3); // "4"
+}
+
+void ShowFontList(QComboBox *c)
+{
+    c->clear();
+    QComboBox &fonts = FontList();
+    for (int i = 0; i < fonts.count(); ++i)
+        c->addItem(fonts.itemText(i));
+    const int at = c->findText(fonts.currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    c->setCurrentIndex(at);
+}
+} // namespace
+
+WorksheetSetupSteps &SetupSteps()
+{
+    static WorksheetSetupSteps steps;
+    return steps;
+}
+
+void SetWorksheetArea(QMdiArea *area)
+{
+    Area() = area;
+    if (!area)
+        return;
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow *sub) {
+        if (!sub)
+            return;
+        if (auto *w = qobject_cast<frmMap *>(sub->widget()))
+            ActivateWorksheet(w->ws());
+    });
+}
+
+QMdiArea *WorksheetArea()
+{
+    return Area();
+}
+
+frmMap *ActiveMapWindow()
+{
+    return WindowOf(gfrmActiveWorksheet());
+}
+
+frmMap *WindowOf(const Worksheet *ws)
+{
+    if (!ws)
+        return nullptr;
+    return Windows().value(ws);
+}
+
+frmMap *OpenMapWorksheet(const QString &entryText, const QString &mapPath, qint64 mapFileSize)
+{
+    ErrorScope es(QStringLiteral("frmMapSelection"), QStringLiteral("GetMap"));
+    QMdiArea *area = WorksheetArea();
+    frmMap *window = nullptr;
+    if (!es.step(3, [&] {
+            Worksheet &ws = CreateWorksheet();
+            window = new frmMap(ws);
+            ws.caption = QStringLiteral("Map Worksheet %1:  %2").arg(gintWorksheetCount()).arg(entryText);
+            window->setWindowTitle(ws.caption);
+            if (area) {
+                QMdiSubWindow *sub = area->addSubWindow(window, Qt::SubWindow | Qt::WindowTitleHint |
+                                                                    Qt::WindowSystemMenuHint |
+                                                                    Qt::WindowMinimizeButtonHint |
+                                                                    Qt::WindowCloseButtonHint);
+                sub->setAttribute(Qt::WA_DeleteOnClose);
+                sub->setWindowTitle(ws.caption);
+            }
+            window->Load();
+        }))
+        return nullptr;
+    es.step(6, [&] {
+        if (!mapPath.isEmpty()) {
+            window->LoadPicture(mapPath);
+            window->ws().mlngMapFileSize = qint32(qBound<qint64>(0, mapFileSize, INT32_MAX));
+        }
+    });
+    es.step(7, [&] { window->LoadMap(); });
+    es.step(8, [&] {
+        QApplication::processEvents();
+        if (QMdiSubWindow *sub = window->subWindow()) {
+            sub->adjustSize();
+            sub->show();
+            area->setActiveSubWindow(sub);
+        } else {
+            window->show();
+        }
+        QApplication::processEvents();
+    });
+    return window;
+}
+
+// ---------------------------------------------------------------- bracket
+
+FeatureBracket::FeatureBracket(frmMap &window, const QString &layer) : mWindow(window)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QWidget *w = window.subWindow() ? static_cast<QWidget *>(window.subWindow()) : &window;
+    w->setEnabled(false);
+    mFound = window.FindLayer(layer) > 0;
+}
+
+FeatureBracket::~FeatureBracket()
+{
+    // The closing steps run whatever happened in between.
+    if (mWindow.FindLayer(kLayerFrame) > 0 && mShowFrame) {
+        if (canvas::Object *frame = mWindow.picture().findForEdit(mWindow.Current))
+            frame->status = kStatusShown;
+    }
+    mWindow.GroupSelect();
+    mWindow.mapChanged();
+    QApplication::restoreOverrideCursor();
+    QWidget *w = mWindow.subWindow() ? static_cast<QWidget *>(mWindow.subWindow()) : &mWindow;
+    w->setEnabled(true);
+}
+
+// ---------------------------------------------------------------- frmMap
+
+frmMap::frmMap(Worksheet &ws, QWidget *parent)
+    : QWidget(parent), mWs(ws), mPicture(std::make_shared<canvas::Picture>())
+{
+    setObjectName(QStringLiteral("frmMap"));
+    setWindowTitle(QStringLiteral("Map Worksheet"));
+    Windows().insert(&mWs, this);
+    mWs.mdMap.view = std::make_shared<PictureMapView>(
+        mPicture, [ws = &mWs] { return QSizeF(ws->mdMap.width, ws->mdMap.height); });
+
+    buildControlPanel();
+    picWorksheet = new WorksheetPage(mWs, this);
+    picWorksheet->setFixedSize(Px(mWs.picWorksheet.width), Px(mWs.picWorksheet.height));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(picControlPanel, 0, Qt::AlignTop);
+    layout->addWidget(picWorksheet, 0, Qt::AlignTop);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+frmMap::~frmMap()
+{
+    Windows().remove(&mWs);
+    if (gfrmActiveWorksheet() == &mWs)
+        UnloadWorksheet(mWs);
+    else
+        mWs.unloaded = true;
+}
+
+QMdiSubWindow *frmMap::subWindow() const
+{
+    return qobject_cast<QMdiSubWindow *>(parentWidget());
+}
+
+bool frmMap::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on "Line Width:" applies the width shown.
+    if (watched == cboLineWidth && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            cboLineWidth_Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- control panel
+
+void frmMap::buildControlPanel()
+{
+    picControlPanel = Frame(this, QStringLiteral("picControlPanel"));
+    auto *v = new QVBoxLayout(picControlPanel);
+    v->setContentsMargins(4, 4, 4, 4);
+
+    auto *top = new QHBoxLayout;
+    lblView = new QLabel(QStringLiteral("Design and Answer Key View"), picControlPanel);
+    lblView->setObjectName(QStringLiteral("lblView"));
+    lblView->setStyleSheet(QStringLiteral("color: rgb(0, 0, 192); font-weight: bold;"));
+    lblView->setWordWrap(true);
+    Toolbar1 = new QToolBar(picControlPanel);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    QAction *help = Toolbar1->addAction(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("Help"));
+    help->setToolTip(QStringLiteral("Displays help for this worksheet."));
+    help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    connect(help, &QAction::triggered, this, [] {
+        if (MainMenus *m = Menus())
+            m->run(ShellCommand::HelpQuickMap);
+    });
+    help->setEnabled(Menus() && Menus()->hasCommand(ShellCommand::HelpQuickMap));
+    top->addWidget(lblView, 1);
+    top->addWidget(Toolbar1);
+    v->addLayout(top);
+
+    SSTab1 = new QTabWidget(picControlPanel);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setUsesScrollButtons(false);
+    SSTab1->tabBar()->setExpanding(false);
+    SSTab1->setDocumentMode(false);
+    const QString captions[] = {QStringLiteral("Map"),   QStringLiteral("Layers"),
+                                QStringLiteral("Tools"), QStringLiteral("Symbols"),
+                                QStringLiteral(" Place Names List"), QStringLiteral("Worksheet")};
+    QWidget *pages[] = {buildMapTab(),     buildLayersTab(),     buildToolsTab(),
+                        buildSymbolsTab(), buildPlaceNamesTab(), buildWorksheetTab()};
+    for (int i = 0; i < 6; ++i) {
+        fraTab[size_t(i)] = pages[i];
+        fraTab[size_t(i)]->setObjectName(QStringLiteral("fraTab%1").arg(i));
+        SSTab1->addTab(pages[i], captions[i]);
+    }
+    // Two short rows of tabs fit the narrow panel better than one long one.
+    SSTab1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
+    v->addWidget(SSTab1, 1);
+    connect(SSTab1, &QTabWidget::currentChanged, this, &frmMap::SSTab1_Click);
+}
+
+QWidget *frmMap::buildMapTab()
+{
+    auto *page = new QWidget;
+    auto *g = new QGridLayout(page);
+    HScroll1 = new QScrollBar(Qt::Horizontal, page);
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    HScroll1->setRange(10, 200);
+    HScroll1->setValue(20);
+    HScroll1->setPageStep(5);
+    HScroll1->setSingleStep(1);
+    lblZoom = new QLabel(QStringLiteral("100%"), page);
+    lblZoom->setObjectName(QStringLiteral("lblZoom"));
+    g->addWidget(Caption(QStringLiteral("Zoom:"), HScroll1), 0, 0);
+    g->addWidget(HScroll1, 0, 1);
+    g->addWidget(lblZoom, 0, 2);
+
+    auto *pan = new QGridLayout;
+    const struct {
+        const char *glyph;
+        const char *tip;
+        int row, col;
+    } arrows[] = {
+        {"\u25BC", "Move map down.  Tip: drag map with right mouse button.", 2, 1},
+        {"\u25B2", "Move map up.  Tip: drag map with right mouse button.", 0, 1},
+        {"\u25C0", "Move map left.  Tip: drag map with right mouse button.", 1, 0},
+        {"\u25B6", "Move map right.  Tip: drag map with right mouse button.", 1, 2},
+    };
+    for (int i = 0; i < 4; ++i) {
+        auto *b = new QPushButton(QString::fromUtf8(arrows[i].glyph), page);
+        b->setObjectName(QStringLiteral("cmdPan%1").arg(i));
+        b->setToolTip(QString::fromUtf8(arrows[i].tip));
+        b->setFixedSize(24, 24);
+        cmdPan[size_t(i)] = b;
+        pan->addWidget(b, arrows[i].row, arrows[i].col);
+    }
+    g->addWidget(new QLabel(QStringLiteral("Pan:")), 1, 0, Qt::AlignTop);
+    g->addLayout(pan, 1, 1, 1, 2);
+
+    auto *orientation = new QGroupBox(QStringLiteral("Orientation"), page);
+    auto *ov = new QVBoxLayout(orientation);
+    optOrientation[0] = new QRadioButton(QStringLiteral("Portrait"), orientation);
+    optOrientation[0]->setToolTip(QStringLiteral("Portrait Orientation"));
+    optOrientation[0]->setChecked(true);
+    optOrientation[1] = new QRadioButton(QStringLiteral("Landscape"), orientation);
+    optOrientation[1]->setToolTip(QStringLiteral("Landscape Orientation"));
+    for (int i = 0; i < 2; ++i) {
+        optOrientation[size_t(i)]->setObjectName(QStringLiteral("optOrientation%1").arg(i));
+        ov->addWidget(optOrientation[size_t(i)]);
+    }
+    g->addWidget(orientation, 2, 0, 1, 3);
+
+    cmdMaxFrameSize = new QPushButton(QStringLiteral("Max Frame &Size"), page);
+    cmdMaxFrameSize->setObjectName(QStringLiteral("cmdMaxFrameSize"));
+    cmdMaxFrameSize->setToolTip(QStringLiteral(
+        "Increases frame size to maximum.  Tip: drag right side or bottom of map frame to adjust frame size."));
+    cmdFitFrame = new QPushButton(QStringLiteral("Fit Frame to &Map"), page);
+    cmdFitFrame->setObjectName(QStringLiteral("cmdFitFrame"));
+    cmdFitFrame->setToolTip(QStringLiteral(
+        "Fits frame to map.   Tip: drag right side or bottom of map frame to adjust frame size."));
+    g->addWidget(cmdMaxFrameSize, 3, 0, 1, 3);
+    g->addWidget(cmdFitFrame, 4, 0, 1, 3);
+    g->setRowStretch(5, 1);
+
+    // Zoom, pan, orientation and the frame commands come with the frame module.
+    for (QWidget *w : std::initializer_list<QWidget *>{HScroll1, cmdPan[0], cmdPan[1], cmdPan[2], cmdPan[3],
+                                                       optOrientation[0], optOrientation[1], cmdMaxFrameSize,
+                                                       cmdFitFrame})
+        w->setEnabled(false);
+    return page;
+}
+
+QWidget *frmMap::buildLayersTab()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    lstMapLayers = new QListWidget(page);
+    lstMapLayers->setObjectName(QStringLiteral("lstMapLayers"));
+    lstMapLayers->setToolTip(QStringLiteral("Check a map feature to show it; select it to change its lines."));
+    v->addWidget(Caption(QStringLiteral("Map &Features:"), lstMapLayers));
+    v->addWidget(lstMapLayers);
+
+    cboLineWidth = Combo(page, QStringLiteral("cboLineWidth"), QStringLiteral("Line width of the selected feature."));
+    imgcboColors[0] = new SwatchCombo(page);
+    imgcboColors[0]->setObjectName(QStringLiteral("imgcboColors0"));
+    imgcboColors[0]->setToolTip(QStringLiteral("Line color of the selected feature."));
+    imgcboLineStyle = new SwatchCombo(page);
+    imgcboLineStyle->setObjectName(QStringLiteral("imgcboLineStyle"));
+    imgcboLineStyle->setToolTip(QStringLiteral("Line style of the selected feature."));
+    auto *g = new QGridLayout;
+    g->addWidget(Caption(QStringLiteral("Line &Width:"), cboLineWidth), 0, 0);
+    g->addWidget(cboLineWidth, 0, 1);
+    g->addWidget(Caption(QStringLiteral("Line &Color:"), imgcboColors[0]), 1, 0);
+    g->addWidget(imgcboColors[0], 1, 1);
+    g->addWidget(Caption(QStringLiteral("Line St&yle:"), imgcboLineStyle), 2, 0);
+    g->addWidget(imgcboLineStyle, 2, 1);
+    v->addLayout(g);
+    v->addStretch(1);
+
+    connect(lstMapLayers, &QListWidget::itemChanged, this, &frmMap::lstMapLayers_ItemCheck);
+    connect(lstMapLayers, &QListWidget::currentRowChanged, this, [this](int) { lstMapLayers_Click(); });
+    connect(cboLineWidth, &QComboBox::currentIndexChanged, this, [this](int) { cboLineWidth_Click(); });
+    cboLineWidth->installEventFilter(this);
+    connect(imgcboColors[0], &QComboBox::activated, this, [this](int) { MapColors(); });
+    connect(imgcboLineStyle, &QComboBox::activated, this, [this](int) { MapLineStyle(); });
+    return page;
+}
+
+QWidget *frmMap::buildToolsTab()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    tbTools = new QToolBar(page);
+    tbTools->setObjectName(QStringLiteral("tbTools"));
+    const struct {
+        const char *key;
+        const char *tip;
+    } tools[] = {
+        {"Select", "Select objects to move, copy, or cut."},
+        {"Text", "Text. Press enter key for additional text label."},
+        {"Numbers", "Auto Numbers"},
+        {"Draw", "Draw"},
+        {"Line", "Line. Press shift key for horizontal alignment."},
+        {"Rectangle", "Rectangle"},
+        {"Ellipse", "Ellipse"},
+        {"Copy", "Copy. Select object before copying."},
+        {"Paste", "Paste"},
+        {"Cut", "Cut. Select object before cutting."},
+    };
+    int n = 0;
+    for (const auto &t : tools) {
+        QAction *a = tbTools->addAction(QString::fromLatin1(t.key));
+        a->setObjectName(QString::fromLatin1(t.key));
+        a->setToolTip(QString::fromLatin1(t.tip));
+        a->setCheckable(++n <= 7);
+    }
+    tbTools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto *toolsLayout = new QVBoxLayout;
+    toolsLayout->addWidget(tbTools);
+    v->addLayout(toolsLayout);
+
+    cboFontsMap = Combo(page, QStringLiteral("cboFontsMap"), QStringLiteral("Font face for text and auto numbers."));
+    cboFontSizeMap =
+        Combo(page, QStringLiteral("cboFontSizeMap"), QStringLiteral("Font size for text and auto numbers."));
+    imgcboColors[2] = new SwatchCombo(page);
+    imgcboColors[2]->setToolTip(QStringLiteral("Font color for text and auto numbers."));
+    cboDrawLineWidth =
+        Combo(page, QStringLiteral("cboDrawLineWidth"), QStringLiteral("Line width for lines and shapes."));
+    imgcboColors[1] = new SwatchCombo(page);
+    imgcboColors[1]->setToolTip(QStringLiteral("Line color for lines and shapes."));
+    auto *g = new QGridLayout;
+    g->addWidget(Caption(QStringLiteral("Font:"), cboFontsMap), 0, 0);
+    g->addWidget(cboFontsMap, 0, 1);
+    g->addWidget(Caption(QStringLiteral("Font Size:"), cboFontSizeMap), 1, 0);
+    g->addWidget(cboFontSizeMap, 1, 1);
+    g->addWidget(Caption(QStringLiteral("Font Color:"), imgcboColors[2]), 2, 0);
+    g->addWidget(imgcboColors[2], 2, 1);
+    g->addWidget(Caption(QStringLiteral("Line Width:"), cboDrawLineWidth), 3, 0);
+    g->addWidget(cboDrawLineWidth, 3, 1);
+    g->addWidget(Caption(QStringLiteral("Line Color:"), imgcboColors[1]), 4, 0);
+    g->addWidget(imgcboColors[1], 4, 1);
+    v->addLayout(g);
+    optTransparency[0] = new QRadioButton(QStringLiteral("Transparent"), page);
+    optTransparency[0]->setToolTip(QStringLiteral("Transparent background for text and shapes."));
+    optTransparency[0]->setChecked(true);
+    optTransparency[1] = new QRadioButton(QStringLiteral("Opaque"), page);
+    optTransparency[1]->setToolTip(QStringLiteral("Opaque background for text and shapes."));
+    for (int i = 0; i < 2; ++i) {
+        optTransparency[size_t(i)]->setObjectName(QStringLiteral("optTransparency%1").arg(i));
+        v->addWidget(optTransparency[size_t(i)]);
+    }
+    cmdClearAutoNumbers = new QPushButton(QStringLiteral("&Clear Auto Numbers"), page);
+    cmdClearAutoNumbers->setObjectName(QStringLiteral("cmdClearAutoNumbers"));
+    cmdClearAutoNumbers->setToolTip(QStringLiteral("Clears auto numbers and resets count to 1."));
+    v->addWidget(cmdClearAutoNumbers);
+    v->addStretch(1);
+    for (int i = 1; i <= 2; ++i)
+        imgcboColors[size_t(i)]->setObjectName(QStringLiteral("imgcboColors%1").arg(i));
+
+    // The drawing tools come with their own module.
+    for (QWidget *w : std::initializer_list<QWidget *>{tbTools, cboFontsMap, cboFontSizeMap, imgcboColors[2],
+                                                       cboDrawLineWidth, imgcboColors[1], optTransparency[0],
+                                                       optTransparency[1], cmdClearAutoNumbers})
+        w->setEnabled(false);
+    return page;
+}
+
+QWidget *frmMap::buildSymbolsTab()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    tbSymbols = new QToolBar(page);
+    tbSymbols->setObjectName(QStringLiteral("tbSymbols"));
+    tbSymbols->setToolTip(QStringLiteral("Quick symbols."));
+    for (int i = 1; i <= 15; ++i) {
+        QAction *a = tbSymbols->addAction(QString::number(i));
+        a->setObjectName(QStringLiteral("Symbol%1").arg(i));
+        a->setCheckable(true);
+        a->setToolTip(QStringLiteral("Quick symbols."));
+    }
+    v->addWidget(new QLabel(QStringLiteral("Quick Symbols:")));
+    v->addWidget(tbSymbols);
+    fgSymbols = new QTableWidget(6, 6, page);
+    fgSymbols->setObjectName(QStringLiteral("fgSymbols"));
+    fgSymbols->setToolTip(
+        QStringLiteral("Select symbol type font such as Wingdings to create additional symbols."));
+    fgSymbols->horizontalHeader()->hide();
+    fgSymbols->verticalHeader()->hide();
+    v->addWidget(new QLabel(QStringLiteral("Font Symbols:")));
+    v->addWidget(fgSymbols, 1);
+    cboSymbols = Combo(page, QStringLiteral("cboSymbols"), QStringLiteral("Font face for font symbols."));
+    cboSymbolsSize = Combo(page, QStringLiteral("cboSymbolsSize"), QStringLiteral("Font size for font symbols."));
+    imgcboColors[3] = new SwatchCombo(page);
+    imgcboColors[3]->setObjectName(QStringLiteral("imgcboColors3"));
+    imgcboColors[3]->setToolTip(QStringLiteral("Font color for font symbols."));
+    auto *g = new QGridLayout;
+    g->addWidget(Caption(QStringLiteral("Font:"), cboSymbols), 0, 0);
+    g->addWidget(cboSymbols, 0, 1);
+    g->addWidget(Caption(QStringLiteral("Font Size:"), cboSymbolsSize), 1, 0);
+    g->addWidget(cboSymbolsSize, 1, 1);
+    g->addWidget(Caption(QStringLiteral("Font Color:"), imgcboColors[3]), 2, 0);
+    g->addWidget(imgcboColors[3], 2, 1);
+    v->addLayout(g);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{tbSymbols, fgSymbols, cboSymbols, cboSymbolsSize, imgcboColors[3]})
+        w->setEnabled(false);
+    return page;
+}
+
+QWidget *frmMap::buildPlaceNamesTab()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    cmdAddPlaceNames = new QPushButton(QStringLiteral("&Place Names List Editor..."), page);
+    cmdAddPlaceNames->setObjectName(QStringLiteral("cmdAddPlaceNames"));
+    cmdAddPlaceNames->setToolTip(QStringLiteral("Show Place Names List Editor"));
+    cmdNamesFromMap = new QPushButton(QStringLiteral("&Add Names from Map"), page);
+    cmdNamesFromMap->setObjectName(QStringLiteral("cmdNamesFromMap"));
+    cmdNamesFromMap->setToolTip(QStringLiteral("Transfers names on map to place names list."));
+    cboFontsList = Combo(page, QStringLiteral("cboFontsList"), QStringLiteral("Font face for place names."));
+    cboFontSizeList = Combo(page, QStringLiteral("cboFontSizeList"), QStringLiteral("Font size for place names."));
+    v->addWidget(cmdAddPlaceNames);
+    v->addWidget(cmdNamesFromMap);
+    auto *g = new QGridLayout;
+    g->addWidget(Caption(QStringLiteral("Font:"), cboFontsList), 0, 0);
+    g->addWidget(cboFontsList, 0, 1);
+    g->addWidget(Caption(QStringLiteral("Font Size:"), cboFontSizeList), 1, 0);
+    g->addWidget(cboFontSizeList, 1, 1);
+    v->addLayout(g);
+    v->addStretch(1);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{cmdAddPlaceNames, cmdNamesFromMap, cboFontsList, cboFontSizeList})
+        w->setEnabled(false);
+    return page;
+}
+
+QWidget *frmMap::buildWorksheetTab()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    chkPreviewWorksheet = new QPushButton(QStringLiteral("Worksheet &View"), page);
+    chkPreviewWorksheet->setObjectName(QStringLiteral("chkPreviewWorksheet"));
+    chkPreviewWorksheet->setCheckable(true);
+    chkPreviewWorksheet->setToolTip(QStringLiteral("Previews worksheet with settings above."));
+
+    auto *names = new QGroupBox(QStringLiteral("Place Names List"), page);
+    auto *nv = new QVBoxLayout(names);
+    chkIncludePlcNmsList = new QCheckBox(QStringLiteral("&Include Place Names List"), names);
+    chkIncludePlcNmsList->setObjectName(QStringLiteral("chkIncludePlcNmsList"));
+    chkIncludePlcNmsList->setChecked(true);
+    chkIncludePlcNmsList->setToolTip(QStringLiteral("Inlcudes the place names list on the worksheet."));
+    nv->addWidget(chkIncludePlcNmsList);
+    const struct {
+        const char *text;
+        const char *tip;
+    } options[] = {
+        {"Show Place Names", "Shows place names on worksheet."},
+        {"Show Numbers", "Shows place name numbers on worksheet."},
+        {"Show Both", "Shows both place names and numbers on worksheet."},
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto *o = new QRadioButton(QString::fromLatin1(options[i].text), names);
+        o->setObjectName(QStringLiteral("optPlaceNamesList%1").arg(i));
+        o->setToolTip(QString::fromLatin1(options[i].tip));
+        optPlaceNamesList[size_t(i)] = o;
+        nv->addWidget(o);
+    }
+    optPlaceNamesList[2]->setChecked(true);
+
+    auto *labels = new QGroupBox(QStringLiteral("Map Labels"), page);
+    auto *lv = new QVBoxLayout(labels);
+    const struct {
+        const char *text;
+        const char *tip;
+    } checks[] = {
+        {"Show Map Text Labels", "Shows map text labels on worksheet."},
+        {"Show Map Auto Numbers", "Shows map auto numbers on worksheet."},
+    };
+    for (int i = 0; i < 2; ++i) {
+        auto *c = new QCheckBox(QString::fromLatin1(checks[i].text), labels);
+        c->setObjectName(QStringLiteral("chkMapLabels%1").arg(i));
+        c->setToolTip(QString::fromLatin1(checks[i].tip));
+        c->setChecked(true);
+        chkMapLabels[size_t(i)] = c;
+        lv->addWidget(c);
+    }
+    v->addWidget(names);
+    v->addWidget(labels);
+    v->addWidget(chkPreviewWorksheet);
+    v->addStretch(1);
+    // The views come with their own module.
+    for (QWidget *w : std::initializer_list<QWidget *>{chkPreviewWorksheet, names, labels})
+        w->setEnabled(false);
+    return page;
+}
+
+// ---------------------------------------------------------------- load and set-up
+
+void frmMap::Load()
+{
+    BeginWorksheetLoad(mWs); // steps 1 to 3
+    if (!gblnOpeningWorksheet())
+        SetupNewWorksheet();
+    else
+        SetupSavedWorksheet();
+}
+
+void frmMap::SetupNewWorksheet()
+{
+    ErrorScope es(kModule, QStringLiteral("SetupNewWorksheet"));
+    WorksheetSetupSteps &steps = SetupSteps();
+    es.step(1, [&] { mWs.mbytOrientation = kPortrait; });
+    es.step(2, [&] {
+        if (steps.SetupForm)
+            steps.SetupForm(mWs);
+    });
+    es.step(3, [&] { SetupControlPanel(); });
+    es.step(4, [&] { LoadWordListControls(); });
+    es.step(5, [&] {
+        if (steps.SetupWorksheet)
+            steps.SetupWorksheet(mWs);
+    });
+    es.step(6, [&] { mWs.lblNumber(1).top = mWs.linFooter.y1; });
+    es.step(7, [&] {
+        if (steps.AdjustLayout)
+            steps.AdjustLayout(mWs);
+    });
+    es.step(8, [&] {
+        if (steps.SetWordListFont)
+            steps.SetWordListFont(mWs);
+    });
+    es.step(9, [&] {
+        if (steps.FillSymbolGrid)
+            steps.FillSymbolGrid(mWs);
+    });
+    picWorksheet->setFixedSize(Px(mWs.picWorksheet.width), Px(mWs.picWorksheet.height));
+}
+
+void frmMap::SetupSavedWorksheet()
+{
+    ErrorScope es(kModule, QStringLiteral("SetupSavedWorksheet"));
+    WorksheetSetupSteps &steps = SetupSteps();
+    es.step(2, [&] {
+        if (steps.SetupForm)
+            steps.SetupForm(mWs);
+    });
+    es.step(2, [&] { SetupControlPanel(); });
+    es.step(2, [&] { LoadWordListControls(); });
+    es.step(2, [&] {
+        if (steps.SetupWorksheet)
+            steps.SetupWorksheet(mWs);
+    });
+    es.step(3, [&] {
+        if (steps.ApplyWorksheetRecord)
+            steps.ApplyWorksheetRecord(mWs);
+    });
+    es.step(4, [&] {
+        if (steps.SetupPictureForSavedWorksheet)
+            steps.SetupPictureForSavedWorksheet(mWs);
+    });
+    es.step(5, [&] { LoadSavedMap(); });
+    es.step(6, [&] {
+        if (steps.FillSymbolGrid)
+            steps.FillSymbolGrid(mWs);
+    });
+    es.step(7, [&] {
+        if (steps.AnswerKeyView)
+            steps.AnswerKeyView(mWs);
+    });
+}
+
+void frmMap::SetupControlPanel()
+{
+    ErrorScope es(kModule, QStringLiteral("SetupControlPanel"));
+    es.step(1, [&] {
+        for (QComboBox *c : {cboFontsMap, cboFontsList, cboSymbols})
+            ShowFontList(c);
+        mWs.mstrWordListFont = DefaultFontName();
+        mWs.msngWordListFontSize = 6.75f;
+    });
+    es.step(2, [&] {
+        FillMapFontSizes(cboFontSizeMap);
+        cboFontSizeMap->setCurrentIndex(cboFontSizeMap->findText(QStringLiteral("12")));
+        FillMapFontSizes(cboSymbolsSize);
+        cboSymbolsSize->setCurrentIndex(cboSymbolsSize->findText(QStringLiteral("12")));
+        FillListFontSizes(cboFontSizeList);
+        cboFontSizeList->setCurrentIndex(cboFontSizeList->findText(QStringLiteral("14")));
+    });
+    es.step(3, [&] {
+        FillWidths(cboLineWidth);
+        FillWidths(cboDrawLineWidth);
+    });
+    es.step(4, [&] { mWs.msngZoom = 1.0f; });
+    es.step(5, [&] {
+        for (SwatchCombo *c : imgcboColors)
+            c->fillColors();
+    });
+    es.step(6, [&] { imgcboLineStyle->fillLineStyles(); });
+}
+
+void frmMap::LoadWordListControls()
+{
+    mWs.LoadWordListControls();
+}
+
+// ---------------------------------------------------------------- the map
+
+int frmMap::FindLayer(const QString &name)
+{
+    Current = kSearchStart;
+    const canvas::Handle h = mPicture->findLayer(name);
+    if (h == canvas::kNoHandle)
+        return 0;
+    Current = h;
+    return 1;
+}
+
+void frmMap::GroupSelect()
+{
+    for (const canvas::Object &o : mPicture->objects()) {
+        if (o.selected && o.handle != Current) {
+            if (canvas::Object *obj = mPicture->findForEdit(o.handle))
+                obj->selected = false;
+        }
+    }
+    if (canvas::Object *obj = mPicture->findForEdit(Current))
+        obj->selected = true;
+}
+
+void frmMap::mapChanged()
+{
+    if (picWorksheet)
+        picWorksheet->update();
+}
+
+template <typename F> void frmMap::forEachPart(int first, F &&apply)
+{
+    if (!mPicture->contains(Current))
+        return;
+    const QVector<canvas::Handle> parts = mPicture->membersOf(Current);
+    for (int i = first; i <= parts.size(); ++i) {
+        if (canvas::Object *part = mPicture->findForEdit(parts[i - 1]))
+            apply(*part);
+    }
+}
+
+void frmMap::LoadPicture(const QString &path)
+{
+    *mPicture = canvas::LoadPictureFile(path);
+    mapChanged();
+}
+
+void frmMap::LoadMap()
+{
+    ErrorScope es(kModule, QStringLiteral("LoadMap"));
+    CanvasFrame &frame = mWs.mdMap;
+    MapView &view = *frame.view;
+    es.step(1, [&] {
+        if (SetupSteps().WorkspaceDimensions) {
+            SetupSteps().WorkspaceDimensions(mWs);
+        } else {
+            // Until the frame module computes the limits, the designed frame is the largest.
+            mWs.mlngMaxFrameWidth = qint32(frame.width);
+            mWs.mlngMaxFrameHeight = qint32(frame.height);
+        }
+    });
+    es.step(2, [&] {
+        frame.height = mWs.mlngMaxFrameHeight + 60;
+        frame.width = mWs.mlngMaxFrameWidth + 60;
+    });
+    es.step(3, [&] {
+        view.setPicFit(2);
+        view.setPicFit(0);
+    });
+    es.step(4, [&] {
+        mWs.mlngBaseXSize = qint32(std::lround(view.PicXSize()));
+        mWs.mlngBaseYSize = qint32(std::lround(view.PicYSize()));
+    });
+    es.step(5, [&] {
+        frame.height = view.PicYSize() - 30;
+        view.setPicYOfs(15);
+        frame.width = view.PicXSize() - 30;
+        view.setPicXOfs(15);
+    });
+    es.step(6, [&] {
+        mWs.imgPicSize.left = frame.left;
+        mWs.imgPicSize.top = frame.top;
+        mWs.imgPicSize.width = frame.width + 30;
+        mWs.imgPicSize.height = frame.height + 30;
+    });
+    es.step(7, [&] { GetHandles(); });
+    es.step(8, [&] { FillFeatureList(); });
+    es.step(9, [&] {
+        FindLayer(kLayerFrame);
+        GroupSelect();
+    });
+    mapChanged();
+}
+
+void frmMap::LoadSavedMap()
+{
+    ErrorScope es(kModule, QStringLiteral("LoadSavedMap"));
+    MapView &view = *mWs.mdMap.view;
+    es.step(1, [&] {
+        view.setPicFit(2);
+        view.setPicFit(0);
+    });
+    es.step(2, [&] {
+        mWs.mlngBaseXSize = qint32(std::lround(view.PicXSize()));
+        mWs.mlngBaseYSize = qint32(std::lround(view.PicYSize()));
+    });
+    es.step(3, [&] {
+        view.setPicXSize(mWs.mlngXSize);
+        view.setPicYSize(mWs.mlngYSize);
+        view.setPicXOfs(mWs.mlngXOffset);
+        view.setPicYOfs(mWs.mlngYOffset);
+    });
+    es.step(4, [&] { GetHandles(); });
+    es.step(5, [&] {
+        FindLayer(kLayerFrame);
+        GroupSelect();
+    });
+    mapChanged();
+}
+
+void frmMap::GetHandles()
+{
+    ErrorScope es(kModule, QStringLiteral("GetHandles"));
+    qint32 *handles[] = {&mWs.mlngHndlBackground, &mWs.mlngHndlCoastlines, &mWs.mlngHndlRivers,
+                         &mWs.mlngHndlInternational, &mWs.mlngHndlNational, &mWs.mlngHndlLatLong,
+                         &mWs.mlngHndlFrame};
+    for (int i = 0; i < MapLayerNames().size(); ++i) {
+        es.step([&] {
+            // A layer the map lacks keeps no handle, so that no other object
+            // is mistaken for it.
+            *handles[i] = FindLayer(MapLayerNames()[i]) > 0 ? Current : canvas::kNoHandle;
+        });
+    }
+    es.step([&] { GroupSelect(); });
+}
+
+void frmMap::FillFeatureList()
+{
+    ErrorScope es(kModule, QStringLiteral("ProcedureName"));
+    QStringList found;
+    es.step(1, [&] {
+        for (const QString &name : FeatureLayerNames()) {
+            if (FindLayer(name) != 0)
+                found << name;
+        }
+    });
+    es.step(2, [&] {
+        // The handlers are quiet while the window loads; the guard keeps
+        // them quiet when the list is refilled later as well.
+        const QSignalBlocker block(lstMapLayers);
+        lstMapLayers->clear();
+        const QVector<bool> checks = FeatureChecks(found);
+        for (int i = 0; i < found.size(); ++i) {
+            auto *item = new QListWidgetItem(found[i], lstMapLayers);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(checks[i] ? Qt::Checked : Qt::Unchecked);
+            item->setData(kCheckedRole, checks[i]);
+        }
+    });
+}
+
+void frmMap::lstMapLayers_ItemCheck(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const bool checked = item->checkState() == Qt::Checked;
+    if (item->data(kCheckedRole).toBool() == checked)
+        return; // not a change of the check mark
+    item->setData(kCheckedRole, checked);
+    if (gblnFormLoading() || gblnSuppressEvents())
+        return;
+    ErrorScope es(kModule, QStringLiteral("lstMapLayers_ItemCheck"));
+    DrawTool = 0;
+    FeatureBracket bracket(*this, item->text());
+    bracket.showFrameOnClose();
+    if (!bracket.found())
+        return;
+    es.step([&] {
+        canvas::Object *layer = mPicture->findForEdit(Current);
+        if (!layer)
+            Raise(err::kInvalidProcedureCall, QStringLiteral("The feature is not on this map"));
+        layer->visible = checked;
+        layer->status = checked ? kStatusShown : kStatusHidden;
+    });
+}
+
+void frmMap::lstMapLayers_Click()
+{
+    if (gblnFormLoading() || gblnSuppressEvents())
+        return;
+    QListWidgetItem *item = lstMapLayers->currentItem();
+    if (!item)
+        return;
+    ErrorScope es(kModule, QStringLiteral("lstMapLayers_Click"));
+    canvas::ColorRef color = 0;
+    double width = 0;
+    int style = 0;
+    bool found = false;
+    es.step(1, [&] {
+        DrawTool = 0;
+        found = FindLayer(item->text()) > 0;
+        GroupSelect();
+    });
+    es.step(2, [&] {
+        if (!found)
+            return;
+        const QVector<canvas::Handle> parts = mPicture->membersOf(Current);
+        for (int i = 0; i < 2; ++i) {
+            if (i >= parts.size())
+                Raise(err::kSubscriptOutOfRange, QStringLiteral("The feature has no part %1").arg(i + 1));
+            const canvas::Object &part = mPicture->at(parts[i]);
+            color = part.lineColor;
+            width = part.lineWidth;
+            style = part.lineStyle;
+        }
+    });
+    if (found) {
+        es.step(3, [&] { imgcboLineStyle->setEntry(style <= 0 ? 1 : style + 1); });
+        es.step(4, [&] {
+            if (const int e = EntryOfColor(color))
+                imgcboColors[0]->setEntry(e);
+        });
+        es.step(5, [&] {
+            // Showing the width does not apply it to the feature again.
+            if (const int e = EntryOfWidth(width)) {
+                gblnSuppressEvents() = true;
+                cboLineWidth->setCurrentIndex(e - 1);
+                gblnSuppressEvents() = false;
+            }
+        });
+    }
+    es.step(6, [&] {
+        if (FindLayer(kLayerFrame) > 0) {
+            if (canvas::Object *frame = mPicture->findForEdit(Current))
+                frame->status = kStatusShown;
+        }
+        GroupSelect();
+        (subWindow() ? static_cast<QWidget *>(subWindow()) : this)->setEnabled(true);
+    });
+}
+
+void frmMap::cboLineWidth_Click()
+{
+    if (gblnFormLoading() || gblnSuppressEvents())
+        return;
+    ++lineWidthHandlerRuns;
+    QListWidgetItem *item = lstMapLayers->currentItem();
+    if (!item)
+        return;
+    ErrorScope es(kModule, QStringLiteral("cboLineWidth_Click"));
+    FeatureBracket bracket(*this, item->text());
+    if (!bracket.found())
+        return;
+    const double width = WidthOfEntry(cboLineWidth->currentIndex() + 1);
+    es.step([&] {
+        GroupSelect();
+        forEachPart(1, [&](canvas::Object &part) { part.lineWidth = width; });
+    });
+}
+
+void frmMap::MapLineStyle()
+{
+    if (gblnFormLoading())
+        return;
+    QListWidgetItem *item = lstMapLayers->currentItem();
+    if (!item)
+        return;
+    ErrorScope es(kModule, QStringLiteral("MapColors"));
+    DrawTool = 0;
+    FeatureBracket bracket(*this, item->text());
+    if (!bracket.found())
+        return;
+    const int style = imgcboLineStyle->entry() - 1;
+    es.step([&] {
+        GroupSelect();
+        gblnSuppressEvents() = true;
+        cboLineWidth->setCurrentIndex(0); // patterned lines are always the thinnest
+        gblnSuppressEvents() = false;
+        forEachPart(1, [&](canvas::Object &part) {
+            part.lineWidth = 0;
+            part.lineStyle = style;
+        });
+    });
+    gblnSuppressEvents() = false;
+}
+
+void frmMap::MapColors()
+{
+    if (gblnFormLoading())
+        return;
+    QListWidgetItem *item = lstMapLayers->currentItem();
+    if (!item)
+        return;
+    ErrorScope es(kModule, QStringLiteral("MapColors"));
+    DrawTool = 0;
+    FeatureBracket bracket(*this, item->text());
+    if (!bracket.found())
+        return;
+    const canvas::ColorRef color = ColorOfEntry(imgcboColors[0]->entry());
+    es.step([&] {
+        GroupSelect();
+        // Part 1 of a layer is its outline sample and keeps its colour.
+        forEachPart(2, [&](canvas::Object &part) { part.lineColor = color; });
+    });
+}
+
+// ---------------------------------------------------------------- tabs and tools
+
+void frmMap::SSTab1_Click(int tab)
+{
+    ErrorScope es(kModule, QStringLiteral("SSTab1_Click"));
+    es.step(1, [&] {
+        gblnSuppressEvents() = true;
+        chkPreviewWorksheet->setChecked(false);
+        if (SetupSteps().AnswerKeyView)
+            SetupSteps().AnswerKeyView(mWs);
+        gblnSuppressEvents() = false;
+        lblView->setText(QStringLiteral("Design and Answer Key View"));
+        mWs.lblView = lblView->text();
+    });
+    gblnSuppressEvents() = false;
+    es.step(2, [&] {
+        mWs.mblnPictureSymbolTool = false;
+        mWs.mblnFontSymbolTool = false;
+        mWs.mblnAutoNumberTool = false;
+        ClickMode = 0;
+        DrawTool = 0;
+    });
+    es.step(3, [&] { ReleaseDrawingTools(); });
+    es.step(4, [&] {
+        for (int i = 0; i < 6; ++i)
+            fraTab[size_t(i)]->setEnabled(i == tab);
+    });
+}
+
+void frmMap::ReleaseDrawingTools()
+{
+    const QList<QAction *> symbols = tbSymbols->actions();
+    for (int i = 0; i < symbols.size() && i < 15; ++i)
+        symbols[i]->setChecked(false);
+    const QList<QAction *> tools = tbTools->actions();
+    for (int i = 0; i < tools.size() && i < 7; ++i)
+        tools[i]->setChecked(false);
+}
+
+} // namespace kartavel
