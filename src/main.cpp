@@ -1,11 +1,11 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "shell/startup.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Kartavel 2"));
-    w.showMaximized();
+    if (kartavel::Main() == kartavel::StartResult::Ended)
+        return 0;
     return app.exec();
 }

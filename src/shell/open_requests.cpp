@@ -1,0 +1,38 @@
+#include "shell/open_requests.h"
+
+namespace kartavel {
+namespace {
+OpenWorksheetHandler &Handler()
+{
+    static OpenWorksheetHandler handler;
+    return handler;
+}
+} // namespace
+
+OpenRequests &PendingOpen()
+{
+    static OpenRequests requests;
+    return requests;
+}
+
+OpenWorksheetHandler SetOpenWorksheetHandler(OpenWorksheetHandler handler)
+{
+    OpenWorksheetHandler old = std::move(Handler());
+    Handler() = std::move(handler);
+    return old;
+}
+
+void CallOpenWorksheet()
+{
+    if (Handler())
+        Handler()();
+}
+
+void ReceivePassedFile(const QString &path)
+{
+    PendingOpen().PassedFileRequested = true;
+    PendingOpen().PassedFilePath = path;
+    CallOpenWorksheet();
+}
+
+} // namespace kartavel
