@@ -1,0 +1,181 @@
+#include "layout/header_picture.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+#include "layout/page_geometry.h"
+#include "settings/worksheet_defaults.h"
+#include "shell/error_reporting.h"
+#include "util/message_box.h"
+#include "worksheet/worksheet.h"
+#include "worksheet/worksheet_globals.h"
+
+namespace kartavel {
+
+namespace {
+MetafileReader &Metafiles()
+{
+    static MetafileReader reader;
+    return reader;
+}
+
+std::shared_ptr<const PagePicture> &BuiltIn()
+{
+    static std::shared_ptr<const PagePicture> picture;
+    return picture;
+}
+
+[[noreturn]] void InvalidPicture(const QString &why)
+{
+    Raise(err::kInvalidPicture, DescriptionOf(err::kInvalidPicture) + QStringLiteral(": ") + why);
+}
+
+const QString kPictureNotFound = QStringLiteral("The previously saved picture file could not be found.");
+
+// Loads the file unless it is missing; a missing file shows its message
+// unless a saved worksheet is being opened.
+void LoadIntoImage(Worksheet &ws, const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        if (!gblnOpeningWorksheet())
+            ShowMessageBox(kPictureNotFound, box::kOkOnly, kAppTitle);
+        return;
+    }
+    ws.imgPicture.picture = LoadPagePicture(path);
+}
+
+void SetWrapFieldWidths(Worksheet &ws, bool pictureShown)
+{
+    const double w = pictureShown ? page::kWrapWidthWithPicture : page::kWrapWidthWithoutPicture;
+    ws.lblHeaderTextFields[5].setWidth(w);
+    ws.lblHeaderTextFields[6].setWidth(w);
+}
+} // namespace
+
+FittedPicture FitPictureToBox(QSizeF natural, float W, float H)
+{
+    float w = float(natural.width());
+    float h = float(natural.height());
+    if (!(w > 0 && h > 0))
+        InvalidPicture(QStringLiteral("the picture has no size"));
+    if (h < H && w < W) {
+        if (h < H) {
+            w = w * (H / h);
+            h = H;
+        }
+        if (w < W) {
+            h = h * (W / w);
+            w = W;
+        }
+    }
+    if (h >= H) {
+        w = w * (H / h);
+        h = H;
+    }
+    if (w >= W) {
+        h = h * (W / w);
+        w = W;
+    }
+    return FittedPicture{(W - w) / 2, (H - h) / 2, w, h};
+}
+
+void SetMetafileReader(MetafileReader reader)
+{
+    Metafiles() = std::move(reader);
+}
+
+std::shared_ptr<const PagePicture> BuiltInHeaderPicture()
+{
+    return BuiltIn();
+}
+
+void SetBuiltInHeaderPicture(std::shared_ptr<const PagePicture> picture)
+{
+    BuiltIn() = std::move(picture);
+}
+
+std::shared_ptr<const PagePicture> LoadPagePicture(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        Raise(err::kFileNotFound, DescriptionOf(err::kFileNotFound));
+    if (info.suffix().compare(QLatin1String("wmf"), Qt::CaseInsensitive) == 0) {
+        if (!Metafiles())
+            InvalidPicture(QStringLiteral("metafiles cannot be read"));
+        auto picture = Metafiles()(path);
+        if (!picture)
+            InvalidPicture(info.fileName());
+        return picture;
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        InvalidPicture(info.fileName());
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
+                           qint64(size.width()) * size.height() > kMaxPicturePixels))
+        InvalidPicture(QStringLiteral("%1 is too large (%2 × %3 pixels)")
+                           .arg(info.fileName())
+                           .arg(size.width())
+                           .arg(size.height()));
+    const QImage image = reader.read();
+    if (image.isNull())
+        InvalidPicture(info.fileName());
+    return PagePicture::fromImage(image);
+}
+
+void FitWorksheetPicture(Worksheet &ws)
+{
+    ws.imgPicture.visible = false;
+    const QSizeF natural = ws.imgPicture.picture ? ws.imgPicture.picture->naturalSize()
+                                                 : QSizeF(kBuiltInPictureWidth, kBuiltInPictureHeight);
+    const FittedPicture fit =
+        FitPictureToBox(natural, float(ws.picImageContainer.width), float(ws.picImageContainer.height));
+    ws.imgPicture.width = fit.width;
+    ws.imgPicture.height = fit.height;
+    ws.imgPicture.left = fit.left;
+    ws.imgPicture.top = fit.top;
+    ws.imgPicture.visible = true;
+}
+
+void SetupWorksheetPicture(Worksheet &ws, const QString &path)
+{
+    ErrorScope es(QStringLiteral("modWorksheetSetup"), QStringLiteral("SetupWorksheetPicture"));
+    const WorksheetDefaultsData &d = WorksheetDefaults();
+    es.step(1, [&] {
+        if (path.isEmpty())
+            return;
+        ws.mstrPicturePath = path;
+        LoadIntoImage(ws, path);
+    });
+    es.step(2, [&] { FitWorksheetPicture(ws); });
+    es.step(3, [&] { ws.mblnPictureVisible = d.PictureVisible; });
+    es.step(4, [&] {
+        ws.picImageContainer.visible = d.PictureVisible;
+        if (!d.PictureVisible)
+            return;
+        ws.picImageContainer.top = page::kTopRow;
+        ws.picImageContainer.left = d.PictureLeft                       ? page::kPictureLeftEdge
+                                    : ws.mbytOrientation == kLandscape ? page::kLandscapePictureRightEdge
+                                                                       : page::kPortraitPictureRightEdge;
+    });
+    es.step(5, [&] { SetWrapFieldWidths(ws, d.PictureVisible); });
+}
+
+void SetupPictureForSavedWorksheet(Worksheet &ws, const QString &path)
+{
+    ErrorScope es(QStringLiteral("modWorksheetSetup"), QStringLiteral("SetupPictureForSavedWorksheet"));
+    es.step(1, [&] {
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            ws.imgPicture.picture = LoadPagePicture(path);
+    });
+    es.step(2, [&] { FitWorksheetPicture(ws); });
+    es.step(3, [&] {
+        ws.picImageContainer.visible = ws.mblnPictureVisible;
+        if (ws.mblnPictureVisible)
+            ws.picImageContainer.top = page::kTopRow;
+    });
+    es.step(4, [&] { SetWrapFieldWidths(ws, ws.mblnPictureVisible); });
+}
+
+} // namespace kartavel

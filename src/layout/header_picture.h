@@ -1,0 +1,60 @@
+#pragma once
+// The clip-art picture beside the header: decoding, the fitting rule shared
+// with the header and footer editor and the picture chooser, and its place on
+// the worksheet.
+#include <QSizeF>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "worksheet/page_elements.h"
+
+namespace kartavel {
+
+class Worksheet;
+
+struct FittedPicture {
+    float left = 0;
+    float top = 0;
+    float width = 0;
+    float height = 0;
+};
+
+// The largest picture of the same proportions that fits a box of `boxWidth`
+// × `boxHeight`, centred in it: small pictures are enlarged, large ones
+// reduced. Works in single precision like the page's own sizes.
+FittedPicture FitPictureToBox(QSizeF natural, float boxWidth, float boxHeight);
+
+// Decoding limits: larger pictures are refused with "Invalid picture" rather
+// than decoded into a huge image.
+inline constexpr int kMaxPictureSide = 8192;
+inline constexpr qint64 kMaxPicturePixels = 32LL * 1024 * 1024;
+
+// Reads a picture file: BMP, GIF, JPEG and PNG through Qt's readers, metafiles
+// (".wmf") through the registered metafile reader. Raises 53 when the file is
+// missing and 481 when it is not a picture or is too large.
+std::shared_ptr<const PagePicture> LoadPagePicture(const QString &path);
+
+using MetafileReader = std::function<std::shared_ptr<const PagePicture>(const QString &path)>;
+void SetMetafileReader(MetafileReader reader);
+
+// The built-in clip art that a worksheet shows before any file is loaded.
+std::shared_ptr<const PagePicture> BuiltInHeaderPicture();
+void SetBuiltInHeaderPicture(std::shared_ptr<const PagePicture> picture);
+// Its natural size: 1.32 × 0.894 inches.
+inline constexpr double kBuiltInPictureWidth = 1901;
+inline constexpr double kBuiltInPictureHeight = 1287;
+
+// Fits the worksheet's image into its picture box and centres it.
+void FitWorksheetPicture(Worksheet &ws);
+
+// Loads `path` (when not empty) and places the picture from the worksheet
+// defaults: shown or hidden, left or right; gives the riddle and instruction
+// fields the width that leaves room for it.
+void SetupWorksheetPicture(Worksheet &ws, const QString &path);
+
+// The same for a worksheet being opened: visibility from the worksheet's own
+// variable, the side where its file put it, no message for a missing file.
+void SetupPictureForSavedWorksheet(Worksheet &ws, const QString &path);
+
+} // namespace kartavel

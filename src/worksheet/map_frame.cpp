@@ -1,0 +1,212 @@
+#include "worksheet/map_frame.h"
+
+#include <cmath>
+
+#include "layout/header_picture.h"
+#include "layout/page_geometry.h"
+#include "layout/worksheet_setup.h"
+#include "shell/error_reporting.h"
+#include "worksheet/worksheet.h"
+#include "worksheet/worksheet_globals.h"
+
+namespace kartavel {
+
+namespace {
+const QString kModule = QStringLiteral("frmMap");
+}
+
+void WorkspaceDimensions(Worksheet &ws)
+{
+    ErrorScope es(kModule, QStringLiteral("WorkspaceDimensions"));
+    es.step(1, [&] { ws.mblnIncludeList = ws.chkIncludePlcNmsList; });
+    es.step(2, [&] {
+        const double bottom = ws.mblnIncludeList ? ws.lblNumber(1).top - 45 : ws.linFooter.y1 - 45;
+        ws.mlngWorkspaceBottom = qint32(std::lround(bottom));
+    });
+    es.step(3, [&] {
+        if (ws.mbytOrientation == kPortrait)
+            ws.mlngMaxFrameWidth = qint32(page::kPortraitMaxFrameWidth);
+        else if (ws.mbytOrientation == kLandscape)
+            ws.mlngMaxFrameWidth = qint32(page::kLandscapeMaxFrameWidth);
+    });
+    es.step(4, [&] { ws.mlngMaxFrameHeight = ws.mlngWorkspaceBottom - ws.mlngPageTop; });
+}
+
+void SyncFrameOverlay(Worksheet &ws)
+{
+    ws.imgPicSize.left = ws.mdMap.left;
+    ws.imgPicSize.top = ws.mdMap.top;
+    ws.imgPicSize.width = ws.mdMap.width + kOverlayMargin;
+    ws.imgPicSize.height = ws.mdMap.height + kOverlayMargin;
+}
+
+void AdjustLayout(Worksheet &ws)
+{
+    ErrorScope es(kModule, QStringLiteral("AdjustLayout"));
+    es.step(1, [&] { WorkspaceDimensions(ws); });
+    ws.picWorksheet.visible = false;
+    es.step(3, [&] {
+        if (ws.mdMap.height > ws.mlngMaxFrameHeight)
+            ws.mdMap.height = ws.mlngMaxFrameHeight;
+        if (ws.mdMap.width > ws.mlngMaxFrameWidth)
+            ws.mdMap.width = ws.mlngMaxFrameWidth;
+    });
+    es.step(4, [&] {
+        ws.mdMap.top = ws.mlngPageTop;
+        ws.mdMap.left = page::kFrameLeft;
+    });
+    es.step(5, [&] { SyncFrameOverlay(ws); });
+    ws.picWorksheet.visible = true;
+}
+
+void FitFrameToMap(Worksheet &ws)
+{
+    ErrorScope es(kModule, QStringLiteral("FitFrameToMap"));
+    es.step(1, [&] { WorkspaceDimensions(ws); });
+    MapView &view = *ws.mdMap.view;
+    es.step(2, [&] {
+        if (ws.mlngMaxFrameHeight > view.PicYSize()) {
+            ws.mdMap.height = view.PicYSize() - kOverlayMargin;
+            view.setPicYOfs(15);
+        }
+    });
+    es.step(3, [&] {
+        if (ws.mlngMaxFrameWidth > view.PicXSize()) {
+            ws.mdMap.width = view.PicXSize() - kOverlayMargin;
+            view.setPicXOfs(15);
+        }
+    });
+    es.step(4, [&] { SyncFrameOverlay(ws); });
+}
+
+void MaxFrameSize(Worksheet &ws)
+{
+    ErrorScope es(kModule, QStringLiteral("cmdMaxFrameSize"));
+    es.step(1, [&] { WorkspaceDimensions(ws); });
+    es.step(2, [&] {
+        ws.mdMap.height = ws.mlngMaxFrameHeight;
+        ws.mdMap.width = ws.mlngMaxFrameWidth;
+    });
+    es.step(3, [&] { SyncFrameOverlay(ws); });
+}
+
+QString ZoomCaption(int value)
+{
+    return QString::number(value * kZoomPerStep * 100, 'g', 15) + QLatin1Char('%');
+}
+
+void ZoomFrame(Worksheet &ws, int value, bool tracking)
+{
+    if (!tracking && gblnFormLoading())
+        return;
+    ErrorScope es(kModule, tracking ? QStringLiteral("HScroll1_Scroll") : QStringLiteral("HScroll1_Change"));
+    MapView &view = *ws.mdMap.view;
+    es.step(1, [&] {
+        view.setPicFit(0);
+        view.setRedraw(false);
+    });
+    const double oldXOfs = view.PicXOfs(), oldXSize = view.PicXSize();
+    const double oldYOfs = view.PicYOfs(), oldYSize = view.PicYSize();
+    const double oldWholeX = std::round(oldXSize), oldWholeY = std::round(oldYSize);
+    const double factor = value * kZoomPerStep;
+    es.step(3, [&] {
+        view.setPicXSize(ws.mlngBaseXSize * factor);
+        view.setPicYSize(ws.mlngBaseYSize * factor);
+    });
+    ws.HScroll1 = value;
+    ws.lblZoom = ZoomCaption(value);
+    if (!tracking)
+        ws.msngZoom = float(factor);
+    es.step(6, [&] {
+        const double dx = std::round(view.PicXSize() - oldWholeX);
+        const double dy = std::round(view.PicYSize() - oldWholeY);
+        // The offset keeps its share of the picture; a picture of no size
+        // (nothing loaded yet) has no share to keep.
+        const double xShare = oldXSize != 0 ? oldXOfs / oldXSize * view.PicXSize() : 0;
+        const double yShare = oldYSize != 0 ? oldYOfs / oldYSize * view.PicYSize() : 0;
+        view.setPicXOfs(xShare + dx / 7);
+        view.setPicYOfs(yShare + dy / 7);
+    });
+    view.setRedraw(true);
+}
+
+void PanMap(Worksheet &ws, PanButton button, double amount)
+{
+    MapView &view = *ws.mdMap.view;
+    switch (button) {
+    case PanButton::Down: view.setPicYOfs(view.PicYOfs() - amount); break;
+    case PanButton::Up: view.setPicYOfs(view.PicYOfs() + amount); break;
+    case PanButton::Left: view.setPicXOfs(view.PicXOfs() + amount); break;
+    case PanButton::Right: view.setPicXOfs(view.PicXOfs() - amount); break;
+    }
+}
+
+void FrameOverlayPressed(Worksheet &ws, double x)
+{
+    if (x > ws.mdMap.width - kEdgeGrip)
+        ws.mblnDragFrameRight = true;
+    else
+        ws.mblnDragFrameBottom = true;
+}
+
+EdgeCursor FrameOverlayMoved(Worksheet &ws, double x, double y)
+{
+    const EdgeCursor cursor =
+        x > ws.mdMap.width - kEdgeGrip ? EdgeCursor::SizeHorizontal : EdgeCursor::SizeVertical;
+    if (ws.mblnDragFrameBottom) {
+        ws.mdMap.visible = false;
+        ws.imgPicSize.border = true;
+        if (y < ws.mlngMaxFrameHeight + kOverlayMargin && y > kMinDragExtent) {
+            ws.imgPicSize.height = y;
+            ws.mdMap.height = ws.imgPicSize.height - kEdgeGrip;
+        }
+    } else if (ws.mblnDragFrameRight) {
+        ws.mdMap.visible = false;
+        ws.imgPicSize.border = true;
+        if (x < ws.mlngMaxFrameWidth + kOverlayMargin && x > kMinDragExtent) {
+            ws.imgPicSize.width = x;
+            ws.mdMap.width = ws.imgPicSize.width - kEdgeGrip;
+        }
+    }
+    return cursor;
+}
+
+void FrameDragReleased(Worksheet &ws)
+{
+    ws.mblnDragFrameBottom = false;
+    ws.mblnDragFrameRight = false;
+    ws.mdMap.visible = true;
+    ws.imgPicSize.border = false;
+}
+
+std::function<void(Worksheet &)> &WordListLayoutHandler()
+{
+    static std::function<void(Worksheet &)> handler;
+    return handler;
+}
+
+void ChangeOrientation(Worksheet &ws, quint8 orientation)
+{
+    if (gblnFormLoading())
+        return;
+    ErrorScope es(kModule, QStringLiteral("optOrientation_Click"));
+    ws.window.visible = false;
+    ws.mbytOrientation = orientation;
+    es.step(3, [&] {
+        SetupForm(ws);
+        SetupWorksheetPicture(ws, ws.mstrPicturePath);
+        SetupWorksheetHeader(ws);
+        SetupWorksheetFooter(ws);
+        if (WordListLayoutHandler())
+            WordListLayoutHandler()(ws);
+    });
+    es.step(4, [&] {
+        WorkspaceDimensions(ws);
+        ws.mdMap.width = ws.mlngMaxFrameWidth;
+        ws.mdMap.height = ws.mlngMaxFrameHeight;
+    });
+    es.step(5, [&] { FitFrameToMap(ws); });
+    ws.window.visible = true;
+}
+
+} // namespace kartavel

@@ -1,0 +1,60 @@
+#pragma once
+// The map frame on the page: its limits between header, place names list and
+// footer, fitting, the edge drag, zoom, pan and the page orientation.
+#include <QString>
+#include <functional>
+
+namespace kartavel {
+
+class Worksheet;
+
+// Zoom scroll bar: value v shows the picture at v × 5 per cent.
+inline constexpr int kZoomMin = 10;
+inline constexpr int kZoomMax = 200;
+inline constexpr int kZoomDefault = 20;
+inline constexpr int kZoomLargeStep = 5;
+inline constexpr int kZoomSmallStep = 1;
+inline constexpr double kZoomPerStep = 0.05;
+
+// Pan buttons: one click moves 100 canvas units; held down, the picture moves
+// 400 units after half a second and again every tenth of a second.
+inline constexpr double kPanClickStep = 100;
+inline constexpr double kPanRepeatStep = 400;
+inline constexpr int kPanRepeatDelayMs = 500;
+inline constexpr int kPanRepeatIntervalMs = 100;
+enum class PanButton { Down = 0, Up = 1, Left = 2, Right = 3 };
+
+// The exposed strip of the frame overlay and the smallest frame a drag makes.
+inline constexpr double kOverlayMargin = 30;
+inline constexpr double kEdgeGrip = 45;
+inline constexpr double kMinDragExtent = 500;
+
+void WorkspaceDimensions(Worksheet &ws);
+void AdjustLayout(Worksheet &ws);
+void FitFrameToMap(Worksheet &ws);
+// "Max Frame &Size".
+void MaxFrameSize(Worksheet &ws);
+// Places the overlay behind the canvas, 30 wider and higher.
+void SyncFrameOverlay(Worksheet &ws);
+
+// The zoom scroll bar moved to `value`; `tracking` while its thumb is dragged.
+void ZoomFrame(Worksheet &ws, int value, bool tracking);
+QString ZoomCaption(int value);
+
+// Moves the picture by `amount` canvas units in the direction of `button`.
+void PanMap(Worksheet &ws, PanButton button, double amount);
+
+// The frame's edges dragged on the overlay; x and y from the overlay's corner.
+enum class EdgeCursor { SizeHorizontal, SizeVertical };
+void FrameOverlayPressed(Worksheet &ws, double x);
+EdgeCursor FrameOverlayMoved(Worksheet &ws, double x, double y);
+void FrameDragReleased(Worksheet &ws);
+
+// The orientation options: 0 portrait, 1 landscape.
+void ChangeOrientation(Worksheet &ws, quint8 orientation);
+
+// The place names list arrangement run on an orientation change; the program
+// wires its word-list layout here.
+std::function<void(Worksheet &)> &WordListLayoutHandler();
+
+} // namespace kartavel
