@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +24,10 @@
 #include "settings/settings_store.h"
 #include "shell/error_reporting.h"
 #include "shell/map_selection.h"
+#include "shell/open_requests.h"
+#include "shell/startup.h"
+#include "util/files_and_paths.h"
+#include "util/fonts.h"
 #include "util/message_box.h"
 #include "worksheet/map_worksheet.h"
 
@@ -123,18 +126,6 @@ QWidget *HiddenFontsForm()
 }
 } // namespace
 
-bool &RecentFileRequested()
-{
-    static bool requested = false;
-    return requested;
-}
-
-QString &RecentFilePath()
-{
-    static QString path;
-    return path;
-}
-
 MainMenus *Menus()
 {
     return gMenus;
@@ -155,16 +146,6 @@ QString DefaultFontName()
     return FontList().currentText();
 }
 
-void FillInstalledFonts(QComboBox &combo)
-{
-    QStringList families = QFontDatabase::families();
-    families.removeDuplicates();
-    std::sort(families.begin(), families.end(),
-              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    combo.clear();
-    combo.addItems(families);
-}
-
 void ChooseDefaultFont(QComboBox &combo)
 {
     for (const QString &name : {QStringLiteral("Arial"), QStringLiteral("Times New Roman")}) {
@@ -181,19 +162,11 @@ void ChooseDefaultFont(QComboBox &combo)
     combo.setEditText(combo.itemText(0));
 }
 
-bool IsNormalFile(const QString &path)
-{
-    if (path.isEmpty())
-        return false;
-    const QFileInfo fi(path);
-    return fi.exists() && fi.isFile() && !fi.isHidden();
-}
-
 void CleanMRUList(MRUListData &list)
 {
     int i = 0;
     while (i < kMRUSize) {
-        if (!list[i].isEmpty() && !IsNormalFile(list[i])) {
+        if (!list[i].isEmpty() && !FileExists(list[i])) {
             for (int j = i; j < kMRUSize - 1; ++j)
                 list[j] = list[j + 1];
             list[kMRUSize - 1].clear();
@@ -246,11 +219,11 @@ void CheckDataFiles(const QString &userDataFolder, const QString &programFolder)
 {
     ErrorScope es(kModule, QStringLiteral("CheckDataFiles"));
     const QString destination = userDataFolder + QStringLiteral("/customqt.txt");
-    if (IsNormalFile(destination))
+    if (FileExists(destination))
         return;
     const QString source = programFolder + QStringLiteral("/customqt.txt");
     es.step(2, [&] {
-        if (!IsNormalFile(source))
+        if (!FileExists(source))
             CreateEmptyFile(source);
     });
     es.step(3, [&] {
@@ -589,9 +562,9 @@ void MainMenus::chooseRecent(int index)
     const QString path = mnuMRU[index]->text();
     if (path.isEmpty())
         return;
-    if (IsNormalFile(path)) {
-        RecentFileRequested() = true;
-        RecentFilePath() = path;
+    if (FileExists(path)) {
+        PendingOpen().RecentFileRequested = true;
+        PendingOpen().RecentFilePath = path;
         FileOpen();
         return;
     }
@@ -609,12 +582,15 @@ void MainMenus::LoadSequence(const LoadSteps &steps)
             steps.openCustomQuotes();
     });
     LoadRecentFiles(); // steps 4 to 8, each reported under "Load" with its number
-    es.step(9, [&] { FillInstalledFonts(FontList()); });
+    es.step(9, [&] { FillFontList(&FontList()); });
     es.step(10, [&] { ChooseDefaultFont(FontList()); });
     es.step(11, [&] { mnuCopyright->setVisible(true); });
     es.step(12, [&] {
-        if (!steps.commandLineFile.isEmpty() && steps.openPassedFile)
-            steps.openPassedFile(steps.commandLineFile);
+        if (!steps.commandLineFile.isEmpty()) {
+            PendingOpen().PassedFileRequested = true;
+            PendingOpen().PassedFilePath = steps.commandLineFile;
+            FileOpen();
+        }
     });
 }
 
@@ -622,8 +598,7 @@ frmMapSelection &MainMenus::mapSelection()
 {
     if (!mMapSelection) {
         const QString folder = property("programFolder").toString();
-        mMapSelection =
-            new frmMapSelection(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder, mWindow);
+        mMapSelection = new frmMapSelection(folder.isEmpty() ? ProgramFolder() : folder, mWindow);
     }
     return *mMapSelection;
 }

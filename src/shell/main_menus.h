@@ -45,23 +45,15 @@ enum class ShellCommand {
     Count
 };
 
-// Pending request to open a recent file (taken by OpenWorksheet).
-bool &RecentFileRequested();
-QString &RecentFilePath();
-
 // The hidden form holding the installed-font list; its text is the default
 // font every new worksheet takes.
 QComboBox &FontList();
 QString DefaultFontName();
-// Fills a combo box with the installed families, sorted without regard to case.
-void FillInstalledFonts(QComboBox &combo);
 // "Arial" if listed, else "Times New Roman", else the first entry (exact names).
 void ChooseDefaultFont(QComboBox &combo);
 
 // Drops entries whose file no longer exists, keeping the order; empties go last.
 void CleanMRUList(MRUListData &list);
-// True for an existing, ordinary (not hidden) file.
-bool IsNormalFile(const QString &path);
 
 // Copies in 4096-byte blocks; on failure shows "Error: n. text" titled
 // "CopyFile" and answers false.
@@ -88,8 +80,7 @@ public:
         QString userDataFolder;
         QString programFolder;
         std::function<void()> openCustomQuotes;
-        QString commandLineFile;                                // empty when none
-        std::function<void(const QString &)> openPassedFile; // sets the pending request, opens
+        QString commandLineFile; // empty when none
     };
     void LoadSequence(const LoadSteps &steps);
 

@@ -29,6 +29,8 @@
 #include "shell/error_reporting.h"
 #include "shell/main_menus.h"
 #include "util/fonts.h"
+#include "layout/worksheet_setup.h"
+#include "worksheet/map_frame.h"
 #include "worksheet/map_layers.h"
 #include "worksheet/picture_map_view.h"
 #include "worksheet/swatch_combo.h"
@@ -667,19 +669,16 @@ void frmMap::SetupNewWorksheet()
     WorksheetSetupSteps &steps = SetupSteps();
     es.step(1, [&] { mWs.mbytOrientation = kPortrait; });
     es.step(2, [&] {
-        if (steps.SetupForm)
-            steps.SetupForm(mWs);
+        SetupForm(mWs);
     });
     es.step(3, [&] { SetupControlPanel(); });
     es.step(4, [&] { LoadWordListControls(); });
     es.step(5, [&] {
-        if (steps.SetupWorksheet)
-            steps.SetupWorksheet(mWs);
+        SetupWorksheet(mWs);
     });
     es.step(6, [&] { mWs.lblNumber(1).top = mWs.linFooter.y1; });
     es.step(7, [&] {
-        if (steps.AdjustLayout)
-            steps.AdjustLayout(mWs);
+        AdjustLayout(mWs);
     });
     es.step(8, [&] {
         if (steps.SetWordListFont)
@@ -697,14 +696,12 @@ void frmMap::SetupSavedWorksheet()
     ErrorScope es(kModule, QStringLiteral("SetupSavedWorksheet"));
     WorksheetSetupSteps &steps = SetupSteps();
     es.step(2, [&] {
-        if (steps.SetupForm)
-            steps.SetupForm(mWs);
+        SetupForm(mWs);
     });
     es.step(2, [&] { SetupControlPanel(); });
     es.step(2, [&] { LoadWordListControls(); });
     es.step(2, [&] {
-        if (steps.SetupWorksheet)
-            steps.SetupWorksheet(mWs);
+        SetupWorksheet(mWs);
     });
     es.step(3, [&] {
         if (steps.ApplyWorksheetRecord)
@@ -812,13 +809,7 @@ void frmMap::LoadMap()
     CanvasFrame &frame = mWs.mdMap;
     MapView &view = *frame.view;
     es.step(1, [&] {
-        if (SetupSteps().WorkspaceDimensions) {
-            SetupSteps().WorkspaceDimensions(mWs);
-        } else {
-            // Until the frame module computes the limits, the designed frame is the largest.
-            mWs.mlngMaxFrameWidth = qint32(frame.width);
-            mWs.mlngMaxFrameHeight = qint32(frame.height);
-        }
+        WorkspaceDimensions(mWs);
     });
     es.step(2, [&] {
         frame.height = mWs.mlngMaxFrameHeight + 60;

@@ -39,12 +39,8 @@ class frmMap;
 // The steps of a worksheet's set-up that other modules provide; each runs
 // when it has been registered, in the order of the set-up.
 struct WorksheetSetupSteps {
-    std::function<void(Worksheet &)> SetupForm;
-    std::function<void(Worksheet &)> SetupWorksheet;
-    std::function<void(Worksheet &)> AdjustLayout;
     std::function<void(Worksheet &)> SetWordListFont;
     std::function<void(Worksheet &)> FillSymbolGrid;
-    std::function<void(Worksheet &)> WorkspaceDimensions;
     std::function<void(Worksheet &)> ApplyWorksheetRecord;
     std::function<void(Worksheet &)> SetupPictureForSavedWorksheet;
     std::function<void(Worksheet &)> AnswerKeyView;
