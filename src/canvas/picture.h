@@ -195,6 +195,10 @@ public:
     // Replaces the vertices of a polyline, polygon, freehand line or line.
     void setPoints(Handle handle, QVector<QPointF> points);
 
+    // After changing through findForEdit a property that moves an object's
+    // bounds (a text or its font size): the index is rebuilt on next use.
+    void boundsChanged() { changed(); }
+
     bool contains(Handle handle) const;
     const Object *find(Handle handle) const;
     // Mutable access for property changes. Geometry must change through

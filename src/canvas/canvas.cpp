@@ -1,0 +1,654 @@
+#include "canvas/canvas.h"
+
+#include "canvas/renderer.h"
+#include "canvas/spatial_index.h"
+#include "util/error.h"
+
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace kartavel::canvas {
+
+using Kind = canvas::ObjType;
+
+namespace {
+[[noreturn]] void BadArgument(const QString &what)
+{
+    Raise(err::kInvalidProcedureCall, what);
+}
+
+double Checked(double v, const char *what)
+{
+    if (!std::isfinite(v))
+        BadArgument(QStringLiteral("%1 must be a number.").arg(QLatin1String(what)));
+    return v;
+}
+
+double SegmentDistance(QPointF p, QPointF a, QPointF b)
+{
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
+}
+} // namespace
+
+Canvas::Canvas()
+{
+    mPicXSize = mPicture.size().width();
+    mPicYSize = mPicture.size().height();
+}
+
+void Canvas::notify(CanvasChange c)
+{
+    if (!mRedraw && (c == CanvasChange::Picture || c == CanvasChange::View))
+        return;
+    const auto listeners = mListeners; // a listener may remove itself
+    for (const auto &[id, l] : listeners)
+        l(c);
+}
+
+int Canvas::addListener(Listener l)
+{
+    mListeners.push_back({mNextListener, std::move(l)});
+    return mNextListener++;
+}
+
+void Canvas::removeListener(int id)
+{
+    std::erase_if(mListeners, [id](const auto &e) { return e.first == id; });
+}
+
+void Canvas::resetObjects()
+{
+    mCurrent = 5;
+    mGroup = kNoHandle;
+}
+
+void Canvas::setPicture(Picture picture)
+{
+    mPicture = std::move(picture);
+    resetObjects();
+    notify(CanvasChange::Picture);
+}
+
+// ------------------------------------------------------------ files
+
+void Canvas::LoadPicture(const QString &path)
+{
+    Picture p = LoadPictureFile(path);
+    mPicture = std::move(p);
+    resetObjects();
+    // Shown at its own size until the caller fits or zooms it.
+    mPicXSize = OrigWidth();
+    mPicYSize = OrigHeight();
+    mPicXOfs = mPicYOfs = 0;
+    if (mPicFit == 2)
+        setPicFit(2);
+    notify(CanvasChange::Picture);
+}
+
+void Canvas::SavePicture(const QString &path, int /*option*/, int format)
+{
+    if (format == kFormatOwn) {
+        SavePictureFile(mPicture, path);
+        return;
+    }
+    if (format == kFormatBmp) {
+        QSize size = mBackPicture.size();
+        if (size.isEmpty())
+            size =
+                QSize(int(std::lround(mWidth / mTwipsPerPixel)), int(std::lround(mHeight / mTwipsPerPixel)));
+        if (size.isEmpty() || size.width() > 30000 || size.height() > 30000)
+            BadArgument(QStringLiteral("The canvas is too small or too large to save as a bitmap."));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            renderView(p, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        QSaveFile f(path);
+        const auto fail = [&] {
+            const Error e = FromFileError(f.error(), path);
+            f.cancelWriting();
+            Raise(e.number ? e.number : err::kPathFileAccess, e.description);
+        };
+        if (!f.open(QIODevice::WriteOnly))
+            fail();
+        QImageWriter writer(&f, "bmp");
+        if (!writer.write(image)) {
+            f.cancelWriting();
+            Raise(err::kDiskFull, writer.errorString() + QStringLiteral(": ") + path);
+        }
+        if (!f.commit())
+            fail();
+        return;
+    }
+    if (format == kFormatWmf)
+        Raise(err::kInvalidProcedureCall,
+              QStringLiteral("Saving a canvas as a Windows metafile is not available "
+                             "in this version."));
+    BadArgument(QStringLiteral("Unknown picture format %1.").arg(format));
+}
+
+// ------------------------------------------------------------ view
+
+void Canvas::setPicXOfs(double v)
+{
+    mPicXOfs = Checked(v, "PicXOfs");
+    notify(CanvasChange::View);
+}
+
+void Canvas::setPicYOfs(double v)
+{
+    mPicYOfs = Checked(v, "PicYOfs");
+    notify(CanvasChange::View);
+}
+
+void Canvas::setPicXSize(double v)
+{
+    if (!(Checked(v, "PicXSize") > 0))
+        BadArgument(QStringLiteral("The picture size must be positive."));
+    mPicXSize = v;
+    notify(CanvasChange::View);
+}
+
+void Canvas::setPicYSize(double v)
+{
+    if (!(Checked(v, "PicYSize") > 0))
+        BadArgument(QStringLiteral("The picture size must be positive."));
+    mPicYSize = v;
+    notify(CanvasChange::View);
+}
+
+void Canvas::setPicFit(int v)
+{
+    mPicFit = v;
+    if (v == 2 && mWidth > 0 && mHeight > 0) {
+        const double s = std::min(mWidth / OrigWidth(), mHeight / OrigHeight());
+        mPicXSize = OrigWidth() * s;
+        mPicYSize = OrigHeight() * s;
+        mPicXOfs = mPicYOfs = 0;
+        notify(CanvasChange::View);
+    }
+}
+
+void Canvas::setRedraw(bool on)
+{
+    const bool was = mRedraw;
+    mRedraw = on;
+    if (on && !was)
+        notify(CanvasChange::Picture);
+}
+
+void Canvas::setLeft(double v)
+{
+    mLeft = Checked(v, "Left");
+    notify(CanvasChange::Geometry);
+}
+
+void Canvas::setTop(double v)
+{
+    mTop = Checked(v, "Top");
+    notify(CanvasChange::Geometry);
+}
+
+void Canvas::setWidth(double v)
+{
+    if (Checked(v, "Width") < 0)
+        BadArgument(QStringLiteral("The width cannot be negative."));
+    mWidth = v;
+    notify(CanvasChange::Geometry);
+}
+
+void Canvas::setHeight(double v)
+{
+    if (Checked(v, "Height") < 0)
+        BadArgument(QStringLiteral("The height cannot be negative."));
+    mHeight = v;
+    notify(CanvasChange::Geometry);
+}
+
+void Canvas::setVisible(bool v)
+{
+    mVisible = v;
+    notify(CanvasChange::Visibility);
+}
+
+void Canvas::setTwipsPerPixel(double v)
+{
+    if (Checked(v, "twips per pixel") > 0)
+        mTwipsPerPixel = v;
+}
+
+double Canvas::ScreenToPicX(double pixel) const
+{
+    return (pixel * mTwipsPerPixel + mPicXOfs) * OrigWidth() / mPicXSize;
+}
+
+double Canvas::ScreenToPicY(double pixel) const
+{
+    return (pixel * mTwipsPerPixel + mPicYOfs) * OrigHeight() / mPicYSize;
+}
+
+QPointF Canvas::pictureToPixel(QPointF p) const
+{
+    return QPointF((p.x() * mPicXSize / OrigWidth() - mPicXOfs) / mTwipsPerPixel,
+                   (p.y() * mPicYSize / OrigHeight() - mPicYOfs) / mTwipsPerPixel);
+}
+
+QRectF Canvas::visiblePictureRect() const
+{
+    const double kx = OrigWidth() / mPicXSize, ky = OrigHeight() / mPicYSize;
+    return QRectF(mPicXOfs * kx, mPicYOfs * ky, mWidth * kx, mHeight * ky);
+}
+
+void Canvas::renderView(QPainter &painter, const QRectF &target, bool withSelection) const
+{
+    if (!mBackPicture.isNull())
+        painter.drawImage(target.topLeft(), mBackPicture);
+    RenderOptions o;
+    o.selection = withSelection;
+    RenderPicture(painter, mPicture, visiblePictureRect(), target, kNoHandle, o);
+}
+
+// ------------------------------------------------------------ objects
+
+Object &Canvas::current()
+{
+    Object *o = mPicture.findForEdit(mCurrent);
+    if (!o)
+        BadArgument(QStringLiteral("No canvas object is current."));
+    return *o;
+}
+
+const Object &Canvas::current() const
+{
+    const Object *o = mPicture.find(mCurrent);
+    if (!o)
+        BadArgument(QStringLiteral("No canvas object is current."));
+    return *o;
+}
+
+int Canvas::FindObjectTags(const QString &name, const QString &value, int flags)
+{
+    const bool layersOnly = (flags & kFindLayers) == kFindLayers;
+    const bool next = flags & kFindNext;
+    const QVector<Handle> order = mPicture.allInOrder();
+    qsizetype start = 0;
+    if (next && mPicture.contains(mCurrent))
+        start = order.indexOf(mCurrent) + 1;
+    const bool anyName = name == QLatin1String("*");
+    Handle first = kNoHandle;
+    int count = 0;
+    for (qsizetype i = start; i < order.size(); ++i) {
+        const Object &o = *mPicture.find(order[i]);
+        if (layersOnly && !o.isLayer())
+            continue;
+        const bool match = std::any_of(o.tags.begin(), o.tags.end(), [&](const Tag &t) {
+            return (anyName || t.name.compare(name, Qt::CaseInsensitive) == 0) && t.value == value;
+        });
+        if (match) {
+            if (!count)
+                first = o.handle;
+            ++count;
+        }
+    }
+    if (count)
+        mCurrent = first;
+    return count;
+}
+
+QString Canvas::ObjTag(const QString &name) const
+{
+    return current().tag(name);
+}
+
+void Canvas::setObjTag(const QString &name, const QString &value)
+{
+    current().setTag(name, value);
+}
+
+bool Canvas::ObjVisible() const
+{
+    return current().visible;
+}
+
+void Canvas::setObjVisible(bool v)
+{
+    current().visible = v;
+    notify(CanvasChange::Picture);
+}
+
+bool Canvas::ObjSelected() const
+{
+    return current().selected;
+}
+
+void Canvas::setObjSelected(bool v)
+{
+    current().selected = v;
+    notify(CanvasChange::Picture);
+}
+
+int Canvas::ObjType() const
+{
+    return int(current().type);
+}
+
+QString Canvas::ObjText() const
+{
+    return current().text;
+}
+
+void Canvas::setObjText(const QString &v)
+{
+    current().text = v;
+    mPicture.boundsChanged();
+    notify(CanvasChange::Picture);
+}
+
+double Canvas::ObjLineWidth() const
+{
+    return current().lineWidth;
+}
+
+void Canvas::setObjLineWidth(double v)
+{
+    if (!(Checked(v, "ObjLineWidth") >= 0 && v <= 100))
+        BadArgument(QStringLiteral("A line width must lie between 0 and 100."));
+    current().lineWidth = v;
+    notify(CanvasChange::Picture);
+}
+
+ColorRef Canvas::ObjLineColor() const
+{
+    return current().lineColor;
+}
+
+void Canvas::setObjLineColor(ColorRef v)
+{
+    current().lineColor = v;
+    notify(CanvasChange::Picture);
+}
+
+int Canvas::ObjLineStyle() const
+{
+    return current().lineStyle;
+}
+
+void Canvas::setObjLineStyle(int v)
+{
+    if (v < 0 || v > kMaxLineStyle)
+        BadArgument(QStringLiteral("A line style must lie between 0 and %1.").arg(kMaxLineStyle));
+    current().lineStyle = v;
+    notify(CanvasChange::Picture);
+}
+
+int Canvas::ObjBackStyle() const
+{
+    return current().backStyle;
+}
+
+void Canvas::setObjBackStyle(int v)
+{
+    if (v != 0 && v != 1)
+        BadArgument(QStringLiteral("The back style is 0 (transparent) or 1 (opaque)."));
+    current().backStyle = v;
+    notify(CanvasChange::Picture);
+}
+
+QString Canvas::ObjTransparent() const
+{
+    return current().transparent ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+void Canvas::setObjTransparent(const QString &v)
+{
+    // Anything but "0" leaves the inside unpainted, as a flag never set does.
+    current().transparent = v.trimmed() != QLatin1String("0");
+    notify(CanvasChange::Picture);
+}
+
+QString Canvas::ObjFontName() const
+{
+    return current().fontName;
+}
+
+void Canvas::setObjFontName(const QString &v)
+{
+    current().fontName = v;
+    notify(CanvasChange::Picture);
+}
+
+double Canvas::ObjFontSize() const
+{
+    return current().fontSize;
+}
+
+void Canvas::setObjFontSize(double v)
+{
+    if (!(Checked(v, "ObjFontSize") > 0 && v <= 10000))
+        BadArgument(QStringLiteral("A font size must be positive."));
+    current().fontSize = v;
+    mPicture.boundsChanged();
+    notify(CanvasChange::Picture);
+}
+
+ColorRef Canvas::ObjTextColor() const
+{
+    return current().textColor;
+}
+
+void Canvas::setObjTextColor(ColorRef v)
+{
+    current().textColor = v;
+    notify(CanvasChange::Picture);
+}
+
+qint32 Canvas::ObjStatus() const
+{
+    return current().status;
+}
+
+void Canvas::setObjStatus(qint32 v)
+{
+    current().status = v;
+}
+
+bool Canvas::GroupSelect() const
+{
+    return mGroup != kNoHandle && mGroup == mCurrent;
+}
+
+void Canvas::setGroupSelect(bool on)
+{
+    Object &o = current();
+    if (!on) {
+        o.selected = false;
+        if (mGroup == o.handle)
+            mGroup = kNoHandle;
+        notify(CanvasChange::Picture);
+        return;
+    }
+    selectOnly(o.handle);
+    if (o.isLayer())
+        mGroup = o.handle;
+}
+
+int Canvas::MemberCount(int /*which*/) const
+{
+    if (!mPicture.contains(mGroup))
+        return int(mPicture.topLevel().size());
+    return int(mPicture.membersOf(mGroup).size());
+}
+
+int Canvas::MemberIndex() const
+{
+    const QVector<Handle> &list =
+        mPicture.contains(mGroup) ? mPicture.membersOf(mGroup) : mPicture.topLevel();
+    return int(list.indexOf(mCurrent)) + 1;
+}
+
+void Canvas::setMemberIndex(int i)
+{
+    const QVector<Handle> &list =
+        mPicture.contains(mGroup) ? mPicture.membersOf(mGroup) : mPicture.topLevel();
+    if (i < 1 || i > list.size())
+        Raise(err::kSubscriptOutOfRange,
+              QStringLiteral("Member %1 does not exist; the group has %2.").arg(i).arg(list.size()));
+    mCurrent = list[i - 1];
+}
+
+Handle Canvas::AddObject(int type, double x1, double y1, double x2, double y2)
+{
+    for (double v : {x1, y1, x2, y2})
+        Checked(v, "A position");
+    const Handle layer = mPicture.contains(mGroup) ? mGroup : kNoHandle;
+    const QRectF box = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+    Object o;
+    switch (Kind(type)) {
+    case Kind::Text: o.type = Kind::Text; break;
+    case Kind::Picture:
+        o.type = Kind::Picture;
+        o.image = mNextImage;
+        break;
+    case Kind::Rectangle: o.type = Kind::Rectangle; break;
+    case Kind::Ellipse: o.type = Kind::Ellipse; break;
+    case Kind::Line:
+        o.type = Kind::Line;
+        o.points = {QPointF(x1, y1), QPointF(x2, y2)};
+        break;
+    default: BadArgument(QStringLiteral("Objects of type %1 cannot be added this way.").arg(type));
+    }
+    o.rect = box;
+    const Handle h = mPicture.addObject(layer, std::move(o));
+    mCurrent = h;
+    notify(CanvasChange::Picture);
+    return h;
+}
+
+void Canvas::DeleteObjects(int what)
+{
+    QVector<Handle> victims;
+    if (what == kSelection) {
+        for (const Object &o : mPicture.objects())
+            if (o.selected)
+                victims.push_back(o.handle);
+    } else {
+        if (!mPicture.contains(what))
+            BadArgument(QStringLiteral("There is no canvas object %1.").arg(what));
+        victims.push_back(what);
+    }
+    for (Handle h : victims)
+        if (mPicture.contains(h)) // may have gone with a deleted layer
+            mPicture.remove(h);
+    if (!mPicture.contains(mGroup))
+        mGroup = kNoHandle;
+    notify(CanvasChange::Picture);
+}
+
+void Canvas::MoveObjects(double dx, double dy, int /*flags*/)
+{
+    Checked(dx, "dx");
+    Checked(dy, "dy");
+    const auto selectedAbove = [&](const Object &o) {
+        for (Handle p = o.parent; p != kNoHandle;) {
+            const Object *q = mPicture.find(p);
+            if (!q)
+                break;
+            if (q->selected)
+                return true;
+            p = q->parent;
+        }
+        return false;
+    };
+    QVector<Handle> moving;
+    for (const Object &o : mPicture.objects())
+        if (o.selected && !selectedAbove(o))
+            moving.push_back(o.handle);
+    for (Handle h : moving)
+        mPicture.move(h, QPointF(dx, dy));
+    notify(CanvasChange::Picture);
+}
+
+bool Canvas::shownWithParents(const Object &o) const
+{
+    for (const Object *q = &o; q; q = mPicture.find(q->parent))
+        if (!q->visible)
+            return false;
+    return true;
+}
+
+Handle Canvas::hitTest(QPointF p, double tolerance) const
+{
+    const auto index = mPicture.index();
+    std::vector<int> hits;
+    index->query(QRectF(p.x() - tolerance, p.y() - tolerance, 2 * tolerance, 2 * tolerance), 0, index->size(),
+                 hits);
+    const auto &objects = mPicture.objects();
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+        const Object &o = objects[size_t(index->slotAt(*it))];
+        if (!shownWithParents(o))
+            continue;
+        bool hit = false;
+        if (o.hasVertices()) {
+            const qsizetype n = o.points.size();
+            for (qsizetype i = 1; i < n && !hit; ++i)
+                hit = SegmentDistance(p, o.points[i - 1], o.points[i]) <= tolerance;
+            if (o.type == Kind::Polygon && n > 2) {
+                hit = hit || SegmentDistance(p, o.points[n - 1], o.points[0]) <= tolerance;
+                if (!o.transparent)
+                    hit = hit || QPolygonF(o.points).containsPoint(p, Qt::OddEvenFill);
+            }
+            if (n == 1)
+                hit = QLineF(p, o.points[0]).length() <= tolerance;
+        } else {
+            hit = o.bounds().adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(p);
+        }
+        if (hit)
+            return o.handle;
+    }
+    return kNoHandle;
+}
+
+void Canvas::selectOnly(Handle h)
+{
+    for (const Object &o : mPicture.objects())
+        if (o.selected && o.handle != h)
+            mPicture.findForEdit(o.handle)->selected = false;
+    if (Object *o = mPicture.findForEdit(h))
+        o->selected = true;
+    notify(CanvasChange::Picture);
+}
+
+// ------------------------------------------------------------ export
+
+void Canvas::ExportDC(QPainter &painter) const
+{
+    QRectF clip = mClip;
+    if (mExportOptions & kExportClipInView) {
+        const double kx = OrigWidth() / mPicXSize, ky = OrigHeight() / mPicYSize;
+        clip = QRectF(clip.left() * kx, clip.top() * ky, clip.width() * kx, clip.height() * ky);
+    }
+    if (clip.width() <= 0 || clip.height() <= 0 || mTarget.width() <= 0 || mTarget.height() <= 0)
+        BadArgument(QStringLiteral("The export needs a clip and a target rectangle."));
+    const Handle only = mPicture.contains(mCurrent) ? mCurrent : kNoHandle;
+    RenderPicture(painter, mPicture, clip, mTarget, only);
+}
+
+void Canvas::ExportDC(QPaintDevice *device) const
+{
+    if (!device)
+        BadArgument(QStringLiteral("There is nothing to draw on."));
+    QPainter painter(device);
+    if (!painter.isActive())
+        BadArgument(QStringLiteral("The export device cannot be drawn on."));
+    ExportDC(painter);
+}
+
+} // namespace kartavel::canvas

@@ -1,0 +1,37 @@
+#pragma once
+// Drawing a picture with QPainter onto any paint device: a widget, a QImage,
+// a QPrinter (PDF or paper), a QSvgGenerator or a metafile writer.
+//
+// The cost follows what is visible: only objects whose bounds touch the
+// clipped area are looked at (the picture's spatial index), lines use the
+// coarsest level of detail that still stays within about half a device pixel
+// of the original, and objects smaller than a pixel are drawn as a dot.
+#include "canvas/picture.h"
+
+class QPainter;
+
+namespace kartavel::canvas {
+
+struct RenderOptions {
+    bool antialias = true;
+    // Paint the picture's back colour (if it has one) into the target first.
+    bool background = true;
+    // Draw sizing handles around selected objects (for the view).
+    bool selection = false;
+};
+
+// Draws the part `clip` (picture units) of `picture` into `target` (the
+// painter's logical coordinates), stretching it to fill the target. With
+// `only` set, just that object (a layer with all its members) is drawn.
+// Hidden objects, and members of hidden layers, are never drawn.
+void RenderPicture(QPainter &painter, const Picture &picture, const QRectF &clip, const QRectF &target,
+                   Handle only = kNoHandle, const RenderOptions &options = {});
+
+// Width of a line of `millimetres` in device pixels at `dpi` (see picture.h):
+// the thinnest line is one device pixel and never under 0.05 mm.
+double PenWidthInPixels(double millimetres, double dpi);
+
+// The Qt pen style of ObjLineStyle 0..4 (anything else is solid).
+Qt::PenStyle ToPenStyle(int lineStyle);
+
+} // namespace kartavel::canvas
