@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "shell/error_reporting.h"
@@ -32,7 +33,7 @@
 #include "layout/worksheet_setup.h"
 #include "worksheet/map_frame.h"
 #include "worksheet/map_layers.h"
-#include "worksheet/picture_map_view.h"
+#include "worksheet/canvas_map_view.h"
 #include "worksheet/swatch_combo.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
@@ -196,7 +197,7 @@ frmMap *OpenMapWorksheet(const QString &entryText, const QString &mapPath, qint6
     es.step(6, [&] {
         if (!mapPath.isEmpty()) {
             window->LoadPicture(mapPath);
-            window->ws().mlngMapFileSize = qint32(qBound<qint64>(0, mapFileSize, INT32_MAX));
+            window->ws().mlngMapFileSize = qint32(std::clamp<qint64>(mapFileSize, 0, INT32_MAX));
         }
     });
     es.step(7, [&] { window->LoadMap(); });
@@ -227,12 +228,15 @@ FeatureBracket::FeatureBracket(frmMap &window, const QString &layer) : mWindow(w
 FeatureBracket::~FeatureBracket()
 {
     // The closing steps run whatever happened in between.
-    if (mWindow.FindLayer(kLayerFrame) > 0 && mShowFrame) {
-        if (canvas::Object *frame = mWindow.picture().findForEdit(mWindow.Current))
-            frame->status = kStatusShown;
-    }
-    mWindow.GroupSelect();
-    mWindow.mapChanged();
+    ErrorScope es(QStringLiteral("frmMap"), QStringLiteral("FeatureBracket"));
+    es.step([&] {
+        if (mWindow.FindLayer(kLayerFrame) > 0) {
+            if (mShowFrame)
+                mWindow.mdMap().setObjStatus(kStatusShown);
+            mWindow.mdMap().setGroupSelect(true);
+        }
+        mWindow.mapChanged();
+    });
     QApplication::restoreOverrideCursor();
     QWidget *w = mWindow.subWindow() ? static_cast<QWidget *>(mWindow.subWindow()) : &mWindow;
     w->setEnabled(true);
@@ -241,13 +245,14 @@ FeatureBracket::~FeatureBracket()
 // ---------------------------------------------------------------- frmMap
 
 frmMap::frmMap(Worksheet &ws, QWidget *parent)
-    : QWidget(parent), mWs(ws), mPicture(std::make_shared<canvas::Picture>())
+    : QWidget(parent), mWs(ws), mCanvas(std::make_shared<canvas::Canvas>())
 {
     setObjectName(QStringLiteral("frmMap"));
     setWindowTitle(QStringLiteral("Map Worksheet"));
     Windows().insert(&mWs, this);
-    mWs.mdMap.view = std::make_shared<PictureMapView>(
-        mPicture, [ws = &mWs] { return QSizeF(ws->mdMap.width, ws->mdMap.height); });
+    mWs.mdMap.view = std::make_shared<CanvasMapView>(
+        mCanvas, [ws = &mWs] { return QSizeF(ws->mdMap.width, ws->mdMap.height); });
+    mCanvas->addListener([this](canvas::CanvasChange) { mapChanged(); });
 
     buildControlPanel();
     picWorksheet = new WorksheetPage(mWs, this);
@@ -760,24 +765,8 @@ void frmMap::LoadWordListControls()
 
 int frmMap::FindLayer(const QString &name)
 {
-    Current = kSearchStart;
-    const canvas::Handle h = mPicture->findLayer(name);
-    if (h == canvas::kNoHandle)
-        return 0;
-    Current = h;
-    return 1;
-}
-
-void frmMap::GroupSelect()
-{
-    for (const canvas::Object &o : mPicture->objects()) {
-        if (o.selected && o.handle != Current) {
-            if (canvas::Object *obj = mPicture->findForEdit(o.handle))
-                obj->selected = false;
-        }
-    }
-    if (canvas::Object *obj = mPicture->findForEdit(Current))
-        obj->selected = true;
+    mCanvas->setCurrent(kSearchStart);
+    return mCanvas->FindObjectTags(name, QStringLiteral("Layer"), canvas::Canvas::kFindLayers);
 }
 
 void frmMap::mapChanged()
@@ -788,19 +777,20 @@ void frmMap::mapChanged()
 
 template <typename F> void frmMap::forEachPart(int first, F &&apply)
 {
-    if (!mPicture->contains(Current))
-        return;
-    const QVector<canvas::Handle> parts = mPicture->membersOf(Current);
-    for (int i = first; i <= parts.size(); ++i) {
-        if (canvas::Object *part = mPicture->findForEdit(parts[i - 1]))
-            apply(*part);
+    canvas::Canvas &md = *mCanvas;
+    md.setGroupSelect(true);
+    const int count = md.MemberCount(1);
+    md.setRedraw(false);
+    for (int i = first; i <= count; ++i) {
+        md.setMemberIndex(i);
+        apply(md);
     }
+    md.setRedraw(true);
 }
 
 void frmMap::LoadPicture(const QString &path)
 {
-    *mPicture = canvas::LoadPictureFile(path);
-    mapChanged();
+    mCanvas->LoadPicture(path);
 }
 
 void frmMap::LoadMap()
@@ -808,9 +798,7 @@ void frmMap::LoadMap()
     ErrorScope es(kModule, QStringLiteral("LoadMap"));
     CanvasFrame &frame = mWs.mdMap;
     MapView &view = *frame.view;
-    es.step(1, [&] {
-        WorkspaceDimensions(mWs);
-    });
+    es.step(1, [&] { WorkspaceDimensions(mWs); });
     es.step(2, [&] {
         frame.height = mWs.mlngMaxFrameHeight + 60;
         frame.width = mWs.mlngMaxFrameWidth + 60;
@@ -838,8 +826,8 @@ void frmMap::LoadMap()
     es.step(7, [&] { GetHandles(); });
     es.step(8, [&] { FillFeatureList(); });
     es.step(9, [&] {
-        FindLayer(kLayerFrame);
-        GroupSelect();
+        if (FindLayer(kLayerFrame) > 0)
+            mCanvas->setGroupSelect(true);
     });
     mapChanged();
 }
@@ -864,8 +852,8 @@ void frmMap::LoadSavedMap()
     });
     es.step(4, [&] { GetHandles(); });
     es.step(5, [&] {
-        FindLayer(kLayerFrame);
-        GroupSelect();
+        if (FindLayer(kLayerFrame) > 0)
+            mCanvas->setGroupSelect(true);
     });
     mapChanged();
 }
@@ -879,11 +867,14 @@ void frmMap::GetHandles()
     for (int i = 0; i < MapLayerNames().size(); ++i) {
         es.step([&] {
             // A layer the map lacks keeps no handle, so that no other object
-            // is mistaken for it.
-            *handles[i] = FindLayer(MapLayerNames()[i]) > 0 ? Current : canvas::kNoHandle;
+            // (such as the one numbered 5) is mistaken for it.
+            *handles[i] = FindLayer(MapLayerNames()[i]) > 0 ? mCanvas->Current() : canvas::kNoHandle;
         });
     }
-    es.step([&] { GroupSelect(); });
+    es.step([&] {
+        if (mCanvas->picture().contains(mCanvas->Current()))
+            mCanvas->setGroupSelect(true);
+    });
 }
 
 void frmMap::FillFeatureList()
@@ -897,7 +888,7 @@ void frmMap::FillFeatureList()
         }
     });
     es.step(2, [&] {
-        // The handlers are quiet while the window loads; the guard keeps
+        // The handlers are quiet while the window loads; the blocker keeps
         // them quiet when the list is refilled later as well.
         const QSignalBlocker block(lstMapLayers);
         lstMapLayers->clear();
@@ -917,22 +908,19 @@ void frmMap::lstMapLayers_ItemCheck(QListWidgetItem *item)
         return;
     const bool checked = item->checkState() == Qt::Checked;
     if (item->data(kCheckedRole).toBool() == checked)
-        return; // not a change of the check mark
+        return; // another change of the entry, not its check mark
     item->setData(kCheckedRole, checked);
     if (gblnFormLoading() || gblnSuppressEvents())
         return;
     ErrorScope es(kModule, QStringLiteral("lstMapLayers_ItemCheck"));
-    DrawTool = 0;
+    mCanvas->setDrawTool(0);
     FeatureBracket bracket(*this, item->text());
     bracket.showFrameOnClose();
     if (!bracket.found())
         return;
     es.step([&] {
-        canvas::Object *layer = mPicture->findForEdit(Current);
-        if (!layer)
-            Raise(err::kInvalidProcedureCall, QStringLiteral("The feature is not on this map"));
-        layer->visible = checked;
-        layer->status = checked ? kStatusShown : kStatusHidden;
+        mCanvas->setObjVisible(checked);
+        mCanvas->setObjStatus(checked ? kStatusShown : kStatusHidden);
     });
 }
 
@@ -949,24 +937,21 @@ void frmMap::lstMapLayers_Click()
     int style = 0;
     bool found = false;
     es.step(1, [&] {
-        DrawTool = 0;
+        mCanvas->setDrawTool(0);
         found = FindLayer(item->text()) > 0;
-        GroupSelect();
-    });
-    es.step(2, [&] {
-        if (!found)
-            return;
-        const QVector<canvas::Handle> parts = mPicture->membersOf(Current);
-        for (int i = 0; i < 2; ++i) {
-            if (i >= parts.size())
-                Raise(err::kSubscriptOutOfRange, QStringLiteral("The feature has no part %1").arg(i + 1));
-            const canvas::Object &part = mPicture->at(parts[i]);
-            color = part.lineColor;
-            width = part.lineWidth;
-            style = part.lineStyle;
-        }
+        if (found)
+            mCanvas->setGroupSelect(true);
     });
     if (found) {
+        // Part 2 shows; when it cannot be read, what part 1 gave stays.
+        for (int part = 1; part <= 2; ++part) {
+            es.step(2, [&] {
+                mCanvas->setMemberIndex(part);
+                color = mCanvas->ObjLineColor();
+                width = mCanvas->ObjLineWidth();
+                style = mCanvas->ObjLineStyle();
+            });
+        }
         es.step(3, [&] { imgcboLineStyle->setEntry(style <= 0 ? 1 : style + 1); });
         es.step(4, [&] {
             if (const int e = EntryOfColor(color))
@@ -983,10 +968,9 @@ void frmMap::lstMapLayers_Click()
     }
     es.step(6, [&] {
         if (FindLayer(kLayerFrame) > 0) {
-            if (canvas::Object *frame = mPicture->findForEdit(Current))
-                frame->status = kStatusShown;
+            mCanvas->setObjStatus(kStatusShown);
+            mCanvas->setGroupSelect(true);
         }
-        GroupSelect();
         (subWindow() ? static_cast<QWidget *>(subWindow()) : this)->setEnabled(true);
     });
 }
@@ -1004,10 +988,7 @@ void frmMap::cboLineWidth_Click()
     if (!bracket.found())
         return;
     const double width = WidthOfEntry(cboLineWidth->currentIndex() + 1);
-    es.step([&] {
-        GroupSelect();
-        forEachPart(1, [&](canvas::Object &part) { part.lineWidth = width; });
-    });
+    es.step([&] { forEachPart(1, [&](canvas::Canvas &md) { md.setObjLineWidth(width); }); });
 }
 
 void frmMap::MapLineStyle()
@@ -1018,19 +999,19 @@ void frmMap::MapLineStyle()
     if (!item)
         return;
     ErrorScope es(kModule, QStringLiteral("MapColors"));
-    DrawTool = 0;
+    mCanvas->setDrawTool(0);
     FeatureBracket bracket(*this, item->text());
     if (!bracket.found())
         return;
     const int style = imgcboLineStyle->entry() - 1;
     es.step([&] {
-        GroupSelect();
+        mCanvas->setGroupSelect(true);
         gblnSuppressEvents() = true;
         cboLineWidth->setCurrentIndex(0); // patterned lines are always the thinnest
         gblnSuppressEvents() = false;
-        forEachPart(1, [&](canvas::Object &part) {
-            part.lineWidth = 0;
-            part.lineStyle = style;
+        forEachPart(1, [&](canvas::Canvas &md) {
+            md.setObjLineWidth(0);
+            md.setObjLineStyle(style);
         });
     });
     gblnSuppressEvents() = false;
@@ -1044,16 +1025,13 @@ void frmMap::MapColors()
     if (!item)
         return;
     ErrorScope es(kModule, QStringLiteral("MapColors"));
-    DrawTool = 0;
+    mCanvas->setDrawTool(0);
     FeatureBracket bracket(*this, item->text());
     if (!bracket.found())
         return;
     const canvas::ColorRef color = ColorOfEntry(imgcboColors[0]->entry());
-    es.step([&] {
-        GroupSelect();
-        // Part 1 of a layer is its outline sample and keeps its colour.
-        forEachPart(2, [&](canvas::Object &part) { part.lineColor = color; });
-    });
+    // Part 1 of a layer keeps its colour.
+    es.step([&] { forEachPart(2, [&](canvas::Canvas &md) { md.setObjLineColor(color); }); });
 }
 
 // ---------------------------------------------------------------- tabs and tools
@@ -1075,8 +1053,8 @@ void frmMap::SSTab1_Click(int tab)
         mWs.mblnPictureSymbolTool = false;
         mWs.mblnFontSymbolTool = false;
         mWs.mblnAutoNumberTool = false;
-        ClickMode = 0;
-        DrawTool = 0;
+        mCanvas->setClickMode(0);
+        mCanvas->setDrawTool(0);
     });
     es.step(3, [&] { ReleaseDrawingTools(); });
     es.step(4, [&] {

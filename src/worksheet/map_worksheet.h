@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "canvas/picture.h"
+#include "canvas/canvas.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -96,9 +96,8 @@ public:
     void SetupControlPanel();
     void LoadWordListControls();
 
-    // The map picture in the canvas.
-    canvas::Picture &picture() { return *mPicture; }
-    std::shared_ptr<canvas::Picture> picturePtr() const { return mPicture; }
+    // The canvas holding the map.
+    canvas::Canvas &mdMap() const { return *mCanvas; }
     void LoadPicture(const QString &path);
     void LoadMap();
     void LoadSavedMap();
@@ -116,15 +115,9 @@ public:
     // Puts every drawing tool button back up and disarms click-to-place tools.
     void ReleaseDrawingTools();
 
-    // The canvas's current object and drawing tool.
-    canvas::Handle Current = canvas::kNoHandle;
-    int DrawTool = 0;
-    int ClickMode = 0;
-    // Finds a layer by its tag ("name" = "Layer") and makes it current;
-    // returns 0 when the picture has none.
+    // Makes the layer tagged `name` = "Layer" current (Current 5, then the
+    // layer search); answers the canvas's count, 0 when the map has none.
     int FindLayer(const QString &name);
-    // Selects the current object (the frame at the end of every operation).
-    void GroupSelect();
     // Repaints the map after a change.
     void mapChanged();
 
@@ -195,7 +188,7 @@ private:
     template <typename F> void forEachPart(int first, F &&apply);
 
     Worksheet &mWs;
-    std::shared_ptr<canvas::Picture> mPicture;
+    std::shared_ptr<canvas::Canvas> mCanvas;
     friend class FeatureBracket;
 };
 
