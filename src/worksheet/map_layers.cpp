@@ -88,7 +88,7 @@ int EntryOfWidth(double width)
     if (w == 0.2f)
         return 4;
     for (int n = 1; n <= 20; ++n) {
-        if (float(n - 1) * 0.075f == w)
+        if (float((n - 1) * 0.075) == w)
             return n;
     }
     return 0;

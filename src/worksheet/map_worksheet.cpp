@@ -190,6 +190,7 @@ frmMap *OpenMapWorksheet(const QString &entryText, const QString &mapPath, qint6
                                                                     Qt::WindowCloseButtonHint);
                 sub->setAttribute(Qt::WA_DeleteOnClose);
                 sub->setWindowTitle(ws.caption);
+                sub->installEventFilter(window);
             }
             window->Load();
         }))
@@ -269,10 +270,18 @@ frmMap::frmMap(Worksheet &ws, QWidget *parent)
 frmMap::~frmMap()
 {
     Windows().remove(&mWs);
+    Unload();
+}
+
+void frmMap::Unload()
+{
+    if (mWs.unloaded)
+        return;
     if (gfrmActiveWorksheet() == &mWs)
         UnloadWorksheet(mWs);
     else
         mWs.unloaded = true;
+    Q_EMIT unloaded();
 }
 
 QMdiSubWindow *frmMap::subWindow() const
@@ -282,6 +291,12 @@ QMdiSubWindow *frmMap::subWindow() const
 
 bool frmMap::eventFilter(QObject *watched, QEvent *event)
 {
+    // Closing the window unloads the worksheet; the next window to become
+    // active makes its own worksheet the active one.
+    if (watched == subWindow() && event->type() == QEvent::Close) {
+        Unload();
+        return false;
+    }
     // Enter on "Line Width:" applies the width shown.
     if (watched == cboLineWidth && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -95,6 +95,8 @@ public:
     void SetupSavedWorksheet();
     void SetupControlPanel();
     void LoadWordListControls();
+    // The window closes: the active worksheet is cleared; its list entry stays.
+    void Unload();
 
     // The canvas holding the map.
     canvas::Canvas &mdMap() const { return *mCanvas; }
