@@ -1,8 +1,10 @@
 #include "layout/header_picture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "canvas/wmf_reader.h"
 #include "layout/page_geometry.h"
 #include "settings/worksheet_defaults.h"
 #include "shell/error_reporting.h"
@@ -13,18 +15,6 @@
 namespace kartavel {
 
 namespace {
-MetafileReader &Metafiles()
-{
-    static MetafileReader reader;
-    return reader;
-}
-
-std::shared_ptr<const PagePicture> &BuiltIn()
-{
-    static std::shared_ptr<const PagePicture> picture;
-    return picture;
-}
-
 [[noreturn]] void InvalidPicture(const QString &why)
 {
     Raise(err::kInvalidPicture, DescriptionOf(err::kInvalidPicture) + QStringLiteral(": ") + why);
@@ -79,19 +69,23 @@ FittedPicture FitPictureToBox(QSizeF natural, float W, float H)
     return FittedPicture{(W - w) / 2, (H - h) / 2, w, h};
 }
 
-void SetMetafileReader(MetafileReader reader)
+std::shared_ptr<const PagePicture> PictureFromMetafile(const canvas::WmfPicture &wmf)
 {
-    Metafiles() = std::move(reader);
+    const QSizeF inches = wmf.sizeInches();
+    return PagePicture::fromDrawing(inches * kTwipsPerInch,
+                                    [wmf](QPainter &painter, const QRectF &target) { wmf.play(painter, target); });
 }
 
 std::shared_ptr<const PagePicture> BuiltInHeaderPicture()
 {
-    return BuiltIn();
-}
-
-void SetBuiltInHeaderPicture(std::shared_ptr<const PagePicture> picture)
-{
-    BuiltIn() = std::move(picture);
+    static const std::shared_ptr<const PagePicture> picture = []() -> std::shared_ptr<const PagePicture> {
+        QFile file(QString::fromLatin1(kBuiltInPictureResource));
+        if (!file.open(QIODevice::ReadOnly))
+            return nullptr;
+        const std::optional<canvas::WmfPicture> wmf = canvas::WmfPicture::load(file.readAll(), nullptr);
+        return wmf ? PictureFromMetafile(*wmf) : nullptr;
+    }();
+    return picture;
 }
 
 std::shared_ptr<const PagePicture> LoadPagePicture(const QString &path)
@@ -100,12 +94,12 @@ std::shared_ptr<const PagePicture> LoadPagePicture(const QString &path)
     if (!info.isFile())
         Raise(err::kFileNotFound, DescriptionOf(err::kFileNotFound));
     if (info.suffix().compare(QLatin1String("wmf"), Qt::CaseInsensitive) == 0) {
-        if (!Metafiles())
-            InvalidPicture(QStringLiteral("metafiles cannot be read"));
-        auto picture = Metafiles()(path);
-        if (!picture)
-            InvalidPicture(info.fileName());
-        return picture;
+        Error error;
+        const std::optional<canvas::WmfPicture> wmf = canvas::WmfPicture::loadFile(path, &error);
+        if (!wmf)
+            Raise(error.number ? error.number : err::kInvalidPicture,
+                  error.description.isEmpty() ? info.fileName() : error.description);
+        return PictureFromMetafile(*wmf);
     }
     QImageReader reader(path);
     reader.setAutoTransform(true);

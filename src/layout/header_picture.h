@@ -4,7 +4,6 @@
 // the worksheet.
 #include <QSizeF>
 #include <QString>
-#include <functional>
 #include <memory>
 
 #include "worksheet/page_elements.h"
@@ -31,16 +30,19 @@ inline constexpr int kMaxPictureSide = 8192;
 inline constexpr qint64 kMaxPicturePixels = 32LL * 1024 * 1024;
 
 // Reads a picture file: BMP, GIF, JPEG and PNG through Qt's readers, metafiles
-// (".wmf") through the registered metafile reader. Raises 53 when the file is
-// missing and 481 when it is not a picture or is too large.
+// (".wmf") through our metafile player at their stated size. Raises 53 when
+// the file is missing and 481 when it is not a picture or is too large.
 std::shared_ptr<const PagePicture> LoadPagePicture(const QString &path);
 
-using MetafileReader = std::function<std::shared_ptr<const PagePicture>(const QString &path)>;
-void SetMetafileReader(MetafileReader reader);
+namespace canvas {
+class WmfPicture;
+}
+std::shared_ptr<const PagePicture> PictureFromMetafile(const canvas::WmfPicture &wmf);
 
-// The built-in clip art that a worksheet shows before any file is loaded.
+// The built-in clip art that a worksheet shows before any file is loaded: a
+// metafile kept as a resource (none when the resource is missing).
+inline constexpr const char *kBuiltInPictureResource = ":/layout/default_picture.wmf";
 std::shared_ptr<const PagePicture> BuiltInHeaderPicture();
-void SetBuiltInHeaderPicture(std::shared_ptr<const PagePicture> picture);
 // Its natural size: 1.32 × 0.894 inches.
 inline constexpr double kBuiltInPictureWidth = 1901;
 inline constexpr double kBuiltInPictureHeight = 1287;

@@ -4,6 +4,7 @@
 
 #include "layout/header_picture.h"
 #include "layout/page_geometry.h"
+#include "layout/word_list_layout.h"
 #include "layout/worksheet_setup.h"
 #include "shell/error_reporting.h"
 #include "worksheet/worksheet.h"
@@ -34,10 +35,10 @@ void WorkspaceDimensions(Worksheet &ws)
 
 void SyncFrameOverlay(Worksheet &ws)
 {
-    ws.imgPicSize.left = ws.mdMap.left;
-    ws.imgPicSize.top = ws.mdMap.top;
-    ws.imgPicSize.width = ws.mdMap.width + kOverlayMargin;
-    ws.imgPicSize.height = ws.mdMap.height + kOverlayMargin;
+    ws.imgPicSize.left = ws.mdMap.Left();
+    ws.imgPicSize.top = ws.mdMap.Top();
+    ws.imgPicSize.width = ws.mdMap.Width() + kOverlayMargin;
+    ws.imgPicSize.height = ws.mdMap.Height() + kOverlayMargin;
 }
 
 void AdjustLayout(Worksheet &ws)
@@ -46,14 +47,14 @@ void AdjustLayout(Worksheet &ws)
     es.step(1, [&] { WorkspaceDimensions(ws); });
     ws.picWorksheet.visible = false;
     es.step(3, [&] {
-        if (ws.mdMap.height > ws.mlngMaxFrameHeight)
-            ws.mdMap.height = ws.mlngMaxFrameHeight;
-        if (ws.mdMap.width > ws.mlngMaxFrameWidth)
-            ws.mdMap.width = ws.mlngMaxFrameWidth;
+        if (ws.mdMap.Height() > ws.mlngMaxFrameHeight)
+            ws.mdMap.setHeight(ws.mlngMaxFrameHeight);
+        if (ws.mdMap.Width() > ws.mlngMaxFrameWidth)
+            ws.mdMap.setWidth(ws.mlngMaxFrameWidth);
     });
     es.step(4, [&] {
-        ws.mdMap.top = ws.mlngPageTop;
-        ws.mdMap.left = page::kFrameLeft;
+        ws.mdMap.setTop(ws.mlngPageTop);
+        ws.mdMap.setLeft(page::kFrameLeft);
     });
     es.step(5, [&] { SyncFrameOverlay(ws); });
     ws.picWorksheet.visible = true;
@@ -63,16 +64,16 @@ void FitFrameToMap(Worksheet &ws)
 {
     ErrorScope es(kModule, QStringLiteral("FitFrameToMap"));
     es.step(1, [&] { WorkspaceDimensions(ws); });
-    MapView &view = *ws.mdMap.view;
+    canvas::Canvas &view = ws.mdMap;
     es.step(2, [&] {
         if (ws.mlngMaxFrameHeight > view.PicYSize()) {
-            ws.mdMap.height = view.PicYSize() - kOverlayMargin;
+            ws.mdMap.setHeight(view.PicYSize() - kOverlayMargin);
             view.setPicYOfs(15);
         }
     });
     es.step(3, [&] {
         if (ws.mlngMaxFrameWidth > view.PicXSize()) {
-            ws.mdMap.width = view.PicXSize() - kOverlayMargin;
+            ws.mdMap.setWidth(view.PicXSize() - kOverlayMargin);
             view.setPicXOfs(15);
         }
     });
@@ -84,8 +85,8 @@ void MaxFrameSize(Worksheet &ws)
     ErrorScope es(kModule, QStringLiteral("cmdMaxFrameSize"));
     es.step(1, [&] { WorkspaceDimensions(ws); });
     es.step(2, [&] {
-        ws.mdMap.height = ws.mlngMaxFrameHeight;
-        ws.mdMap.width = ws.mlngMaxFrameWidth;
+        ws.mdMap.setHeight(ws.mlngMaxFrameHeight);
+        ws.mdMap.setWidth(ws.mlngMaxFrameWidth);
     });
     es.step(3, [&] { SyncFrameOverlay(ws); });
 }
@@ -100,7 +101,7 @@ void ZoomFrame(Worksheet &ws, int value, bool tracking)
     if (!tracking && gblnFormLoading())
         return;
     ErrorScope es(kModule, tracking ? QStringLiteral("HScroll1_Scroll") : QStringLiteral("HScroll1_Change"));
-    MapView &view = *ws.mdMap.view;
+    canvas::Canvas &view = ws.mdMap;
     es.step(1, [&] {
         view.setPicFit(0);
         view.setRedraw(false);
@@ -132,7 +133,7 @@ void ZoomFrame(Worksheet &ws, int value, bool tracking)
 
 void PanMap(Worksheet &ws, PanButton button, double amount)
 {
-    MapView &view = *ws.mdMap.view;
+    canvas::Canvas &view = ws.mdMap;
     switch (button) {
     case PanButton::Down: view.setPicYOfs(view.PicYOfs() - amount); break;
     case PanButton::Up: view.setPicYOfs(view.PicYOfs() + amount); break;
@@ -143,7 +144,7 @@ void PanMap(Worksheet &ws, PanButton button, double amount)
 
 void FrameOverlayPressed(Worksheet &ws, double x)
 {
-    if (x > ws.mdMap.width - kEdgeGrip)
+    if (x > ws.mdMap.Width() - kEdgeGrip)
         ws.mblnDragFrameRight = true;
     else
         ws.mblnDragFrameBottom = true;
@@ -152,20 +153,20 @@ void FrameOverlayPressed(Worksheet &ws, double x)
 EdgeCursor FrameOverlayMoved(Worksheet &ws, double x, double y)
 {
     const EdgeCursor cursor =
-        x > ws.mdMap.width - kEdgeGrip ? EdgeCursor::SizeHorizontal : EdgeCursor::SizeVertical;
+        x > ws.mdMap.Width() - kEdgeGrip ? EdgeCursor::SizeHorizontal : EdgeCursor::SizeVertical;
     if (ws.mblnDragFrameBottom) {
-        ws.mdMap.visible = false;
+        ws.mdMap.setVisible(false);
         ws.imgPicSize.border = true;
         if (y < ws.mlngMaxFrameHeight + kOverlayMargin && y > kMinDragExtent) {
             ws.imgPicSize.height = y;
-            ws.mdMap.height = ws.imgPicSize.height - kEdgeGrip;
+            ws.mdMap.setHeight(ws.imgPicSize.height - kEdgeGrip);
         }
     } else if (ws.mblnDragFrameRight) {
-        ws.mdMap.visible = false;
+        ws.mdMap.setVisible(false);
         ws.imgPicSize.border = true;
         if (x < ws.mlngMaxFrameWidth + kOverlayMargin && x > kMinDragExtent) {
             ws.imgPicSize.width = x;
-            ws.mdMap.width = ws.imgPicSize.width - kEdgeGrip;
+            ws.mdMap.setWidth(ws.imgPicSize.width - kEdgeGrip);
         }
     }
     return cursor;
@@ -175,14 +176,8 @@ void FrameDragReleased(Worksheet &ws)
 {
     ws.mblnDragFrameBottom = false;
     ws.mblnDragFrameRight = false;
-    ws.mdMap.visible = true;
+    ws.mdMap.setVisible(true);
     ws.imgPicSize.border = false;
-}
-
-std::function<void(Worksheet &)> &WordListLayoutHandler()
-{
-    static std::function<void(Worksheet &)> handler;
-    return handler;
 }
 
 void ChangeOrientation(Worksheet &ws, quint8 orientation)
@@ -197,13 +192,12 @@ void ChangeOrientation(Worksheet &ws, quint8 orientation)
         SetupWorksheetPicture(ws, ws.mstrPicturePath);
         SetupWorksheetHeader(ws);
         SetupWorksheetFooter(ws);
-        if (WordListLayoutHandler())
-            WordListLayoutHandler()(ws);
+        WordListLayout(ws);
     });
     es.step(4, [&] {
         WorkspaceDimensions(ws);
-        ws.mdMap.width = ws.mlngMaxFrameWidth;
-        ws.mdMap.height = ws.mlngMaxFrameHeight;
+        ws.mdMap.setWidth(ws.mlngMaxFrameWidth);
+        ws.mdMap.setHeight(ws.mlngMaxFrameHeight);
     });
     es.step(5, [&] { FitFrameToMap(ws); });
     ws.window.visible = true;

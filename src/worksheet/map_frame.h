@@ -2,7 +2,6 @@
 // The map frame on the page: its limits between header, place names list and
 // footer, fitting, the edge drag, zoom, pan and the page orientation.
 #include <QString>
-#include <functional>
 
 namespace kartavel {
 
@@ -52,9 +51,5 @@ void FrameDragReleased(Worksheet &ws);
 
 // The orientation options: 0 portrait, 1 landscape.
 void ChangeOrientation(Worksheet &ws, quint8 orientation);
-
-// The place names list arrangement run on an orientation change; the program
-// wires its word-list layout here.
-std::function<void(Worksheet &)> &WordListLayoutHandler();
 
 } // namespace kartavel

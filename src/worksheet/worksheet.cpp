@@ -34,6 +34,10 @@ Worksheet::Worksheet()
     h[6] = PageLabel(QStringLiteral("Instructions"), Arial(6.75), true, 5400);
     h[6].visible = false;
 
+    mdMap.setLeft(540);
+    mdMap.setWidth(5040);
+    mdMap.setHeight(4935);
+
     for (PageTextBox &box : txtWrapHeader)
         box.visible = false;
 

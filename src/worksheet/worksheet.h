@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "worksheet/map_view.h"
+#include "canvas/canvas.h"
 #include "worksheet/page_elements.h"
 
 namespace kartavel {
@@ -20,18 +20,6 @@ namespace kartavel {
 inline constexpr int kMaxPlaceNames = 100;
 inline constexpr quint8 kPortrait = 0;
 inline constexpr quint8 kLandscape = 1;
-
-// The canvas on the page that holds the map: its place on the page (twips)
-// and the view of the picture inside it.
-struct CanvasFrame {
-    double left = 540;
-    double top = 0;
-    double width = 5040;
-    double height = 4935;
-    bool visible = true;
-    std::shared_ptr<MapView> view = std::make_shared<EmptyMapView>();
-    QRectF rect() const { return {left, top, width, height}; }
-};
 
 // The transparent strip behind the canvas whose exposed right and bottom
 // edges the user drags to size the frame.
@@ -126,7 +114,9 @@ public:
     std::array<PageTextBox, 2> txtWrapHeader;
     PanelGeometry picImageContainer{540, 420, 1905, 1290, false};
     PageImage imgPicture;
-    CanvasFrame mdMap;
+    // The canvas that holds the map: its place on the page (twips) and the
+    // view of the picture inside it.
+    canvas::Canvas mdMap;
     FrameOverlay imgPicSize;
     PageLine linFooter;
     std::array<PageLabel, 3> lblFooterTextFields;

@@ -1,0 +1,1115 @@
+#include "canvas/wmf_reader.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "canvas/wmf_format.h"
+
+namespace kartavel::canvas {
+
+using namespace wmf;
+
+struct WmfPicture::Data {
+    QByteArray bytes;
+    qsizetype firstRecord = 0;
+    int records = 0;
+    int objectSlots = 0;
+    bool placeable = false;
+    QRectF bounds;
+    int unitsPerInch = WmfLimits::kFallbackUnitsPerInch;
+    // Embedded bitmaps, decoded once by load() in the order play() meets them.
+    std::vector<QImage> images;
+};
+
+namespace {
+
+quint16 U16(const uchar *p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+quint32 U32(const uchar *p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
+
+// The parameters of one record. Reading past them marks the record damaged
+// instead of touching memory that is not the record's.
+class Params {
+public:
+    Params(const uchar *p, qsizetype words) : mP(p), mWords(words) {}
+    qsizetype words() const { return mWords; }
+    bool bad() const { return mBad; }
+    void fail() { mBad = true; }
+    bool need(qsizetype words)
+    {
+        if (words < 0 || words > mWords)
+            mBad = true;
+        return !mBad;
+    }
+    quint16 u(qsizetype i)
+    {
+        if (i < 0 || i >= mWords) {
+            mBad = true;
+            return 0;
+        }
+        return U16(mP + 2 * i);
+    }
+    qint16 s(qsizetype i) { return qint16(u(i)); }
+    quint32 u32(qsizetype i) { return quint32(u(i)) | (quint32(u(i + 1)) << 16); }
+    const uchar *bytes(qsizetype i) const { return mP + 2 * i; }
+    qsizetype bytesFrom(qsizetype i) const { return i < mWords ? 2 * (mWords - i) : 0; }
+
+private:
+    const uchar *mP;
+    qsizetype mWords;
+    bool mBad = false;
+};
+
+QColor ColorRef(quint32 c)
+{
+    // Palette-indexed colours (flag 0x01) have no palette here: black.
+    if ((c >> 24) & 0x01)
+        return Qt::black;
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// A window extent the mapping can divide by.
+bool SaneExtent(QPointF e)
+{
+    const double x = std::abs(e.x()), y = std::abs(e.y());
+    return x >= 1e-3 && y >= 1e-3 && x <= 1e7 && y <= 1e7;
+}
+
+struct FontSpec {
+    QString face;
+    int height = 0;
+    int width = 0;
+    int escapement = 0; // tenths of a degree, counter-clockwise
+    int weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+};
+
+struct GdiObject {
+    enum Kind { Pen, Brush, Font, Other } kind = Other;
+    QPen pen;
+    QBrush brush;
+    FontSpec font;
+};
+
+struct DcState {
+    QPen pen{QBrush(Qt::black), 0.0};
+    QBrush brush{Qt::white};
+    FontSpec font;
+    QColor textColor = Qt::black;
+    QColor bkColor = Qt::white;
+    bool opaqueBk = true;
+    Qt::FillRule fillRule = Qt::OddEvenFill;
+    quint16 textAlign = 0;
+    QPointF winOrg, winExt;
+    QPointF vpOrg, vpExt{1, 1};
+    QPointF current;
+    int mapMode = kMmText;
+};
+
+// Logical units per inch of the metric mapping modes.
+int MapModeUnitsPerInch(int mode)
+{
+    switch (mode) {
+    case 2: return 254;
+    case 3: return 2540;
+    case 4: return 100;
+    case 5: return 1000;
+    case 6: return 1440;
+    default: return WmfLimits::kFallbackUnitsPerInch;
+    }
+}
+
+// Checks a device-independent bitmap against the bytes present and decodes it
+// through Qt's BMP reader. Returns a null image with *why set on failure.
+QImage DecodeDib(const uchar *p, qsizetype n, qint64 *pixelBudget, QString *why)
+{
+    const auto fail = [&](const QString &text) {
+        *why = text;
+        return QImage();
+    };
+    if (n < 12)
+        return fail(QStringLiteral("a bitmap header is truncated"));
+    const quint32 headerSize = U32(p);
+    qint64 width = 0, height = 0;
+    int bitCount = 0;
+    quint32 compression = 0, imageSize = 0, colorsUsed = 0;
+    qint64 paletteEntryBytes = 4;
+    qint64 masks = 0;
+    if (headerSize == 12) {
+        width = U16(p + 4);
+        height = U16(p + 6);
+        bitCount = U16(p + 10);
+        paletteEntryBytes = 3;
+    } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
+               headerSize == 124) {
+        if (n < qsizetype(headerSize))
+            return fail(QStringLiteral("a bitmap header is truncated"));
+        width = qint32(U32(p + 4));
+        height = qint32(U32(p + 8));
+        bitCount = U16(p + 14);
+        compression = U32(p + 16);
+        imageSize = U32(p + 20);
+        colorsUsed = U32(p + 32);
+        if (compression == 3 && headerSize == 40)
+            masks = 12;
+    } else {
+        return fail(QStringLiteral("a bitmap has an unknown header (size %1)").arg(headerSize));
+    }
+    const qint64 rows = height < 0 ? -height : height;
+    if (width <= 0 || rows <= 0)
+        return fail(QStringLiteral("a bitmap has no pixels"));
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+        return fail(QStringLiteral("a bitmap has %1 bits per pixel").arg(bitCount));
+    if (width * rows > WmfLimits::kMaxBitmapPixels)
+        return fail(QStringLiteral("a bitmap is larger than %1 pixels").arg(WmfLimits::kMaxBitmapPixels));
+    if (width * rows > *pixelBudget)
+        return fail(QStringLiteral("the bitmaps together are larger than %1 pixels")
+                        .arg(WmfLimits::kMaxTotalBitmapPixels));
+    const bool rle = compression == 1 || compression == 2;
+    if (compression > 3 || (compression == 1 && bitCount != 8) || (compression == 2 && bitCount != 4) ||
+        (compression == 3 && bitCount != 16 && bitCount != 32) || (rle && height < 0))
+        return fail(QStringLiteral("a bitmap uses an unsupported compression (%1)").arg(compression));
+    qint64 colors = 0;
+    if (bitCount <= 8) {
+        const qint64 max = qint64(1) << bitCount;
+        if (colorsUsed > max)
+            return fail(QStringLiteral("a bitmap's colour table is too long"));
+        colors = colorsUsed ? colorsUsed : max;
+    } else if (colorsUsed > 256) {
+        return fail(QStringLiteral("a bitmap's colour table is too long"));
+    } else {
+        colors = colorsUsed;
+    }
+    const qint64 bitsOffset = headerSize + masks + colors * paletteEntryBytes;
+    qint64 bitsBytes = 0;
+    if (rle)
+        bitsBytes = imageSize ? qint64(imageSize) : n - bitsOffset;
+    else
+        bitsBytes = ((width * bitCount + 31) / 32) * 4 * rows;
+    if (bitsBytes <= 0 || bitsOffset + bitsBytes > n)
+        return fail(QStringLiteral("a bitmap's pixels run past the end of their record"));
+
+    // Qt reads bitmap files: put a file header in front of the DIB.
+    const qint64 total = 14 + bitsOffset + bitsBytes;
+    QByteArray file(qsizetype(total), Qt::Uninitialized);
+    auto *f = reinterpret_cast<uchar *>(file.data());
+    f[0] = 'B';
+    f[1] = 'M';
+    qToLittleEndian<quint32>(quint32(total), f + 2);
+    qToLittleEndian<quint32>(0, f + 6);
+    qToLittleEndian<quint32>(quint32(14 + bitsOffset), f + 10);
+    std::memcpy(f + 14, p, size_t(bitsOffset + bitsBytes));
+    QImage image = QImage::fromData(file, "BMP");
+    if (image.isNull() || image.width() != width || image.height() != rows)
+        return fail(QStringLiteral("a bitmap cannot be read"));
+    *pixelBudget -= width * rows;
+    return image;
+}
+
+// Runs the records once. Without a painter it checks every record and
+// collects what load() needs; with one it draws.
+class Player {
+public:
+    // Checking run: fills in what load() gathers.
+    explicit Player(WmfPicture::Data &data)
+        : d(data), mCollect(&data), p(nullptr), mTarget(0, 0, 1, 1), mObjects(size_t(data.objectSlots))
+    {
+    }
+    Player(const WmfPicture::Data &data, QPainter *painter, const QRectF &target)
+        : d(data), p(painter), mTarget(target), mObjects(size_t(data.objectSlots))
+    {
+    }
+
+    bool run(QString *why);
+
+    // Gathered by the checking run.
+    bool windowSeen = false;
+    QPointF firstWinOrg, firstWinExt;
+    bool extentSeen = false;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    int mapMode = kMmText;
+    QRectF extent() const { return QRectF(QPointF(minX, minY), QPointF(maxX, maxY)); }
+
+private:
+    bool record(quint16 fn, Params &a);
+    void select(int index);
+    int addObject(const GdiObject &o);
+    QTransform mapping() const;
+    void applyMapping();
+    void note(const QPolygonF &poly);
+    void note(const QRectF &r) { note(QPolygonF(r)); }
+    void prepare(bool fill);
+    void drawShape(const QPainterPath &path, bool fill);
+    QPolygonF points(Params &a, qsizetype at, qsizetype count);
+    QRectF rectFrom(Params &a, qsizetype at); // bottom, right, top, left
+    void drawText(QPointF at, const QString &text, const std::vector<double> &dx, quint16 options,
+                  const QRectF &box);
+    bool bitmap(Params &a, quint16 fn);
+    void fillRect(const QRectF &r, const QBrush &b);
+
+    const WmfPicture::Data &d;
+    WmfPicture::Data *mCollect = nullptr;
+    QPainter *p;
+    QRectF mTarget;
+    QTransform mBase;
+    std::vector<std::optional<GdiObject>> mObjects;
+    DcState s;
+    std::vector<DcState> mSaved;
+    size_t mImage = 0;
+    qint64 mPixelBudget = WmfLimits::kMaxTotalBitmapPixels;
+    QString mWhy;
+};
+
+QTransform Player::mapping() const
+{
+    const double sx = mTarget.width() / s.winExt.x();
+    const double sy = mTarget.height() / s.winExt.y();
+    return QTransform(sx, 0, 0, sy, mTarget.left() - s.winOrg.x() * sx, mTarget.top() - s.winOrg.y() * sy);
+}
+
+void Player::applyMapping()
+{
+    if (p)
+        p->setTransform(mapping() * mBase);
+}
+
+void Player::note(const QPolygonF &poly)
+{
+    if (p)
+        return;
+    for (const QPointF &q : poly) {
+        if (!extentSeen) {
+            minX = maxX = q.x();
+            minY = maxY = q.y();
+            extentSeen = true;
+        }
+        minX = std::min(minX, q.x());
+        maxX = std::max(maxX, q.x());
+        minY = std::min(minY, q.y());
+        maxY = std::max(maxY, q.y());
+    }
+}
+
+int Player::addObject(const GdiObject &o)
+{
+    // Like the system: the lowest free slot, or nothing when the table is full.
+    for (size_t i = 0; i < mObjects.size(); ++i) {
+        if (!mObjects[i]) {
+            mObjects[i] = o;
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+void Player::select(int index)
+{
+    if (index < 0 || size_t(index) >= mObjects.size() || !mObjects[size_t(index)])
+        return; // the system refuses to select what is not there; so do we
+    const GdiObject &o = *mObjects[size_t(index)];
+    switch (o.kind) {
+    case GdiObject::Pen: s.pen = o.pen; break;
+    case GdiObject::Brush: s.brush = o.brush; break;
+    case GdiObject::Font: s.font = o.font; break;
+    case GdiObject::Other: break;
+    }
+}
+
+void Player::prepare(bool fill)
+{
+    p->setPen(s.pen);
+    p->setBrush(fill ? s.brush : QBrush(Qt::NoBrush));
+    p->setBackgroundMode(s.opaqueBk ? Qt::OpaqueMode : Qt::TransparentMode);
+    p->setBackground(s.bkColor);
+}
+
+void Player::drawShape(const QPainterPath &path, bool fill)
+{
+    if (!p)
+        return;
+    prepare(fill);
+    p->drawPath(path);
+}
+
+QPolygonF Player::points(Params &a, qsizetype at, qsizetype count)
+{
+    QPolygonF poly;
+    if (count < 0 || !a.need(at + 2 * count))
+        return poly;
+    poly.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        poly.append(QPointF(a.s(at + 2 * i), a.s(at + 2 * i + 1)));
+    return poly;
+}
+
+QRectF Player::rectFrom(Params &a, qsizetype at)
+{
+    const double bottom = a.s(at), right = a.s(at + 1), top = a.s(at + 2), left = a.s(at + 3);
+    return QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
+}
+
+void Player::fillRect(const QRectF &r, const QBrush &b)
+{
+    note(r);
+    if (!p)
+        return;
+    p->setPen(Qt::NoPen);
+    p->setBrush(b);
+    p->drawRect(r);
+}
+
+bool Player::run(QString *why)
+{
+    const auto *base = reinterpret_cast<const uchar *>(d.bytes.constData());
+    const qsizetype size = d.bytes.size();
+    s.winOrg = d.bounds.topLeft();
+    s.winExt = QPointF(d.bounds.width(), d.bounds.height());
+    if (p) {
+        p->save();
+        p->setClipRect(mTarget, Qt::IntersectClip);
+        mBase = p->transform();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        applyMapping();
+    }
+    qsizetype at = d.firstRecord;
+    int index = 0;
+    bool ok = true;
+    while (at + 6 <= size) {
+        const quint32 words = U32(base + at);
+        const quint16 fn = U16(base + at + 4);
+        if (words < 3 || qint64(words) * 2 > size - at) {
+            mWhy = words < 3
+                       ? QStringLiteral("record %1 has an impossible size").arg(index)
+                       : QStringLiteral("the file is truncated (record %1 runs past its end)").arg(index);
+            ok = false;
+            break;
+        }
+        if (fn == kEof)
+            break;
+        if (++index > WmfLimits::kMaxRecords) {
+            mWhy = QStringLiteral("the file has more than %1 records").arg(WmfLimits::kMaxRecords);
+            ok = false;
+            break;
+        }
+        Params a(base + at + 6, qsizetype(words) - 3);
+        if (!record(fn, a) || a.bad()) {
+            if (mWhy.isEmpty())
+                mWhy = QStringLiteral("record %1 (function 0x%2) is damaged")
+                           .arg(index)
+                           .arg(fn, 4, 16, QLatin1Char('0'));
+            ok = false;
+            break;
+        }
+        at += qsizetype(words) * 2;
+    }
+    if (p) {
+        for (size_t i = 0; i < mSaved.size(); ++i)
+            p->restore();
+        p->restore();
+    }
+    if (mCollect)
+        mCollect->records = index;
+    if (!ok && why)
+        *why = mWhy;
+    return ok;
+}
+
+bool Player::record(quint16 fn, Params &a)
+{
+    switch (fn) {
+    // --- Mapping.
+    case kSetMapMode:
+        s.mapMode = a.u(0);
+        if (!p && !windowSeen)
+            mapMode = s.mapMode;
+        return true;
+    case kSetWindowOrg:
+        s.winOrg = QPointF(a.s(1), a.s(0));
+        if (!p && !windowSeen)
+            firstWinOrg = s.winOrg;
+        applyMapping();
+        return true;
+    case kSetWindowExt: {
+        const QPointF ext(a.s(1), a.s(0));
+        if (!SaneExtent(ext))
+            return true; // refused, as the system does
+        s.winExt = ext;
+        if (!p && !windowSeen) {
+            windowSeen = true;
+            firstWinExt = ext;
+        }
+        applyMapping();
+        return true;
+    }
+    case kOffsetWindowOrg:
+        s.winOrg += QPointF(a.s(1), a.s(0));
+        applyMapping();
+        return true;
+    case kScaleWindowExt: {
+        // yDenom, yNum, xDenom, xNum
+        const int yDen = a.s(0), yNum = a.s(1), xDen = a.s(2), xNum = a.s(3);
+        if (yDen == 0 || xDen == 0 || yNum == 0 || xNum == 0)
+            return true;
+        const QPointF ext(s.winExt.x() * xNum / xDen, s.winExt.y() * yNum / yDen);
+        if (!SaneExtent(ext))
+            return true;
+        s.winExt = ext;
+        applyMapping();
+        return true;
+    }
+    // The target rectangle is the viewport of a played picture: the file's
+    // own viewport records are kept in the state but do not move it.
+    case kSetViewportOrg: s.vpOrg = QPointF(a.s(1), a.s(0)); return true;
+    case kSetViewportExt: s.vpExt = QPointF(a.s(1), a.s(0)); return true;
+    case kOffsetViewportOrg: s.vpOrg += QPointF(a.s(1), a.s(0)); return true;
+    case kScaleViewportExt: a.need(4); return true;
+
+    // --- Objects.
+    case kCreatePenIndirect: {
+        GdiObject o;
+        o.kind = GdiObject::Pen;
+        const quint16 style = a.u(0);
+        const double width = std::abs(a.s(1));
+        const QColor color = ColorRef(a.u32(3));
+        const quint16 kind = style & 0x0F;
+        if (kind == kPsNull) {
+            o.pen = QPen(Qt::NoPen);
+        } else {
+            o.pen = QPen(QBrush(color), width);
+            const bool thin = width <= 1;
+            switch (kind) {
+            case kPsDash: thin ? o.pen.setDashPattern({18, 6}) : o.pen.setStyle(Qt::DashLine); break;
+            case kPsDot: thin ? o.pen.setDashPattern({3, 3}) : o.pen.setStyle(Qt::DotLine); break;
+            case kPsDashDot:
+                thin ? o.pen.setDashPattern({9, 6, 3, 6}) : o.pen.setStyle(Qt::DashDotLine);
+                break;
+            case kPsDashDotDot:
+                thin ? o.pen.setDashPattern({9, 3, 3, 3, 3, 3}) : o.pen.setStyle(Qt::DashDotDotLine);
+                break;
+            default: break;
+            }
+            if (thin && kind >= kPsDash && kind <= kPsDashDotDot)
+                o.pen.setCosmetic(true); // the system's dashes are device pixels
+            const quint16 cap = style & 0x0F00, join = style & 0xF000;
+            o.pen.setCapStyle(cap == kPsEndcapFlat     ? Qt::FlatCap
+                              : cap == kPsEndcapSquare ? Qt::SquareCap
+                                                       : Qt::RoundCap);
+            o.pen.setJoinStyle(join == kPsJoinMiter   ? Qt::MiterJoin
+                               : join == kPsJoinBevel ? Qt::BevelJoin
+                                                      : Qt::RoundJoin);
+        }
+        if (!a.need(5))
+            return false;
+        addObject(o);
+        return true;
+    }
+    case kCreateBrushIndirect: {
+        GdiObject o;
+        o.kind = GdiObject::Brush;
+        const quint16 style = a.u(0);
+        const QColor color = ColorRef(a.u32(1));
+        const quint16 hatch = a.u(3);
+        if (style == kBsNull) {
+            o.brush = QBrush(Qt::NoBrush);
+        } else if (style == kBsHatched) {
+            static constexpr Qt::BrushStyle kHatch[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                        Qt::FDiagPattern, Qt::BDiagPattern,
+                                                        Qt::CrossPattern, Qt::DiagCrossPattern};
+            o.brush = QBrush(color, hatch < 6 ? kHatch[hatch] : Qt::SolidPattern);
+        } else {
+            o.brush = QBrush(color);
+        }
+        if (!a.need(4))
+            return false;
+        addObject(o);
+        return true;
+    }
+    case kDibCreatePatternBrush: {
+        GdiObject o;
+        o.kind = GdiObject::Brush;
+        if (!a.need(2))
+            return false;
+        QImage image;
+        if (!p) {
+            QString why;
+            image = DecodeDib(a.bytes(2), a.bytesFrom(2), &mPixelBudget, &why);
+            if (image.isNull()) {
+                mWhy = QStringLiteral("a pattern brush is damaged: ") + why;
+                return false;
+            }
+            mCollect->images.push_back(image);
+        } else if (mImage < d.images.size()) {
+            image = d.images[mImage++];
+        }
+        o.brush = QBrush(image);
+        addObject(o);
+        return true;
+    }
+    case kCreateFontIndirect: {
+        GdiObject o;
+        o.kind = GdiObject::Font;
+        if (!a.need(9))
+            return false;
+        FontSpec &f = o.font;
+        f.height = a.s(0);
+        f.width = a.s(1);
+        f.escapement = a.s(2);
+        f.weight = a.s(4);
+        const quint16 w5 = a.u(5), w6 = a.u(6);
+        f.italic = (w5 & 0xFF) != 0;
+        f.underline = (w5 >> 8) != 0;
+        f.strikeOut = (w6 & 0xFF) != 0;
+        const auto *name = reinterpret_cast<const char *>(a.bytes(9));
+        const qsizetype maxName = std::min<qsizetype>(32, a.bytesFrom(9));
+        qsizetype len = 0;
+        while (len < maxName && name[len])
+            ++len;
+        f.face = DecodeCp1252(name, len).trimmed();
+        addObject(o);
+        return true;
+    }
+    case kCreatePalette:
+    case kCreatePatternBrush:
+    case kCreateRegion: {
+        // Not drawn, but they take a slot in the object table.
+        GdiObject o;
+        if (fn == kCreatePatternBrush) {
+            o.kind = GdiObject::Brush;
+            o.brush = QBrush(Qt::gray, Qt::Dense4Pattern);
+        }
+        addObject(o);
+        return true;
+    }
+    case kSelectObject: select(a.u(0)); return true;
+    case kDeleteObject: {
+        const quint16 i = a.u(0);
+        if (i < mObjects.size())
+            mObjects[i].reset();
+        return true;
+    }
+
+    // --- State.
+    case kSetTextColor: s.textColor = ColorRef(a.u32(0)); return true;
+    case kSetBkColor: s.bkColor = ColorRef(a.u32(0)); return true;
+    case kSetBkMode: s.opaqueBk = a.u(0) == 2; return true;
+    case kSetPolyFillMode: s.fillRule = a.u(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; return true;
+    case kSetTextAlign: s.textAlign = a.u(0); return true;
+    case kSaveDC:
+        if (mSaved.size() >= size_t(WmfLimits::kMaxSavedStates)) {
+            mWhy =
+                QStringLiteral("the file saves more than %1 drawing states").arg(WmfLimits::kMaxSavedStates);
+            return false;
+        }
+        mSaved.push_back(s);
+        if (p)
+            p->save();
+        return true;
+    case kRestoreDC: {
+        const int n = a.s(0);
+        const int depth = int(mSaved.size());
+        const int pops = n < 0 ? -n : depth - n + 1;
+        if (n == 0 || pops <= 0 || pops > depth)
+            return true; // refused, as the system does
+        for (int i = 0; i < pops; ++i) {
+            s = mSaved.back();
+            mSaved.pop_back();
+            if (p)
+                p->restore();
+        }
+        applyMapping();
+        return true;
+    }
+    case kIntersectClipRect:
+    case kExcludeClipRect: {
+        const QRectF r = rectFrom(a, 0);
+        if (p) {
+            if (fn == kIntersectClipRect) {
+                p->setClipRect(r, Qt::IntersectClip);
+            } else {
+                const QRectF all = mapping().inverted().mapRect(mTarget).united(r).adjusted(-1, -1, 1, 1);
+                QPainterPath outside;
+                outside.setFillRule(Qt::OddEvenFill);
+                outside.addRect(all);
+                outside.addRect(r);
+                p->setClipPath(outside, Qt::IntersectClip);
+            }
+        }
+        return true;
+    }
+
+    // --- Lines and shapes.
+    case kMoveTo: s.current = QPointF(a.s(1), a.s(0)); return true;
+    case kLineTo: {
+        const QPointF to(a.s(1), a.s(0));
+        QPolygonF line{s.current, to};
+        note(line);
+        if (p) {
+            prepare(false);
+            p->drawLine(s.current, to);
+        }
+        s.current = to;
+        return true;
+    }
+    case kPolyline:
+    case kPolygon: {
+        const QPolygonF poly = points(a, 1, a.s(0));
+        if (a.bad())
+            return false;
+        note(poly);
+        if (p && !poly.isEmpty()) {
+            prepare(fn == kPolygon);
+            if (fn == kPolygon)
+                p->drawPolygon(poly, s.fillRule);
+            else
+                p->drawPolyline(poly);
+        }
+        return true;
+    }
+    case kPolyPolygon: {
+        const int count = a.u(0);
+        if (!a.need(1 + count))
+            return false;
+        QPainterPath path;
+        path.setFillRule(s.fillRule);
+        qsizetype at = 1 + count;
+        for (int i = 0; i < count; ++i) {
+            const QPolygonF poly = points(a, at, a.u(1 + i));
+            if (a.bad())
+                return false;
+            at += 2 * qsizetype(poly.size());
+            note(poly);
+            if (!poly.isEmpty()) {
+                path.addPolygon(poly);
+                path.closeSubpath();
+            }
+        }
+        drawShape(path, true);
+        return true;
+    }
+    case kRectangle:
+    case kEllipse: {
+        const QRectF r = rectFrom(a, 0);
+        note(r);
+        QPainterPath path;
+        fn == kRectangle ? path.addRect(r) : path.addEllipse(r);
+        drawShape(path, true);
+        return true;
+    }
+    case kRoundRect: {
+        const double h = a.s(0), w = a.s(1);
+        const QRectF r = rectFrom(a, 2);
+        note(r);
+        QPainterPath path;
+        path.addRoundedRect(r, std::abs(w) / 2, std::abs(h) / 2);
+        drawShape(path, true);
+        return true;
+    }
+    case kArc:
+    case kPie:
+    case kChord: {
+        const QPointF end(a.s(1), a.s(0)), start(a.s(3), a.s(2));
+        const QRectF r = rectFrom(a, 4);
+        if (a.bad())
+            return false;
+        note(r);
+        if (!p || r.width() <= 0 || r.height() <= 0)
+            return true;
+        // Arcs run counter-clockwise as seen on the device; the angles are of
+        // the rays from the centre through the given points.
+        const QPointF c = r.center();
+        const double rx = r.width() / 2, ry = r.height() / 2;
+        const auto angle = [&](QPointF q) {
+            return std::atan2(-(q.y() - c.y()) / ry, (q.x() - c.x()) / rx) * 180.0 / M_PI;
+        };
+        const QTransform m = mapping();
+        const bool flipped = m.m11() * m.m22() < 0;
+        const double a0 = angle(start);
+        double sweep = angle(end) - a0;
+        if (flipped)
+            sweep = -sweep;
+        while (sweep <= 0)
+            sweep += 360;
+        while (sweep > 360)
+            sweep -= 360;
+        if (flipped)
+            sweep = -sweep;
+        QPainterPath path;
+        if (fn == kPie)
+            path.moveTo(c);
+        else
+            path.arcMoveTo(r, a0);
+        path.arcTo(r, a0, sweep);
+        if (fn != kArc)
+            path.closeSubpath();
+        drawShape(path, fn != kArc);
+        return true;
+    }
+    case kPatBlt: {
+        const quint32 rop = a.u32(0);
+        const QRectF r = QRectF(a.s(5), a.s(4), a.s(3), a.s(2)).normalized();
+        if (rop == kPatCopy)
+            fillRect(r, s.brush);
+        else if (rop == kBlackness || rop == kWhiteness)
+            fillRect(r, rop == kBlackness ? Qt::black : Qt::white);
+        return true;
+    }
+
+    // --- Text.
+    case kTextOut: {
+        const int count = a.u(0);
+        const qsizetype strWords = (count + 1) / 2;
+        if (!a.need(1 + strWords + 2))
+            return false;
+        const QString text = DecodeCp1252(reinterpret_cast<const char *>(a.bytes(1)), count);
+        const QPointF at(a.s(1 + strWords + 1), a.s(1 + strWords));
+        note(QPolygonF{at});
+        if (p)
+            drawText(at, text, {}, 0, QRectF());
+        return true;
+    }
+    case kExtTextOut: {
+        const QPointF at(a.s(1), a.s(0));
+        const int count = a.s(2);
+        const quint16 options = a.u(3);
+        if (count < 0)
+            return false;
+        qsizetype i = 4;
+        QRectF box;
+        if (options & (kEtoOpaque | kEtoClipped)) {
+            box = QRectF(QPointF(a.s(4), a.s(5)), QPointF(a.s(6), a.s(7))).normalized();
+            i = 8;
+        }
+        const qsizetype strWords = (count + 1) / 2;
+        if (!a.need(i + strWords))
+            return false;
+        const QString text = DecodeCp1252(reinterpret_cast<const char *>(a.bytes(i)), count);
+        i += strWords;
+        std::vector<double> dx;
+        if (a.words() - i >= count) {
+            dx.reserve(size_t(count));
+            for (int k = 0; k < count; ++k)
+                dx.push_back(a.s(i + k));
+        }
+        note(QPolygonF{at});
+        if (p)
+            drawText(at, text, dx, options, box);
+        return true;
+    }
+
+    // --- Bitmaps.
+    case kDibBitBlt:
+    case kDibStretchBlt:
+    case kStretchDib: return bitmap(a, fn);
+
+    case kEscape:
+    default:
+        // Escapes, palettes, raster modes and everything else draw nothing here.
+        return true;
+    }
+}
+
+void Player::drawText(QPointF at, const QString &text, const std::vector<double> &dx, quint16 options,
+                      const QRectF &box)
+{
+    constexpr double kRefPx = 64;
+    const FontSpec &spec = s.font;
+    QFont font(spec.face.isEmpty() ? QStringLiteral("Liberation Sans") : spec.face);
+    font.setPixelSize(int(kRefPx));
+    font.setWeight(QFont::Weight(std::clamp(spec.weight ? spec.weight : 400, 1, 1000)));
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setStrikeOut(spec.strikeOut);
+    QFontMetricsF fm(font, p->device());
+    const QTransform m = mapping();
+    double em = 0;
+    if (spec.height < 0)
+        em = -spec.height;
+    else if (spec.height > 0)
+        em = spec.height * kRefPx / std::max(1.0, fm.height()); // cell height
+    else
+        em = 12.0 / std::max(1e-9, std::abs(m.m22())); // the system's default: 12 device pixels
+    const double k = em / kRefPx;
+    double stretch = 1;
+    if (spec.width > 0 && fm.averageCharWidth() > 0)
+        stretch = std::clamp(spec.width / (fm.averageCharWidth() * k), 0.1, 10.0);
+
+    const bool useCp = s.textAlign & kTaUpdateCp;
+    if (useCp)
+        at = s.current;
+
+    if (options & kEtoOpaque)
+        fillRect(box, s.bkColor);
+    p->save();
+    if (options & kEtoClipped)
+        p->setClipRect(box, Qt::IntersectClip);
+    p->translate(at);
+    p->scale(m.m11() < 0 ? -1 : 1, m.m22() < 0 ? -1 : 1); // text stays upright when an axis is flipped
+    p->rotate(-spec.escapement / 10.0);
+    p->scale(k * stretch, k);
+
+    double width = 0;
+    if (!dx.empty()) {
+        for (double v : dx)
+            width += v / k / stretch;
+    } else {
+        width = fm.horizontalAdvance(text);
+    }
+    const quint16 h = s.textAlign & 0x06;
+    const double x0 = h == kTaCenter ? -width / 2 : h == kTaRight ? -width : 0;
+    const quint16 v = s.textAlign & 0x18;
+    const double y0 = v == kTaBaseline ? 0 : v == kTaBottom ? -fm.descent() : fm.ascent();
+    if (s.opaqueBk && !(options & kEtoOpaque))
+        p->fillRect(QRectF(x0, y0 - fm.ascent(), width, fm.ascent() + fm.descent()), s.bkColor);
+    p->setFont(font);
+    p->setPen(s.textColor);
+    p->setBackgroundMode(Qt::TransparentMode);
+    if (dx.empty()) {
+        p->drawText(QPointF(x0, y0), text);
+    } else {
+        double x = x0;
+        for (qsizetype i = 0; i < text.size() && size_t(i) < dx.size(); ++i) {
+            p->drawText(QPointF(x, y0), text.mid(i, 1));
+            x += dx[size_t(i)] / k / stretch;
+        }
+    }
+    p->restore();
+    if (useCp && h == 0)
+        s.current = at + QPointF(width * k * stretch * (m.m11() < 0 ? -1 : 1), 0);
+}
+
+bool Player::bitmap(Params &a, quint16 fn)
+{
+    const quint32 rop = a.u32(0);
+    QRectF dest, src;
+    qsizetype dib = 0;
+    bool hasDib = true;
+    if (fn == kDibBitBlt) {
+        // ySrc, xSrc, [reserved], height, width, yDest, xDest, DIB
+        hasDib = a.words() != 9;
+        const qsizetype o = hasDib ? 4 : 5;
+        const double h = a.s(o), w = a.s(o + 1);
+        dest = QRectF(a.s(o + 3), a.s(o + 2), w, h);
+        src = QRectF(a.s(3), a.s(2), w, h);
+        dib = o + 4;
+    } else if (fn == kDibStretchBlt) {
+        // srcHeight, srcWidth, ySrc, xSrc, [reserved], destHeight, destWidth, yDest, xDest, DIB
+        hasDib = a.words() != 11;
+        const qsizetype o = hasDib ? 6 : 7;
+        src = QRectF(a.s(5), a.s(4), a.s(3), a.s(2));
+        dest = QRectF(a.s(o + 3), a.s(o + 2), a.s(o + 1), a.s(o));
+        dib = o + 4;
+    } else {
+        // colorUsage, srcHeight, srcWidth, ySrc, xSrc, destHeight, destWidth, yDest, xDest, DIB
+        src = QRectF(a.s(6), a.s(5), a.s(4), a.s(3));
+        dest = QRectF(a.s(10), a.s(9), a.s(8), a.s(7));
+        dib = 11;
+        if (a.u(2) == 1) {
+            // Colours given as indexes into a palette we do not keep: skip the picture.
+            hasDib = false;
+        }
+    }
+    if (a.bad())
+        return false;
+    note(dest.normalized());
+    if (!hasDib) {
+        if (rop == kPatCopy)
+            fillRect(dest.normalized(), s.brush);
+        else if (rop == kBlackness || rop == kWhiteness)
+            fillRect(dest.normalized(), rop == kBlackness ? Qt::black : Qt::white);
+        return true;
+    }
+    QImage image;
+    if (!p) {
+        QString why;
+        image = DecodeDib(a.bytes(dib), a.bytesFrom(dib), &mPixelBudget, &why);
+        if (image.isNull()) {
+            mWhy = QStringLiteral("a bitmap is damaged: ") + why;
+            return false;
+        }
+        mCollect->images.push_back(image);
+        return true;
+    }
+    if (mImage >= d.images.size() || rop == kNop)
+        return true;
+    image = d.images[mImage++];
+    if (fn == kStretchDib) // source rows count from the bottom of the bitmap
+        src.moveTop(image.height() - src.top() - src.height());
+    if (src.width() <= 0 || src.height() <= 0)
+        src = image.rect();
+    const bool mirrorX = dest.width() < 0, mirrorY = dest.height() < 0;
+    if (mirrorX || mirrorY) {
+        image = image.mirrored(mirrorX, mirrorY);
+        if (mirrorX)
+            src.moveLeft(image.width() - src.right());
+        if (mirrorY)
+            src.moveTop(image.height() - src.bottom());
+    }
+    p->drawImage(dest.normalized(), image, src);
+    return true;
+}
+
+} // namespace
+
+std::optional<WmfPicture> WmfPicture::load(const QByteArray &bytes, Error *error)
+{
+    const auto fail = [&](const QString &why) -> std::optional<WmfPicture> {
+        if (error)
+            *error =
+                Error{err::kInvalidPicture, QStringLiteral("Invalid picture: ") + why + QLatin1Char('.')};
+        return std::nullopt;
+    };
+    if (bytes.size() > WmfLimits::kMaxFileBytes)
+        return fail(QStringLiteral("the metafile is larger than %1 MB").arg(WmfLimits::kMaxFileBytes >> 20));
+    auto data = std::make_shared<Data>();
+    data->bytes = bytes;
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype at = 0;
+    QRectF bbox;
+    if (n >= 4 && U32(b) == kPlaceableKey) {
+        if (n < kPlaceableBytes)
+            return fail(QStringLiteral("the metafile is truncated"));
+        data->placeable = true;
+        const qint16 l = qint16(U16(b + 6)), t = qint16(U16(b + 8)), r = qint16(U16(b + 10)),
+                     bo = qint16(U16(b + 12));
+        bbox = QRectF(QPointF(l, t), QPointF(r, bo)).normalized();
+        const int inch = U16(b + 14);
+        data->unitsPerInch = inch ? inch : 1440;
+        at = kPlaceableBytes;
+    }
+    if (n - at < 2 * kHeaderWords)
+        return fail(data->placeable || n < 4 ? QStringLiteral("the metafile is truncated")
+                                             : QStringLiteral("the file is not a Windows metafile"));
+    const quint16 type = U16(b + at), headerWords = U16(b + at + 2), version = U16(b + at + 4);
+    const quint32 sizeWords = U32(b + at + 6);
+    const quint16 objects = U16(b + at + 10);
+    if ((type != 1 && type != 2) || headerWords != kHeaderWords || (version != 0x0100 && version != 0x0300))
+        return fail(QStringLiteral("the file is not a Windows metafile"));
+    if (objects > WmfLimits::kMaxObjects)
+        return fail(QStringLiteral("the metafile asks for more than %1 objects").arg(WmfLimits::kMaxObjects));
+    data->objectSlots = objects;
+    data->firstRecord = at + 2 * kHeaderWords;
+
+    // Initial frame for the checking run; the placeable box when there is one.
+    data->bounds = bbox.isEmpty() ? QRectF(0, 0, 1, 1) : bbox;
+    Player check(*data);
+    QString why;
+    if (!check.run(&why))
+        return fail(why);
+    // A file that ends without its end record is complete only when the
+    // header's size says so.
+    {
+        qsizetype pos = data->firstRecord;
+        bool sawEnd = false;
+        while (pos + 6 <= n) {
+            const quint32 w = U32(b + pos);
+            if (U16(b + pos + 4) == kEof) {
+                sawEnd = true;
+                break;
+            }
+            pos += qsizetype(w) * 2;
+        }
+        if (!sawEnd && qint64(sizeWords) * 2 > n - at)
+            return fail(QStringLiteral("the metafile is truncated"));
+    }
+
+    if (bbox.isEmpty()) {
+        if (check.windowSeen)
+            bbox =
+                QRectF(check.firstWinOrg, QSizeF(check.firstWinExt.x(), check.firstWinExt.y())).normalized();
+        else
+            bbox = check.extent();
+        if (!data->placeable)
+            data->unitsPerInch = MapModeUnitsPerInch(check.mapMode);
+    }
+    if (bbox.width() <= 0 || bbox.height() <= 0)
+        return fail(QStringLiteral("the metafile has no size"));
+    if (check.windowSeen && !data->placeable)
+        data->bounds = QRectF(check.firstWinOrg, QSizeF(check.firstWinExt.x(), check.firstWinExt.y()));
+    else
+        data->bounds = bbox;
+    return WmfPicture(std::move(data));
+}
+
+std::optional<WmfPicture> WmfPicture::loadFile(const QString &path, Error *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = FromFileError(file.error(), path);
+        return std::nullopt;
+    }
+    if (file.size() > WmfLimits::kMaxFileBytes) {
+        if (error)
+            *error = Error{err::kInvalidPicture,
+                           QStringLiteral("Invalid picture: the metafile is larger than %1 MB: %2")
+                               .arg(WmfLimits::kMaxFileBytes >> 20)
+                               .arg(path)};
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = FromFileError(file.error(), path);
+        return std::nullopt;
+    }
+    return load(bytes, error);
+}
+
+QSizeF WmfPicture::sizeInches() const
+{
+    const QRectF b = d->bounds.normalized();
+    return QSizeF(b.width() / d->unitsPerInch, b.height() / d->unitsPerInch);
+}
+
+QRectF WmfPicture::bounds() const
+{
+    return d->bounds;
+}
+int WmfPicture::unitsPerInch() const
+{
+    return d->unitsPerInch;
+}
+bool WmfPicture::isPlaceable() const
+{
+    return d->placeable;
+}
+int WmfPicture::recordCount() const
+{
+    return d->records;
+}
+
+void WmfPicture::play(QPainter &painter, const QRectF &target) const
+{
+    if (target.isEmpty())
+        return;
+    // The checking run has seen every record; drawing them cannot fail.
+    Player player(*d, &painter, target);
+    player.run(nullptr);
+}
+
+QImage WmfPicture::toImage(const QSize &size, const QColor &background) const
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    QPainter painter(&image);
+    play(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    return image;
+}
+
+} // namespace kartavel::canvas

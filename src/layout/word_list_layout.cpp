@@ -1,0 +1,71 @@
+#include "layout/word_list_layout.h"
+
+#include <array>
+
+#include "shell/error_reporting.h"
+#include "worksheet/worksheet.h"
+
+namespace kartavel {
+
+namespace {
+// Right edges of the numbers, column by column.
+constexpr std::array<double, 4> kPortraitColumns{640, 1900, 3160, 4420};
+constexpr std::array<double, 5> kLandscapeColumns{640, 1968, 3335, 4704, 6072};
+constexpr double kPortraitListBottom = 7000;
+constexpr double kLandscapeListBottom = 5320;
+constexpr double kNameGap = 30;
+constexpr double kAnswerLineLength = 800;
+constexpr double kAnswerLineLift = 30;
+} // namespace
+
+void WordListLayout(Worksheet &ws)
+{
+    ErrorScope es(QStringLiteral("modWorksheetSetup"), QStringLiteral("WordListLayout"));
+    const int n = std::clamp<int>(ws.mintPlaceNameCount, 0, ws.wordListEntries());
+    es.step(1, [&] {
+        for (int k = 1; k <= n; ++k)
+            ws.lblNumber(k).setCaption(QStringLiteral("%1.").arg(k));
+    });
+    const bool portrait = ws.mbytOrientation == kPortrait;
+    const int columns = portrait ? 4 : 5;
+    const auto edge = [&](int c) { return portrait ? kPortraitColumns[size_t(c)] : kLandscapeColumns[size_t(c)]; };
+    const double bottom = portrait ? kPortraitListBottom : kLandscapeListBottom;
+    const int rows = (n + columns - 1) / columns;
+
+    es.step(3, [&] {
+        PageLabel &first = ws.lblNumber(1);
+        first.top = bottom - rows * first.height();
+        first.left = edge(0) - first.width();
+    });
+    for (int k = 2; k <= n; ++k) {
+        es.step(4, [&] {
+            const int c = (k - 1) / rows;
+            PageLabel &number = ws.lblNumber(k);
+            number.left = edge(c) - number.width();
+            if (k == c * rows + 1) {
+                number.top = ws.lblNumber(1).top;
+            } else {
+                const PageLabel &above = ws.lblNumber(k - 1);
+                number.top = above.top + above.height();
+            }
+        });
+    }
+    for (int k = 1; k <= n; ++k) {
+        es.step(5, [&] {
+            const PageLabel &number = ws.lblNumber(k);
+            ws.lblWordList(k).top = number.top;
+            ws.lblWordList(k).left = number.left + number.width() + kNameGap;
+        });
+    }
+    for (int k = 1; k <= n; ++k) {
+        es.step(6, [&] {
+            const PageLabel &number = ws.lblNumber(k);
+            PageLine &line = ws.linHorizontal(k);
+            line.y1 = line.y2 = number.top + number.height() - kAnswerLineLift;
+            line.x1 = number.left + number.width() + kNameGap;
+            line.x2 = line.x1 + kAnswerLineLength;
+        });
+    }
+}
+
+} // namespace kartavel

@@ -1,0 +1,201 @@
+// The pages of new worksheets drawn to images and compared with control
+// images kept in the repository, so that a layout change shows as a failing
+// picture rather than a silent shift. Set KARTAVEL_UPDATE_CONTROL_IMAGES=1 to
+// write new control images after an intended change (and look at them).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "canvas/wmf_writer.h"
+#include "layout/page_painter.h"
+#include "layout/word_list_layout.h"
+#include "test_support.h"
+#include "worksheet_fixture.h"
+
+using namespace kartavel;
+using namespace kartavel::test;
+
+namespace {
+
+// Printed size (twice the screen page) at 96 dots per inch.
+constexpr double kScale = 2.0;
+constexpr double kDpi = 96.0;
+// A pixel differs when a channel moves by more than this; a page may have
+// this share of differing pixels (anti-aliasing of text varies slightly).
+constexpr int kChannelTolerance = 48;
+constexpr double kPixelShareTolerance = 0.001;
+
+QImage RenderPage(const Worksheet &ws)
+{
+    const double k = kScale * kDpi / kTwipsPerInch;
+    QImage image(int(std::ceil(ws.picWorksheet.width * k)), int(std::ceil(ws.picWorksheet.height * k)),
+                 QImage::Format_RGB32);
+    image.fill(Qt::lightGray);
+    QPainter p(&image);
+    p.scale(kDpi / kTwipsPerInch, kDpi / kTwipsPerInch);
+    PagePaintOptions options;
+    options.scale = kScale;
+    PaintPage(p, ws, options);
+    return image;
+}
+
+QString ControlPath(const QString &name)
+{
+    return SourceDir() + QStringLiteral("/tests/layout/control/") + name + QStringLiteral(".png");
+}
+
+// Differing pixels, with a picture of them for whoever looks into a failure.
+int CountDifferences(const QImage &a, const QImage &b, QImage *diff)
+{
+    *diff = QImage(a.size(), QImage::Format_RGB32);
+    diff->fill(Qt::white);
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor ca = a.pixelColor(x, y), cb = b.pixelColor(x, y);
+            const int d = std::max({std::abs(ca.red() - cb.red()), std::abs(ca.green() - cb.green()),
+                                    std::abs(ca.blue() - cb.blue())});
+            if (d > kChannelTolerance) {
+                ++count;
+                diff->setPixelColor(x, y, Qt::red);
+            }
+        }
+    }
+    return count;
+}
+
+class PageRenderingTest : public WorksheetFixture {
+protected:
+    void compareWithControl(const QString &name, const Worksheet &ws)
+    {
+        const QImage actual = RenderPage(ws);
+        const QString control = ControlPath(name);
+        if (qEnvironmentVariableIntValue("KARTAVEL_UPDATE_CONTROL_IMAGES") == 1) {
+            QDir().mkpath(QFileInfo(control).path());
+            ASSERT_TRUE(actual.save(control));
+            GTEST_SKIP() << "wrote " << control.toStdString();
+        }
+        const QImage expected = QImage(control).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(expected.isNull()) << "no control image " << control.toStdString();
+        ASSERT_EQ(actual.size(), expected.size());
+        QImage diff;
+        const int differing = CountDifferences(actual, expected, &diff);
+        const int allowed = int(actual.width() * actual.height() * kPixelShareTolerance);
+        if (differing > allowed) {
+            const QString out = BinaryDir() + QStringLiteral("/layout_rendering/");
+            QDir().mkpath(out);
+            actual.save(out + name + QStringLiteral("_actual.png"));
+            diff.save(out + name + QStringLiteral("_diff.png"));
+            ADD_FAILURE() << differing << " pixels differ (" << allowed << " allowed); see "
+                          << out.toStdString();
+        }
+    }
+
+    // A small map in the frame: sea, two land masses and a graticule.
+    static void putMap(Worksheet &ws)
+    {
+        canvas::Picture picture;
+        picture.setSize(QSizeF(6000, 4000));
+        canvas::Style sea;
+        sea.filled = true;
+        sea.fillColor = RGBRef(210, 230, 250);
+        sea.lineColor = RGBRef(210, 230, 250);
+        const canvas::Handle background = picture.addLayer(QStringLiteral("Background"));
+        picture.addRectangle(background, QRectF(0, 0, 6000, 4000), sea);
+        canvas::Style land;
+        land.filled = true;
+        land.fillColor = RGBRef(235, 225, 190);
+        land.lineWidth = 0.3;
+        const canvas::Handle coast = picture.addLayer(QStringLiteral("Coastlines"));
+        picture.addPolygon(coast, {{600, 700}, {2400, 500}, {2900, 1600}, {2000, 3300}, {900, 2600}}, land);
+        picture.addPolygon(coast, {{3500, 900}, {5400, 1200}, {5000, 3000}, {3800, 2600}}, land);
+        canvas::Style grid;
+        grid.lineColor = RGBRef(120, 120, 160);
+        grid.lineStyle = 2;
+        const canvas::Handle latLong = picture.addLayer(QStringLiteral("Latitude and Longitude"));
+        for (int x = 1000; x < 6000; x += 1000)
+            picture.addLine(latLong, QPointF(x, 0), QPointF(x, 4000), grid);
+        for (int y = 1000; y < 4000; y += 1000)
+            picture.addLine(latLong, QPointF(0, y), QPointF(6000, y), grid);
+        ws.mdMap.setPicture(picture);
+        ws.mdMap.setPicFit(2);
+        ws.mdMap.setPicFit(0);
+        ws.mlngBaseXSize = qRound(ws.mdMap.PicXSize());
+        ws.mlngBaseYSize = qRound(ws.mdMap.PicYSize());
+        FitFrameToMap(ws);
+    }
+
+    // A header picture of our own: a small globe as a metafile.
+    QString globe()
+    {
+        canvas::WmfPaintDevice device(QSizeF(1.32, 0.894), 1440);
+        {
+            QPainter p(&device);
+            const QRectF r(420, 30, 1230, 1230);
+            p.setPen(QPen(QColor(20, 60, 140), 20));
+            p.setBrush(QColor(120, 180, 240));
+            p.drawEllipse(r);
+            p.setBrush(QColor(90, 170, 80));
+            p.drawPolygon(QPolygonF({{700, 300}, {1000, 250}, {1100, 600}, {900, 900}, {750, 700}}));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(r.adjusted(300, 0, -300, 0));
+            p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+        }
+        const QString path = dir.filePath(QStringLiteral("globe.wmf"));
+        Error error;
+        EXPECT_TRUE(device.save(path, &error));
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(PageRenderingTest, NewPortraitWorksheet)
+{
+    Worksheet &ws = newWorksheet();
+    ASSERT_TRUE(boxes.empty());
+    compareWithControl(QStringLiteral("new_portrait"), ws);
+}
+
+TEST_F(PageRenderingTest, NewLandscapeWorksheet)
+{
+    Worksheet &ws = newWorksheet();
+    ChangeOrientation(ws, kLandscape);
+    ASSERT_TRUE(boxes.empty());
+    compareWithControl(QStringLiteral("new_landscape"), ws);
+}
+
+// Every header field shown, the picture, a map and a place names list.
+TEST_F(PageRenderingTest, FullPortraitWorksheet)
+{
+    for (int i = 0; i < kHeaderFieldCount; ++i)
+        put(key::kVisible, QStringLiteral("Header%1").arg(i), QStringLiteral("1"));
+    put(key::kText, QStringLiteral("Header4"), QStringLiteral("Rivers and Mountains of the World"));
+    put(key::kText, QStringLiteral("Header6"),
+        QStringLiteral("Find each place in the list on the map and write its number beside it. "
+                       "Then colour the land green and the sea blue."));
+    put(key::kVisible, QStringLiteral("Footer1"), QStringLiteral("1"));
+    put(key::kAutoInsert, QStringLiteral("AutoDate"), QStringLiteral("1"));
+    put(key::kPicture, QStringLiteral("PictureVisible"), QStringLiteral("1"));
+    put(key::kPicture, QStringLiteral("PicturePath"), globe());
+    Worksheet &ws = newWorksheet();
+    putMap(ws);
+    const QStringList names{QStringLiteral("Amazon"),   QStringLiteral("Andes"),  QStringLiteral("Nile"),
+                            QStringLiteral("Himalaya"), QStringLiteral("Danube"), QStringLiteral("Alps"),
+                            QStringLiteral("Mississippi"), QStringLiteral("Rockies"), QStringLiteral("Yangtze")};
+    ws.mintPlaceNameCount = qint16(names.size());
+    for (int k = 1; k <= names.size(); ++k) {
+        ws.lblWordList(k).setCaption(names[k - 1]);
+        ws.lblWordList(k).visible = true;
+        ws.lblNumber(k).visible = true;
+    }
+    WordListLayout(ws);
+    AdjustLayout(ws);
+    ASSERT_TRUE(boxes.empty());
+    compareWithControl(QStringLiteral("full_portrait"), ws);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// A fixture for tests that build worksheet pages: private settings, recorded
+// message boxes, a fixed date and fixed riddle and quotation draws, and the
+// new-worksheet sequence without any window.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <vector>
+
+#include "layout/worksheet_setup.h"
+#include "settings/app_settings.h"
+#include "settings/settings_store.h"
+#include "settings/worksheet_defaults.h"
+#include "util/message_box.h"
+#include "worksheet/map_frame.h"
+#include "worksheet/worksheet.h"
+#include "worksheet/worksheet_globals.h"
+
+namespace kartavel::test {
+
+inline const QString kFixedRiddle =
+    QStringLiteral("What has a thousand rivers but no water, and towns but no houses? A map.");
+inline const QString kFixedQuotation =
+    QStringLiteral("The world is a book, and those who do not travel read only one page. - Saint Augustine");
+inline const QString kFixedCustom = QStringLiteral("Our class motto: look closely.");
+inline const QDate kFixedDate{2026, 3, 5};
+
+class WorksheetFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        raw().clear();
+        raw().sync();
+        WorksheetDefaults() = WorksheetDefaultsData{};
+        AppSettings() = AppSettingsData{};
+        AppSettings().CR = QStringLiteral("Copy freely for your class.  www.kartavel.example");
+        ResetWorksheetGlobals();
+        mOldBox = SetMessageBoxHandler([this](const BoxRequest &r) {
+            boxes.push_back(r);
+            return BoxAnswer::Ok;
+        });
+        mOldSources = AutoInsert();
+        AutoInsert().RandomRiddle = [] { return kFixedRiddle; };
+        AutoInsert().RandomQuotation = [] { return kFixedQuotation; };
+        AutoInsert().RandomCustomQuote = [] { return kFixedCustom; };
+        AutoInsert().Today = [] { return kFixedDate; };
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHandler(mOldBox);
+        AutoInsert() = mOldSources;
+        ResetWorksheetGlobals();
+    }
+
+    static QSettings &raw()
+    {
+        static QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaly"),
+                           QStringLiteral("Kartavel 2"));
+        return s;
+    }
+    static void put(const QString &suffix, const QString &name, const QString &text)
+    {
+        WriteTextSetting(suffix, name, text);
+    }
+
+    // What the worksheet window's load does for a new worksheet, page side.
+    Worksheet &newWorksheet()
+    {
+        Worksheet &ws = CreateWorksheet();
+        BeginWorksheetLoad(ws);
+        ws.mbytOrientation = kPortrait;
+        SetupForm(ws);
+        ws.msngZoom = 1.0f;
+        ws.LoadWordListControls();
+        SetupWorksheet(ws);
+        ws.lblNumber(1).top = ws.linFooter.y1;
+        AdjustLayout(ws);
+        ActivateWorksheet(ws);
+        return ws;
+    }
+
+    bool anyReport() const
+    {
+        for (const BoxRequest &b : boxes) {
+            if (b.text.contains(QStringLiteral("Procedure:")))
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<BoxRequest> boxes;
+
+private:
+    BoxHandler mOldBox;
+    AutoInsertSources mOldSources;
+};
+
+} // namespace kartavel::test
