@@ -33,7 +33,7 @@
 #include "layout/worksheet_setup.h"
 #include "worksheet/map_frame.h"
 #include "worksheet/map_layers.h"
-#include "worksheet/canvas_map_view.h"
+#include "layout/page_view.h"
 #include "worksheet/swatch_combo.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
@@ -41,16 +41,10 @@
 namespace kartavel {
 namespace {
 const QString kModule = QStringLiteral("frmMap");
-constexpr double kTwipsPerPixel = 15.0;
 constexpr canvas::Handle kSearchStart = 5;
 constexpr int kStatusHidden = 2;
 constexpr int kStatusShown = 3;
 constexpr int kCheckedRole = Qt::UserRole + 1;
-
-int Px(double twips)
-{
-    return int(std::lround(twips / kTwipsPerPixel));
-}
 
 QPointer<QMdiArea> &Area()
 {
@@ -63,38 +57,6 @@ QHash<const Worksheet *, QPointer<frmMap>> &Windows()
     static QHash<const Worksheet *, QPointer<frmMap>> windows;
     return windows;
 }
-
-// The page: white paper with the map frame on it.
-class WorksheetPage : public QWidget {
-public:
-    WorksheetPage(Worksheet &ws, QWidget *parent) : QWidget(parent), mWs(ws)
-    {
-        setObjectName(QStringLiteral("picWorksheet"));
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        setPalette(pal);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double k = 1.0 / kTwipsPerPixel;
-        const CanvasFrame &frame = mWs.mdMap;
-        if (!frame.visible)
-            return;
-        const QRectF target(frame.left * k, frame.top * k, frame.width * k, frame.height * k);
-        frame.view->paint(p, target);
-        p.setPen(QPen(QColor(0, 0, 0), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(target.adjusted(0, 0, -1, -1));
-    }
-
-private:
-    Worksheet &mWs;
-};
 
 QWidget *Frame(QWidget *parent, const QString &name)
 {
@@ -246,18 +208,17 @@ FeatureBracket::~FeatureBracket()
 // ---------------------------------------------------------------- frmMap
 
 frmMap::frmMap(Worksheet &ws, QWidget *parent)
-    : QWidget(parent), mWs(ws), mCanvas(std::make_shared<canvas::Canvas>())
+    : QWidget(parent), mWs(ws)
 {
     setObjectName(QStringLiteral("frmMap"));
     setWindowTitle(QStringLiteral("Map Worksheet"));
     Windows().insert(&mWs, this);
-    mWs.mdMap.view = std::make_shared<CanvasMapView>(
-        mCanvas, [ws = &mWs] { return QSizeF(ws->mdMap.width, ws->mdMap.height); });
-    mCanvas->addListener([this](canvas::CanvasChange) { mapChanged(); });
+    mCanvasListener = mWs.mdMap.addListener([this](canvas::CanvasChange) { mapChanged(); });
 
     buildControlPanel();
-    picWorksheet = new WorksheetPage(mWs, this);
-    picWorksheet->setFixedSize(Px(mWs.picWorksheet.width), Px(mWs.picWorksheet.height));
+    picWorksheet = new WorksheetPageView(&mWs, this);
+    picWorksheet->setObjectName(QStringLiteral("picWorksheet"));
+    picWorksheet->setFixedSize(picWorksheet->sizeHint());
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -269,6 +230,7 @@ frmMap::frmMap(Worksheet &ws, QWidget *parent)
 
 frmMap::~frmMap()
 {
+    mWs.mdMap.removeListener(mCanvasListener);
     Windows().remove(&mWs);
     Unload();
 }
@@ -282,6 +244,11 @@ void frmMap::Unload()
     else
         mWs.unloaded = true;
     Q_EMIT unloaded();
+}
+
+canvas::Canvas &frmMap::mdMap() const
+{
+    return mWs.mdMap;
 }
 
 QMdiSubWindow *frmMap::subWindow() const
@@ -708,7 +675,7 @@ void frmMap::SetupNewWorksheet()
         if (steps.FillSymbolGrid)
             steps.FillSymbolGrid(mWs);
     });
-    picWorksheet->setFixedSize(Px(mWs.picWorksheet.width), Px(mWs.picWorksheet.height));
+    picWorksheet->setFixedSize(picWorksheet->sizeHint());
 }
 
 void frmMap::SetupSavedWorksheet()
@@ -780,8 +747,8 @@ void frmMap::LoadWordListControls()
 
 int frmMap::FindLayer(const QString &name)
 {
-    mCanvas->setCurrent(kSearchStart);
-    return mCanvas->FindObjectTags(name, QStringLiteral("Layer"), canvas::Canvas::kFindLayers);
+    mWs.mdMap.setCurrent(kSearchStart);
+    return mWs.mdMap.FindObjectTags(name, QStringLiteral("Layer"), canvas::Canvas::kFindLayers);
 }
 
 void frmMap::mapChanged()
@@ -792,7 +759,7 @@ void frmMap::mapChanged()
 
 template <typename F> void frmMap::forEachPart(int first, F &&apply)
 {
-    canvas::Canvas &md = *mCanvas;
+    canvas::Canvas &md = mWs.mdMap;
     md.setGroupSelect(true);
     const int count = md.MemberCount(1);
     md.setRedraw(false);
@@ -805,44 +772,43 @@ template <typename F> void frmMap::forEachPart(int first, F &&apply)
 
 void frmMap::LoadPicture(const QString &path)
 {
-    mCanvas->LoadPicture(path);
+    mWs.mdMap.LoadPicture(path);
 }
 
 void frmMap::LoadMap()
 {
     ErrorScope es(kModule, QStringLiteral("LoadMap"));
-    CanvasFrame &frame = mWs.mdMap;
-    MapView &view = *frame.view;
+    canvas::Canvas &md = mWs.mdMap;
     es.step(1, [&] { WorkspaceDimensions(mWs); });
     es.step(2, [&] {
-        frame.height = mWs.mlngMaxFrameHeight + 60;
-        frame.width = mWs.mlngMaxFrameWidth + 60;
+        md.setHeight(mWs.mlngMaxFrameHeight + 60);
+        md.setWidth(mWs.mlngMaxFrameWidth + 60);
     });
     es.step(3, [&] {
-        view.setPicFit(2);
-        view.setPicFit(0);
+        md.setPicFit(2);
+        md.setPicFit(0);
     });
     es.step(4, [&] {
-        mWs.mlngBaseXSize = qint32(std::lround(view.PicXSize()));
-        mWs.mlngBaseYSize = qint32(std::lround(view.PicYSize()));
+        mWs.mlngBaseXSize = qint32(std::lround(md.PicXSize()));
+        mWs.mlngBaseYSize = qint32(std::lround(md.PicYSize()));
     });
     es.step(5, [&] {
-        frame.height = view.PicYSize() - 30;
-        view.setPicYOfs(15);
-        frame.width = view.PicXSize() - 30;
-        view.setPicXOfs(15);
+        md.setHeight(md.PicYSize() - 30);
+        md.setPicYOfs(15);
+        md.setWidth(md.PicXSize() - 30);
+        md.setPicXOfs(15);
     });
     es.step(6, [&] {
-        mWs.imgPicSize.left = frame.left;
-        mWs.imgPicSize.top = frame.top;
-        mWs.imgPicSize.width = frame.width + 30;
-        mWs.imgPicSize.height = frame.height + 30;
+        mWs.imgPicSize.left = md.Left();
+        mWs.imgPicSize.top = md.Top();
+        mWs.imgPicSize.width = md.Width() + 30;
+        mWs.imgPicSize.height = md.Height() + 30;
     });
     es.step(7, [&] { GetHandles(); });
     es.step(8, [&] { FillFeatureList(); });
     es.step(9, [&] {
         if (FindLayer(kLayerFrame) > 0)
-            mCanvas->setGroupSelect(true);
+            mWs.mdMap.setGroupSelect(true);
     });
     mapChanged();
 }
@@ -850,25 +816,25 @@ void frmMap::LoadMap()
 void frmMap::LoadSavedMap()
 {
     ErrorScope es(kModule, QStringLiteral("LoadSavedMap"));
-    MapView &view = *mWs.mdMap.view;
+    canvas::Canvas &md = mWs.mdMap;
     es.step(1, [&] {
-        view.setPicFit(2);
-        view.setPicFit(0);
+        md.setPicFit(2);
+        md.setPicFit(0);
     });
     es.step(2, [&] {
-        mWs.mlngBaseXSize = qint32(std::lround(view.PicXSize()));
-        mWs.mlngBaseYSize = qint32(std::lround(view.PicYSize()));
+        mWs.mlngBaseXSize = qint32(std::lround(md.PicXSize()));
+        mWs.mlngBaseYSize = qint32(std::lround(md.PicYSize()));
     });
     es.step(3, [&] {
-        view.setPicXSize(mWs.mlngXSize);
-        view.setPicYSize(mWs.mlngYSize);
-        view.setPicXOfs(mWs.mlngXOffset);
-        view.setPicYOfs(mWs.mlngYOffset);
+        md.setPicXSize(mWs.mlngXSize);
+        md.setPicYSize(mWs.mlngYSize);
+        md.setPicXOfs(mWs.mlngXOffset);
+        md.setPicYOfs(mWs.mlngYOffset);
     });
     es.step(4, [&] { GetHandles(); });
     es.step(5, [&] {
         if (FindLayer(kLayerFrame) > 0)
-            mCanvas->setGroupSelect(true);
+            mWs.mdMap.setGroupSelect(true);
     });
     mapChanged();
 }
@@ -883,12 +849,12 @@ void frmMap::GetHandles()
         es.step([&] {
             // A layer the map lacks keeps no handle, so that no other object
             // (such as the one numbered 5) is mistaken for it.
-            *handles[i] = FindLayer(MapLayerNames()[i]) > 0 ? mCanvas->Current() : canvas::kNoHandle;
+            *handles[i] = FindLayer(MapLayerNames()[i]) > 0 ? mWs.mdMap.Current() : canvas::kNoHandle;
         });
     }
     es.step([&] {
-        if (mCanvas->picture().contains(mCanvas->Current()))
-            mCanvas->setGroupSelect(true);
+        if (mWs.mdMap.picture().contains(mWs.mdMap.Current()))
+            mWs.mdMap.setGroupSelect(true);
     });
 }
 
@@ -928,14 +894,14 @@ void frmMap::lstMapLayers_ItemCheck(QListWidgetItem *item)
     if (gblnFormLoading() || gblnSuppressEvents())
         return;
     ErrorScope es(kModule, QStringLiteral("lstMapLayers_ItemCheck"));
-    mCanvas->setDrawTool(0);
+    mWs.mdMap.setDrawTool(0);
     FeatureBracket bracket(*this, item->text());
     bracket.showFrameOnClose();
     if (!bracket.found())
         return;
     es.step([&] {
-        mCanvas->setObjVisible(checked);
-        mCanvas->setObjStatus(checked ? kStatusShown : kStatusHidden);
+        mWs.mdMap.setObjVisible(checked);
+        mWs.mdMap.setObjStatus(checked ? kStatusShown : kStatusHidden);
     });
 }
 
@@ -952,19 +918,19 @@ void frmMap::lstMapLayers_Click()
     int style = 0;
     bool found = false;
     es.step(1, [&] {
-        mCanvas->setDrawTool(0);
+        mWs.mdMap.setDrawTool(0);
         found = FindLayer(item->text()) > 0;
         if (found)
-            mCanvas->setGroupSelect(true);
+            mWs.mdMap.setGroupSelect(true);
     });
     if (found) {
         // Part 2 shows; when it cannot be read, what part 1 gave stays.
         for (int part = 1; part <= 2; ++part) {
             es.step(2, [&] {
-                mCanvas->setMemberIndex(part);
-                color = mCanvas->ObjLineColor();
-                width = mCanvas->ObjLineWidth();
-                style = mCanvas->ObjLineStyle();
+                mWs.mdMap.setMemberIndex(part);
+                color = mWs.mdMap.ObjLineColor();
+                width = mWs.mdMap.ObjLineWidth();
+                style = mWs.mdMap.ObjLineStyle();
             });
         }
         es.step(3, [&] { imgcboLineStyle->setEntry(style <= 0 ? 1 : style + 1); });
@@ -983,8 +949,8 @@ void frmMap::lstMapLayers_Click()
     }
     es.step(6, [&] {
         if (FindLayer(kLayerFrame) > 0) {
-            mCanvas->setObjStatus(kStatusShown);
-            mCanvas->setGroupSelect(true);
+            mWs.mdMap.setObjStatus(kStatusShown);
+            mWs.mdMap.setGroupSelect(true);
         }
         (subWindow() ? static_cast<QWidget *>(subWindow()) : this)->setEnabled(true);
     });
@@ -1014,13 +980,13 @@ void frmMap::MapLineStyle()
     if (!item)
         return;
     ErrorScope es(kModule, QStringLiteral("MapColors"));
-    mCanvas->setDrawTool(0);
+    mWs.mdMap.setDrawTool(0);
     FeatureBracket bracket(*this, item->text());
     if (!bracket.found())
         return;
     const int style = imgcboLineStyle->entry() - 1;
     es.step([&] {
-        mCanvas->setGroupSelect(true);
+        mWs.mdMap.setGroupSelect(true);
         gblnSuppressEvents() = true;
         cboLineWidth->setCurrentIndex(0); // patterned lines are always the thinnest
         gblnSuppressEvents() = false;
@@ -1040,7 +1006,7 @@ void frmMap::MapColors()
     if (!item)
         return;
     ErrorScope es(kModule, QStringLiteral("MapColors"));
-    mCanvas->setDrawTool(0);
+    mWs.mdMap.setDrawTool(0);
     FeatureBracket bracket(*this, item->text());
     if (!bracket.found())
         return;
@@ -1068,8 +1034,8 @@ void frmMap::SSTab1_Click(int tab)
         mWs.mblnPictureSymbolTool = false;
         mWs.mblnFontSymbolTool = false;
         mWs.mblnAutoNumberTool = false;
-        mCanvas->setClickMode(0);
-        mCanvas->setDrawTool(0);
+        mWs.mdMap.setClickMode(0);
+        mWs.mdMap.setDrawTool(0);
     });
     es.step(3, [&] { ReleaseDrawingTools(); });
     es.step(4, [&] {

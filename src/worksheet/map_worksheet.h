@@ -99,7 +99,7 @@ public:
     void Unload();
 
     // The canvas holding the map.
-    canvas::Canvas &mdMap() const { return *mCanvas; }
+    canvas::Canvas &mdMap() const;
     void LoadPicture(const QString &path);
     void LoadMap();
     void LoadSavedMap();
@@ -190,7 +190,7 @@ private:
     template <typename F> void forEachPart(int first, F &&apply);
 
     Worksheet &mWs;
-    std::shared_ptr<canvas::Canvas> mCanvas;
+    int mCanvasListener = 0;
     friend class FeatureBracket;
 };
 

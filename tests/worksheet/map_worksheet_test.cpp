@@ -144,8 +144,9 @@ TEST_F(WorksheetWindowTest, NewWorksheetFromTheCatalogueShowsTheMap)
 
     // The map is in the frame: the page shows its sea colour there.
     const QImage page = w->picWorksheet->grab().toImage();
-    const QRect frame(int(ws.mdMap.left / 15), int(ws.mdMap.top / 15), int(ws.mdMap.width / 15),
-                      int(ws.mdMap.height / 15));
+    const double k = page.width() / ws.picWorksheet.width;
+    const QRect frame(int(ws.mdMap.Left() * k), int(ws.mdMap.Top() * k), int(ws.mdMap.Width() * k),
+                      int(ws.mdMap.Height() * k));
     ASSERT_GT(frame.width(), 100);
     ASSERT_GT(frame.height(), 50);
     const QColor sea = page.pixelColor(frame.center());
