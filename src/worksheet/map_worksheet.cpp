@@ -290,10 +290,11 @@ void frmMap::buildControlPanel()
     lblView->setWordWrap(true);
     Toolbar1 = new QToolBar(picControlPanel);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    QAction *help = Toolbar1->addAction(QStringLiteral("Help"));
+    QAction *help = Toolbar1->addAction(QStringLiteral("?"));
     help->setObjectName(QStringLiteral("Help"));
+    help->setData(QStringLiteral("Help"));
     help->setToolTip(QStringLiteral("Displays help for this worksheet."));
-    help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(help, &QAction::triggered, this, [] {
         if (MainMenus *m = Menus())
             m->run(ShellCommand::HelpQuickMap);
@@ -322,6 +323,8 @@ void frmMap::buildControlPanel()
     SSTab1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
     v->addWidget(SSTab1, 1);
     connect(SSTab1, &QTabWidget::currentChanged, this, &frmMap::SSTab1_Click);
+    // As narrow as the tabs allow, so the page keeps the room.
+    picControlPanel->setFixedWidth(SSTab1->tabBar()->sizeHint().width() + 2 * 4 + 4);
 }
 
 QWidget *frmMap::buildMapTab()
@@ -340,7 +343,10 @@ QWidget *frmMap::buildMapTab()
     g->addWidget(HScroll1, 0, 1);
     g->addWidget(lblZoom, 0, 2);
 
-    auto *pan = new QGridLayout;
+    auto *panBox = new QWidget(page);
+    auto *pan = new QGridLayout(panBox);
+    pan->setContentsMargins(0, 0, 0, 0);
+    pan->setSpacing(2);
     const struct {
         const char *glyph;
         const char *tip;
@@ -360,7 +366,8 @@ QWidget *frmMap::buildMapTab()
         pan->addWidget(b, arrows[i].row, arrows[i].col);
     }
     g->addWidget(new QLabel(QStringLiteral("Pan:")), 1, 0, Qt::AlignTop);
-    g->addLayout(pan, 1, 1, 1, 2);
+    panBox->setFixedSize(panBox->sizeHint());
+    g->addWidget(panBox, 1, 1, 1, 2, Qt::AlignLeft);
 
     auto *orientation = new QGroupBox(QStringLiteral("Orientation"), page);
     auto *ov = new QVBoxLayout(orientation);
@@ -805,12 +812,30 @@ void frmMap::LoadMap()
         mWs.imgPicSize.height = md.Height() + 30;
     });
     es.step(7, [&] { GetHandles(); });
-    es.step(8, [&] { FillFeatureList(); });
+    es.step(8, [&] {
+        FillFeatureList();
+        ShowCheckedFeatures();
+    });
     es.step(9, [&] {
         if (FindLayer(kLayerFrame) > 0)
             mWs.mdMap.setGroupSelect(true);
     });
     mapChanged();
+}
+
+void frmMap::ShowCheckedFeatures()
+{
+    // A new map shows exactly the features its list has checked, whatever
+    // the map file says, so that a mark never contradicts the page.
+    canvas::Canvas &md = mWs.mdMap;
+    for (int i = 0; i < lstMapLayers->count(); ++i) {
+        QListWidgetItem *item = lstMapLayers->item(i);
+        if (FindLayer(item->text()) == 0)
+            continue;
+        const bool shown = item->checkState() == Qt::Checked;
+        md.setObjVisible(shown);
+        md.setObjStatus(shown ? kStatusShown : kStatusHidden);
+    }
 }
 
 void frmMap::LoadSavedMap()

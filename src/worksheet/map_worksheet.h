@@ -105,6 +105,8 @@ public:
     void LoadSavedMap();
     void GetHandles();
     void FillFeatureList();
+    // Shows the listed features that are checked and hides the others.
+    void ShowCheckedFeatures();
     void MapColors();
     void MapLineStyle();
 

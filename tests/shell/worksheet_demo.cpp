@@ -2,9 +2,11 @@
 // entry, the way "&New" does, and leaves it on screen: used to take
 // screenshots of the real windows under a virtual display.
 //
-//     worksheet_demo <program folder> "World - Mercator Projection"
+//     worksheet_demo <program folder> "World - Mercator Projection" [tab]
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "settings/settings_store.h"
@@ -24,6 +26,8 @@ int main(int argc, char **argv)
     kartavel::SetSettingsRoot(QStringLiteral("Software\\Tessaly\\Kartavel 2 Demo"));
     kartavel::MainWindow window;
     window.menus()->setProperty("programFolder", args[1]);
+    // Without a window manager "maximised" means nothing: fill the screen.
+    window.setGeometry(QApplication::primaryScreen()->availableGeometry());
     window.showMaximized();
     kartavel::MainMenus::LoadSteps steps;
     steps.programFolder = args[1];
@@ -36,6 +40,11 @@ int main(int argc, char **argv)
             return;
         }
         dialog.GetMap();
+        // An optional third argument opens that tab of the control panel.
+        if (args.size() > 3) {
+            if (kartavel::frmMap *w = kartavel::ActiveMapWindow())
+                w->SSTab1->setCurrentIndex(args[3].toInt());
+        }
     });
     return app.exec();
 }

@@ -244,9 +244,14 @@ TEST_F(WorksheetWindowTest, FeatureListOfAMapWithoutNationalBoundaries)
         EXPECT_EQ(w->lstMapLayers->item(i)->text(), names[i]);
         EXPECT_EQ(w->lstMapLayers->item(i)->checkState() == Qt::Checked, checked[i]) << i;
     }
-    // Set-up changed no layer: every layer is still shown.
+    // The map shows what the list says, and the set-up ran no handler.
     const canvas::Picture &p = w->mdMap().picture();
-    EXPECT_TRUE(p.at(p.findLayer(kLayerLatLong)).visible);
+    for (int i = 0; i < 4; ++i) {
+        const canvas::Object &layer = p.at(p.findLayer(names[i]));
+        EXPECT_EQ(layer.visible, checked[i]) << i;
+        EXPECT_EQ(layer.status, checked[i] ? 3 : 2) << i;
+    }
+    EXPECT_EQ(w->lineWidthHandlerRuns, 0);
 }
 
 TEST_F(WorksheetWindowTest, LayerChangesAsTheUserMakesThem)
