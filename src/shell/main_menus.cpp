@@ -309,14 +309,14 @@ void MainMenus::buildMenus()
         mnuTools->addAction(QStringLiteral("&Map Selection Menu..."), this, &MainMenus::ShowMapSelection);
     mnuMapSelection->setObjectName(QStringLiteral("mnuMapSelection"));
     mnuTools->addSeparator();
-    mnuHeaderFooter = commandAction(mnuTools, QStringLiteral("mnuHeaderFooter"),
-                                    QStringLiteral("&Customize the Header and Footer..."),
-                                    ShellCommand::HeaderFooter);
+    mnuHeaderFooter =
+        commandAction(mnuTools, QStringLiteral("mnuHeaderFooter"),
+                      QStringLiteral("&Customize the Header and Footer..."), ShellCommand::HeaderFooter);
     mnuTools->addSeparator();
-    mnuPreferences = commandAction(mnuTools, QStringLiteral("mnuPreferences"), QStringLiteral("&Preferences..."),
-                                   ShellCommand::Preferences);
-    mnuCopyright = commandAction(mnuTools, QStringLiteral("mnuCopyright"), QStringLiteral("&Edit Copyright..."),
-                                 ShellCommand::Copyright);
+    mnuPreferences = commandAction(mnuTools, QStringLiteral("mnuPreferences"),
+                                   QStringLiteral("&Preferences..."), ShellCommand::Preferences);
+    mnuCopyright = commandAction(mnuTools, QStringLiteral("mnuCopyright"),
+                                 QStringLiteral("&Edit Copyright..."), ShellCommand::Copyright);
     mnuCopyright->setVisible(false); // shown by the load sequence
 
     mnuWindow = bar->addMenu(QStringLiteral("&Window"));
@@ -331,14 +331,15 @@ void MainMenus::buildMenus()
     mnuContents = commandAction(mnuHelp, QStringLiteral("mnuContents"), QStringLiteral("&Contents..."),
                                 ShellCommand::HelpContents);
     mnuContents->setShortcut(QKeySequence::HelpContents);
-    mnuIndex =
-        commandAction(mnuHelp, QStringLiteral("mnuIndex"), QStringLiteral("&Index..."), ShellCommand::HelpIndex);
+    mnuIndex = commandAction(mnuHelp, QStringLiteral("mnuIndex"), QStringLiteral("&Index..."),
+                             ShellCommand::HelpIndex);
     mnuSearch = commandAction(mnuHelp, QStringLiteral("mnuSearch"), QStringLiteral("&Search..."),
                               ShellCommand::HelpSearch);
     mnuQuickMap = commandAction(mnuHelp, QStringLiteral("mnuQuickMap"),
                                 QStringLiteral("The &Quick Map Overview..."), ShellCommand::HelpQuickMap);
     mnuHelp->addSeparator();
-    mnuTips = commandAction(mnuHelp, QStringLiteral("mnuTips"), QStringLiteral("&Tips..."), ShellCommand::Tips);
+    mnuTips =
+        commandAction(mnuHelp, QStringLiteral("mnuTips"), QStringLiteral("&Tips..."), ShellCommand::Tips);
     mnuWebSite = mnuHelp->addMenu(QStringLiteral("&Internet WebSite"));
     mnuWebSite->setObjectName(QStringLiteral("mnuWebSite"));
     mnuWebAddress = mnuWebSite->addAction(kWebAddress, this, [this] {
@@ -618,8 +619,9 @@ void MainMenus::FileOpen()
     try {
         run(ShellCommand::Open);
     } catch (const std::exception &) {
-        ShowMessageBox(QStringLiteral("The file cannot be opened. It may be corrupt or not in the correct format."),
-                       box::kInformation, kAppTitle);
+        ShowMessageBox(
+            QStringLiteral("The file cannot be opened. It may be corrupt or not in the correct format."),
+            box::kInformation, kAppTitle);
     }
 }
 

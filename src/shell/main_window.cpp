@@ -5,6 +5,8 @@
 
 #include <QCloseEvent>
 
+#include "content/riddles.h"
+#include "layout/worksheet_setup.h"
 #include "shell/error_reporting.h"
 #include "shell/main_menus.h"
 #include "shell/startup.h"
@@ -48,6 +50,11 @@ void MainWindow::Load()
     MainMenus::LoadSteps steps;
     steps.userDataFolder = UserDataFolder();
     steps.programFolder = ProgramFolder();
+    steps.openCustomQuotes = [] { OpenCustomQuotes(UserDataFolder()); };
+    // New worksheets draw their header riddle or quotation from these.
+    AutoInsert().RandomRiddle = RandomRiddle;
+    AutoInsert().RandomQuotation = RandomQuotation;
+    AutoInsert().RandomCustomQuote = RandomCustomQuote;
     if (const QString line = CommandLineText(); !line.isEmpty())
         steps.commandLineFile = CommandLineFile(line);
     mMenus->LoadSequence(steps);

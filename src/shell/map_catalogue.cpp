@@ -50,9 +50,9 @@ QString FullProjection(const QString &code)
         const char16_t *suffix;
     };
     static const Suffix suffixes[] = {
-        {u"ME", u" - Mercator Projection"},      {u"AZ", u" - Azimuthal Projection"},
-        {u"CO", u" - Conic Projection"},         {u"RO", u" - Robinson Projection"},
-        {u"HA", u" - Hammer Projection"},        {u"VP", u" - Vertical Perspective"},
+        {u"ME", u" - Mercator Projection"},        {u"AZ", u" - Azimuthal Projection"},
+        {u"CO", u" - Conic Projection"},           {u"RO", u" - Robinson Projection"},
+        {u"HA", u" - Hammer Projection"},          {u"VP", u" - Vertical Perspective"},
         {u"ER", u" - Equirectangular Projection"}, {u"ED", u" - Equidistant Projection"},
         {u"EA", u" - Equal-Area Projection"},
     };

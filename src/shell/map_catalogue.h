@@ -11,8 +11,8 @@ namespace kartavel {
 struct MapCategory {
     QString regionCode; // first two characters of a map file name
     QString key;
-    QString text;       // what the tree shows
-    QString parentKey;  // empty for a top-level node
+    QString text;      // what the tree shows
+    QString parentKey; // empty for a top-level node
 };
 
 // The ten categories in the order the tree shows them.

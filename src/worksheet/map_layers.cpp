@@ -4,8 +4,8 @@ namespace kartavel {
 
 const QStringList &MapLayerNames()
 {
-    static const QStringList names{kLayerBackground,    kLayerCoastlines, kLayerRivers, kLayerInternational,
-                                   kLayerNational,      kLayerLatLong,    kLayerFrame};
+    static const QStringList names{kLayerBackground, kLayerCoastlines, kLayerRivers, kLayerInternational,
+                                   kLayerNational,   kLayerLatLong,    kLayerFrame};
     return names;
 }
 

@@ -19,7 +19,7 @@ inline const QString kLayerInternational = QStringLiteral("International Boundar
 inline const QString kLayerNational = QStringLiteral("National Boundaries");
 inline const QString kLayerLatLong = QStringLiteral("Latitude and Longitude");
 inline const QString kLayerFrame = QStringLiteral("Frame");
-const QStringList &MapLayerNames();   // all seven
+const QStringList &MapLayerNames();     // all seven
 const QStringList &FeatureLayerNames(); // the five the user can change
 
 // The features a picture lists under "Map Features:", in list order.

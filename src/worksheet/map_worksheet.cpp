@@ -146,10 +146,9 @@ frmMap *OpenMapWorksheet(const QString &entryText, const QString &mapPath, qint6
             ws.caption = QStringLiteral("Map Worksheet %1:  %2").arg(gintWorksheetCount()).arg(entryText);
             window->setWindowTitle(ws.caption);
             if (area) {
-                QMdiSubWindow *sub = area->addSubWindow(window, Qt::SubWindow | Qt::WindowTitleHint |
-                                                                    Qt::WindowSystemMenuHint |
-                                                                    Qt::WindowMinimizeButtonHint |
-                                                                    Qt::WindowCloseButtonHint);
+                QMdiSubWindow *sub = area->addSubWindow(
+                    window, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
                 sub->setAttribute(Qt::WA_DeleteOnClose);
                 sub->setWindowTitle(ws.caption);
                 sub->installEventFilter(window);
@@ -207,8 +206,7 @@ FeatureBracket::~FeatureBracket()
 
 // ---------------------------------------------------------------- frmMap
 
-frmMap::frmMap(Worksheet &ws, QWidget *parent)
-    : QWidget(parent), mWs(ws)
+frmMap::frmMap(Worksheet &ws, QWidget *parent) : QWidget(parent), mWs(ws)
 {
     setObjectName(QStringLiteral("frmMap"));
     setWindowTitle(QStringLiteral("Map Worksheet"));
@@ -309,9 +307,12 @@ void frmMap::buildControlPanel()
     SSTab1->setUsesScrollButtons(false);
     SSTab1->tabBar()->setExpanding(false);
     SSTab1->setDocumentMode(false);
-    const QString captions[] = {QStringLiteral("Map"),   QStringLiteral("Layers"),
-                                QStringLiteral("Tools"), QStringLiteral("Symbols"),
-                                QStringLiteral(" Place Names List"), QStringLiteral("Worksheet")};
+    const QString captions[] = {QStringLiteral("Map"),
+                                QStringLiteral("Layers"),
+                                QStringLiteral("Tools"),
+                                QStringLiteral("Symbols"),
+                                QStringLiteral(" Place Names List"),
+                                QStringLiteral("Worksheet")};
     QWidget *pages[] = {buildMapTab(),     buildLayersTab(),     buildToolsTab(),
                         buildSymbolsTab(), buildPlaceNamesTab(), buildWorksheetTab()};
     for (int i = 0; i < 6; ++i) {
@@ -384,8 +385,8 @@ QWidget *frmMap::buildMapTab()
 
     cmdMaxFrameSize = new QPushButton(QStringLiteral("Max Frame &Size"), page);
     cmdMaxFrameSize->setObjectName(QStringLiteral("cmdMaxFrameSize"));
-    cmdMaxFrameSize->setToolTip(QStringLiteral(
-        "Increases frame size to maximum.  Tip: drag right side or bottom of map frame to adjust frame size."));
+    cmdMaxFrameSize->setToolTip(QStringLiteral("Increases frame size to maximum.  Tip: drag right side or "
+                                               "bottom of map frame to adjust frame size."));
     cmdFitFrame = new QPushButton(QStringLiteral("Fit Frame to &Map"), page);
     cmdFitFrame->setObjectName(QStringLiteral("cmdFitFrame"));
     cmdFitFrame->setToolTip(QStringLiteral(
@@ -395,9 +396,9 @@ QWidget *frmMap::buildMapTab()
     g->setRowStretch(5, 1);
 
     // Zoom, pan, orientation and the frame commands come with the frame module.
-    for (QWidget *w : std::initializer_list<QWidget *>{HScroll1, cmdPan[0], cmdPan[1], cmdPan[2], cmdPan[3],
-                                                       optOrientation[0], optOrientation[1], cmdMaxFrameSize,
-                                                       cmdFitFrame})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{HScroll1, cmdPan[0], cmdPan[1], cmdPan[2], cmdPan[3],
+                                          optOrientation[0], optOrientation[1], cmdMaxFrameSize, cmdFitFrame})
         w->setEnabled(false);
     return page;
 }
@@ -408,11 +409,13 @@ QWidget *frmMap::buildLayersTab()
     auto *v = new QVBoxLayout(page);
     lstMapLayers = new QListWidget(page);
     lstMapLayers->setObjectName(QStringLiteral("lstMapLayers"));
-    lstMapLayers->setToolTip(QStringLiteral("Check a map feature to show it; select it to change its lines."));
+    lstMapLayers->setToolTip(
+        QStringLiteral("Check a map feature to show it; select it to change its lines."));
     v->addWidget(Caption(QStringLiteral("Map &Features:"), lstMapLayers));
     v->addWidget(lstMapLayers);
 
-    cboLineWidth = Combo(page, QStringLiteral("cboLineWidth"), QStringLiteral("Line width of the selected feature."));
+    cboLineWidth =
+        Combo(page, QStringLiteral("cboLineWidth"), QStringLiteral("Line width of the selected feature."));
     imgcboColors[0] = new SwatchCombo(page);
     imgcboColors[0]->setObjectName(QStringLiteral("imgcboColors0"));
     imgcboColors[0]->setToolTip(QStringLiteral("Line color of the selected feature."));
@@ -471,7 +474,8 @@ QWidget *frmMap::buildToolsTab()
     toolsLayout->addWidget(tbTools);
     v->addLayout(toolsLayout);
 
-    cboFontsMap = Combo(page, QStringLiteral("cboFontsMap"), QStringLiteral("Font face for text and auto numbers."));
+    cboFontsMap =
+        Combo(page, QStringLiteral("cboFontsMap"), QStringLiteral("Font face for text and auto numbers."));
     cboFontSizeMap =
         Combo(page, QStringLiteral("cboFontSizeMap"), QStringLiteral("Font size for text and auto numbers."));
     imgcboColors[2] = new SwatchCombo(page);
@@ -541,7 +545,8 @@ QWidget *frmMap::buildSymbolsTab()
     v->addWidget(new QLabel(QStringLiteral("Font Symbols:")));
     v->addWidget(fgSymbols, 1);
     cboSymbols = Combo(page, QStringLiteral("cboSymbols"), QStringLiteral("Font face for font symbols."));
-    cboSymbolsSize = Combo(page, QStringLiteral("cboSymbolsSize"), QStringLiteral("Font size for font symbols."));
+    cboSymbolsSize =
+        Combo(page, QStringLiteral("cboSymbolsSize"), QStringLiteral("Font size for font symbols."));
     imgcboColors[3] = new SwatchCombo(page);
     imgcboColors[3]->setObjectName(QStringLiteral("imgcboColors3"));
     imgcboColors[3]->setToolTip(QStringLiteral("Font color for font symbols."));
@@ -570,7 +575,8 @@ QWidget *frmMap::buildPlaceNamesTab()
     cmdNamesFromMap->setObjectName(QStringLiteral("cmdNamesFromMap"));
     cmdNamesFromMap->setToolTip(QStringLiteral("Transfers names on map to place names list."));
     cboFontsList = Combo(page, QStringLiteral("cboFontsList"), QStringLiteral("Font face for place names."));
-    cboFontSizeList = Combo(page, QStringLiteral("cboFontSizeList"), QStringLiteral("Font size for place names."));
+    cboFontSizeList =
+        Combo(page, QStringLiteral("cboFontSizeList"), QStringLiteral("Font size for place names."));
     v->addWidget(cmdAddPlaceNames);
     v->addWidget(cmdNamesFromMap);
     auto *g = new QGridLayout;
@@ -662,18 +668,12 @@ void frmMap::SetupNewWorksheet()
     ErrorScope es(kModule, QStringLiteral("SetupNewWorksheet"));
     WorksheetSetupSteps &steps = SetupSteps();
     es.step(1, [&] { mWs.mbytOrientation = kPortrait; });
-    es.step(2, [&] {
-        SetupForm(mWs);
-    });
+    es.step(2, [&] { SetupForm(mWs); });
     es.step(3, [&] { SetupControlPanel(); });
     es.step(4, [&] { LoadWordListControls(); });
-    es.step(5, [&] {
-        SetupWorksheet(mWs);
-    });
+    es.step(5, [&] { SetupWorksheet(mWs); });
     es.step(6, [&] { mWs.lblNumber(1).top = mWs.linFooter.y1; });
-    es.step(7, [&] {
-        AdjustLayout(mWs);
-    });
+    es.step(7, [&] { AdjustLayout(mWs); });
     es.step(8, [&] {
         if (steps.SetWordListFont)
             steps.SetWordListFont(mWs);
@@ -689,14 +689,10 @@ void frmMap::SetupSavedWorksheet()
 {
     ErrorScope es(kModule, QStringLiteral("SetupSavedWorksheet"));
     WorksheetSetupSteps &steps = SetupSteps();
-    es.step(2, [&] {
-        SetupForm(mWs);
-    });
+    es.step(2, [&] { SetupForm(mWs); });
     es.step(2, [&] { SetupControlPanel(); });
     es.step(2, [&] { LoadWordListControls(); });
-    es.step(2, [&] {
-        SetupWorksheet(mWs);
-    });
+    es.step(2, [&] { SetupWorksheet(mWs); });
     es.step(3, [&] {
         if (steps.ApplyWorksheetRecord)
             steps.ApplyWorksheetRecord(mWs);
@@ -867,8 +863,8 @@ void frmMap::LoadSavedMap()
 void frmMap::GetHandles()
 {
     ErrorScope es(kModule, QStringLiteral("GetHandles"));
-    qint32 *handles[] = {&mWs.mlngHndlBackground, &mWs.mlngHndlCoastlines, &mWs.mlngHndlRivers,
-                         &mWs.mlngHndlInternational, &mWs.mlngHndlNational, &mWs.mlngHndlLatLong,
+    qint32 *handles[] = {&mWs.mlngHndlBackground,    &mWs.mlngHndlCoastlines, &mWs.mlngHndlRivers,
+                         &mWs.mlngHndlInternational, &mWs.mlngHndlNational,   &mWs.mlngHndlLatLong,
                          &mWs.mlngHndlFrame};
     for (int i = 0; i < MapLayerNames().size(); ++i) {
         es.step([&] {

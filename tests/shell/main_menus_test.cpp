@@ -85,10 +85,9 @@ TEST_F(MainMenusTest, MenusAreExactlyAsDesigned)
     EXPECT_EQ(bar[2]->text(), QStringLiteral("&Window"));
     EXPECT_EQ(bar[3]->text(), QStringLiteral("&Help"));
     EXPECT_EQ(Texts(menus->mnuFile),
-              (QStringList{"&New", "-", "&Open...", "&Reopen", "-", "&Save", "Save &As...", "-", "&Export As", "-",
-                           "&Close", "-", "&Print...", "Printer Set&up...", "-", "E&xit Program"}));
-    EXPECT_EQ(Texts(menus->mnuExport),
-              (QStringList{"&Bitmap (*.bmp)...", "&Windows Meta File (*.wmf)..."}));
+              (QStringList{"&New", "-", "&Open...", "&Reopen", "-", "&Save", "Save &As...", "-", "&Export As",
+                           "-", "&Close", "-", "&Print...", "Printer Set&up...", "-", "E&xit Program"}));
+    EXPECT_EQ(Texts(menus->mnuExport), (QStringList{"&Bitmap (*.bmp)...", "&Windows Meta File (*.wmf)..."}));
     EXPECT_EQ(Texts(menus->mnuTools),
               (QStringList{"&Map Selection Menu...", "-", "&Customize the Header and Footer...", "-",
                            "&Preferences...", "&Edit Copyright..."}));
@@ -117,9 +116,9 @@ TEST_F(MainMenusTest, CommandsNotBuiltStayDisabledUntilRegistered)
     EXPECT_TRUE(menus->mnuMapSelection->isEnabled());
     EXPECT_TRUE(menus->mnuClose->isEnabled());
     EXPECT_TRUE(menus->mnuCascade->isEnabled());
-    for (QAction *a : {menus->mnuOpen, menus->mnuSave, menus->mnuSaveAs, menus->mnuPrint, menus->mnuHeaderFooter,
-                       menus->mnuPreferences, menus->mnuCopyright, menus->mnuContents, menus->mnuTips,
-                       menus->mnuAbout, menus->mnuExportBitmap})
+    for (QAction *a : {menus->mnuOpen, menus->mnuSave, menus->mnuSaveAs, menus->mnuPrint,
+                       menus->mnuHeaderFooter, menus->mnuPreferences, menus->mnuCopyright, menus->mnuContents,
+                       menus->mnuTips, menus->mnuAbout, menus->mnuExportBitmap})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 
     int saves = 0;
@@ -181,7 +180,8 @@ TEST_F(MainMenusTest, LoadingTheRecentFilesCleansAndRewritesTheList)
     QTemporaryDir dir;
     const QString kept = dir.filePath(QStringLiteral("kept.mw1"));
     Touch(kept);
-    StoreMRU({dir.filePath(QStringLiteral("missing0.mw1")), kept, dir.filePath(QStringLiteral("missing2.mw1"))});
+    StoreMRU(
+        {dir.filePath(QStringLiteral("missing0.mw1")), kept, dir.filePath(QStringLiteral("missing2.mw1"))});
     menus->LoadRecentFiles();
     QStringList expected{kept};
     for (int i = 1; i < kMRUSize; ++i)
@@ -245,8 +245,8 @@ TEST_F(MainMenusTest, RecordingSavedFiles)
     for (int i = 0; i < 10; ++i)
         Touch(p(i));
     const Case cases[] = {
-        {3, p(1), {p(0), p(1), p(2)}},                    // already listed: unchanged
-        {3, p(9), {p(9), p(0), p(1), p(2)}},              // new: on top, a fourth item
+        {3, p(1), {p(0), p(1), p(2)}},       // already listed: unchanged
+        {3, p(9), {p(9), p(0), p(1), p(2)}}, // new: on top, a fourth item
         {10, p(99), {p(99), p(0), p(1), p(2), p(3), p(4), p(5), p(6), p(7), p(8)}}, // full: oldest dropped
     };
     for (const Case &c : cases) {
@@ -348,7 +348,9 @@ TEST_F(MainMenusTest, LoadSequenceShowsCopyrightAndChoosesTheFont)
     MainMenus::LoadSteps steps;
     steps.userDataFolder = user.path();
     steps.programFolder = program.path();
-    steps.openCustomQuotes = [&] { quotes = QFileInfo::exists(user.filePath(QStringLiteral("customqt.txt"))); };
+    steps.openCustomQuotes = [&] {
+        quotes = QFileInfo::exists(user.filePath(QStringLiteral("customqt.txt")));
+    };
     menus->LoadSequence(steps);
     EXPECT_TRUE(quotes); // the file is in place before the quotations load
     EXPECT_TRUE(menus->mnuCopyright->isVisible());

@@ -37,11 +37,16 @@ void Touch(const QString &path)
 TEST(MapCatalogue, ProjectionSuffixes)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"ME", " - Mercator Projection"},      {"AZ", " - Azimuthal Projection"},
-        {"CO", " - Conic Projection"},         {"RO", " - Robinson Projection"},
-        {"HA", " - Hammer Projection"},        {"VP", " - Vertical Perspective"},
-        {"ER", " - Equirectangular Projection"}, {"ED", " - Equidistant Projection"},
-        {"EA", " - Equal-Area Projection"},    {"XX", "XX"},
+        {"ME", " - Mercator Projection"},
+        {"AZ", " - Azimuthal Projection"},
+        {"CO", " - Conic Projection"},
+        {"RO", " - Robinson Projection"},
+        {"HA", " - Hammer Projection"},
+        {"VP", " - Vertical Perspective"},
+        {"ER", " - Equirectangular Projection"},
+        {"ED", " - Equidistant Projection"},
+        {"EA", " - Equal-Area Projection"},
+        {"XX", "XX"},
         {"me", "me"},
     };
     for (const auto &[code, suffix] : cases)
@@ -124,7 +129,8 @@ TEST(MapSelectionDialog, TreeOfRegionsWithMapNodes)
                          "Maps of Australasia"};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(dialog.tvwMaps->topLevelItem(i)->text(0), QString::fromLatin1(top[i]));
-    EXPECT_EQ(dialog.node(QStringLiteral("United States"))->parent(), dialog.node(QStringLiteral("North America")));
+    EXPECT_EQ(dialog.node(QStringLiteral("United States"))->parent(),
+              dialog.node(QStringLiteral("North America")));
     EXPECT_EQ(dialog.node(QStringLiteral("Canada"))->parent(), dialog.node(QStringLiteral("North America")));
     EXPECT_EQ(dialog.node(QStringLiteral("Australia"))->parent(), dialog.node(QStringLiteral("Australasia")));
 
@@ -174,7 +180,7 @@ TEST(MapSelectionDialog, DuplicateDisplayNameIsReportedAndTheFirstNodeStays)
     QDir(dir.path()).mkdir(QStringLiteral("maps"));
     Touch(dir.filePath(QStringLiteral("maps/WLMEWorld.mw0")));
     Touch(dir.filePath(QStringLiteral("maps/XXMEWorld.mw0"))); // no node: unknown region
-    Touch(dir.filePath(QStringLiteral("maps/NAMEWorld.mw0")));  // same display name
+    Touch(dir.filePath(QStringLiteral("maps/NAMEWorld.mw0"))); // same display name
     BoxRecorder boxes;
     frmMapSelection dialog(dir.path());
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -190,7 +196,7 @@ TEST(MapSelectionDialog, MissingOrEmptyLibraryIsExplained)
     frmMapSelection none(missing.path());
     EXPECT_TRUE(none.lblMessage->isVisibleTo(&none));
     EXPECT_TRUE(none.lblMessage->text().contains(QStringLiteral("was not found")));
-    EXPECT_EQ(none.tvwMaps->topLevelItemCount(), 7); // the categories alone
+    EXPECT_EQ(none.tvwMaps->topLevelItemCount(), 7);                       // the categories alone
     EXPECT_FALSE(QDir(missing.filePath(QStringLiteral("maps"))).exists()); // nothing created
 
     QTemporaryDir empty;

@@ -40,8 +40,9 @@ inline canvas::Picture SampleMap(const QStringList &features)
 
 inline QStringList AllFeatures()
 {
-    return {QStringLiteral("Coastlines"), QStringLiteral("Rivers"), QStringLiteral("International Boundaries"),
-            QStringLiteral("National Boundaries"), QStringLiteral("Latitude and Longitude")};
+    return {QStringLiteral("Coastlines"), QStringLiteral("Rivers"),
+            QStringLiteral("International Boundaries"), QStringLiteral("National Boundaries"),
+            QStringLiteral("Latitude and Longitude")};
 }
 
 // Writes `fileName` into `folder` (created when missing).

@@ -35,10 +35,9 @@ TEST(MapLayers, FeaturesListedAndChecked)
 
 TEST(MapLayers, ColourEntries)
 {
-    const std::pair<int, canvas::ColorRef> entries[] = {{1, 0},        {2, 16711680}, {3, 16776960},
-                                                        {4, 65280},    {5, 8421504},  {6, 16711935},
-                                                        {7, 255},      {8, 65535},    {0, 0},
-                                                        {9, 0}};
+    const std::pair<int, canvas::ColorRef> entries[] = {
+        {1, 0},        {2, 16711680}, {3, 16776960}, {4, 65280}, {5, 8421504},
+        {6, 16711935}, {7, 255},      {8, 65535},    {0, 0},     {9, 0}};
     for (const auto &[entry, value] : entries)
         EXPECT_EQ(ColorOfEntry(entry), value) << entry;
     EXPECT_EQ(EntryOfColor(255), 7);
@@ -49,8 +48,8 @@ TEST(MapLayers, ColourEntries)
 
 TEST(MapLayers, WidthEntries)
 {
-    const std::pair<double, int> widths[] = {{0, 1},     {0.075, 2}, {0.375, 6}, {0.2, 4},
-                                             {0.225, 4}, {1.425, 20}, {0.5, 0},  {2.0, 0}};
+    const std::pair<double, int> widths[] = {{0, 1},     {0.075, 2},  {0.375, 6}, {0.2, 4},
+                                             {0.225, 4}, {1.425, 20}, {0.5, 0},   {2.0, 0}};
     for (const auto &[width, entry] : widths)
         EXPECT_EQ(EntryOfWidth(width), entry) << width;
     EXPECT_DOUBLE_EQ(WidthOfEntry(1), 0);

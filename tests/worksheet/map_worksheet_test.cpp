@@ -206,7 +206,8 @@ TEST_F(WorksheetWindowTest, ControlPanelDefaults)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(w->SSTab1->tabText(i), tabs[i]);
     EXPECT_EQ(w->lblView->text(), QStringLiteral("Design and Answer Key View"));
-    EXPECT_EQ(w->Toolbar1->actions().value(0)->toolTip(), QStringLiteral("Displays help for this worksheet."));
+    EXPECT_EQ(w->Toolbar1->actions().value(0)->toolTip(),
+              QStringLiteral("Displays help for this worksheet."));
     EXPECT_EQ(w->cboLineWidth->count(), 20);
     EXPECT_EQ(w->cboLineWidth->currentText(), QStringLiteral("4"));
     EXPECT_EQ(w->cboDrawLineWidth->currentText(), QStringLiteral("4"));
@@ -312,7 +313,8 @@ TEST_F(WorksheetWindowTest, SelectingAFeatureShowsItsLines)
             p.findForEdit(h)->lineWidth = c.width;
         const int runs = w->lineWidthHandlerRuns;
         selectFeature(*w, 1);
-        EXPECT_EQ(w->cboLineWidth->currentText(), c.shown.isEmpty() ? QStringLiteral("10") : c.shown) << c.width;
+        EXPECT_EQ(w->cboLineWidth->currentText(), c.shown.isEmpty() ? QStringLiteral("10") : c.shown)
+            << c.width;
         EXPECT_EQ(w->lineWidthHandlerRuns, runs) << c.width; // shown, not applied again
         for (canvas::Handle h : parts(*w, kLayerRivers))
             EXPECT_EQ(p.at(h).lineWidth, c.width);
