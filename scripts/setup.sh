@@ -14,7 +14,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   fonts-liberation2
   libgmt-dev gmt-common libproj-dev proj-data
-  xvfb xauth imagemagick libwmf-bin
+  xvfb xauth imagemagick libwmf-bin openbox
 )
 
 missing=()

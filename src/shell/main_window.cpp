@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 
 #include <QCloseEvent>
 
@@ -26,6 +27,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), mWorkspace(new QM
     mWorkspace->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mWorkspace->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mWorkspace);
+
+    // The size it takes when the user restores it from maximised (and where
+    // no window manager maximises it).
+    if (const QScreen *s = screen()) {
+        QRect normal(QPoint(0, 0), s->availableGeometry().size() * 0.8);
+        normal.moveCenter(s->availableGeometry().center());
+        setGeometry(normal);
+    }
 
     // The current sub-window stays set while another program has the focus,
     // unlike the active one: a worksheet is open all the same.

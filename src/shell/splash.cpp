@@ -179,11 +179,13 @@ void PaintSplash(QPainter &p, const QRectF &r)
     p.drawLine(QPointF(textLeft, ruleY), QPointF(textLeft + textWidth, ruleY));
 
     const QString tagline = QStringLiteral("Map worksheets for the classroom");
-    QFont sub = FittedFont(family, QFont::Normal, tagline, textWidth, r.height() * 0.062);
+    QFont sub(family);
+    sub.setPixelSize(qMax(8, qRound(r.height() * 0.058)));
     sub.setItalic(true);
     p.setFont(sub);
     p.setPen(ink.lighter(140));
-    p.drawText(QPointF(textLeft, ruleY + r.height() * 0.11), tagline);
+    p.drawText(QRectF(textLeft, ruleY + r.height() * 0.035, textWidth, r.height() * 0.2),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, tagline);
 
     const QString version = QStringLiteral("Version %1.%2.%3")
                                 .arg(KARTAVEL_VERSION_MAJOR)

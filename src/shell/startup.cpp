@@ -68,8 +68,18 @@ StartResult Main()
     window->Load();
 
     // Files handed over during the splash wait open now; later ones as they come.
-    if (State().server)
-        State().server->startDelivering(&ReceivePassedFile);
+    if (State().server) {
+        State().server->startDelivering([](const QString &path) {
+            // The user just asked for this file: bring the running copy forward.
+            if (MainWindow *w = frmMenu()) {
+                if (w->isMinimized())
+                    w->showMaximized();
+                w->raise();
+                w->activateWindow();
+            }
+            ReceivePassedFile(path);
+        });
+    }
     return StartResult::Running;
 }
 

@@ -120,7 +120,11 @@ std::unique_ptr<QFile> GetFileHandle(const QString &path)
     return Guarded(QStringLiteral("GetFileHandle"), std::unique_ptr<QFile>(), [&] {
         RequireValidName(path);
         auto file = std::make_unique<QFile>(Resolve(path));
-        if (QFileInfo(file->fileName()).isDir() ||
+        const QFileInfo fi(file->fileName());
+        // A file without any write bit is read-only for everyone, the
+        // administrator included, as the read-only attribute is.
+        const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        if (fi.isDir() || (fi.exists() && !(fi.permissions() & writeBits)) ||
             !file->open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
             return std::unique_ptr<QFile>();
         return file;

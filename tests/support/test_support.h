@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers shared by the tests.
 #include <QString>
+#include <QStringList>
+#include <ostream>
 
 namespace kartavel::test {
 
@@ -13,3 +15,16 @@ QString SourceDir();
 QString BinaryDir();
 
 } // namespace kartavel::test
+
+// Readable QString values in GoogleTest failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '{';
+    for (qsizetype i = 0; i < l.size(); ++i)
+        *os << (i ? ", " : "") << '"' << l[i].toStdString() << '"';
+    *os << '}';
+}

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTimer>
+#include <stdexcept>
+
+#include "test_support.h"
+#include "util/fonts.h"
+#include "util/utilities.h"
+
+using namespace kartavel;
+
+TEST(Utilities, WorksheetIsOpenAsksTheMainWindow)
+{
+    const struct {
+        const char *name;
+        ActiveWorksheetQuery query;
+        bool expected;
+    } cases[] = {
+        {"no main window", {}, false},
+        {"a worksheet", [] { return true; }, true},
+        {"none", [] { return false; }, false},
+        {"asking fails", []() -> bool { throw std::runtime_error("gone"); }, false},
+    };
+    for (const auto &c : cases) {
+        const ActiveWorksheetQuery old = SetActiveWorksheetQuery(c.query);
+        EXPECT_EQ(WorksheetIsOpen(), c.expected) << c.name;
+        SetActiveWorksheetQuery(old);
+    }
+}
+
+TEST(Utilities, PauseForEventsWaitsWithEventsRunning)
+{
+    // The wait runs on the monotonic clock, so no wall-clock jump (midnight,
+    // a clock change) can shorten or stretch it.
+    for (const float seconds : {0.25f, 1.0f}) {
+        int fired = 0;
+        QTimer::singleShot(50, [&] { ++fired; });
+        QTimer::singleShot(int(seconds * 1000) - 60, [&] { ++fired; });
+        QElapsedTimer clock;
+        clock.start();
+        PauseForEvents(seconds);
+        const qint64 ms = clock.elapsed();
+        EXPECT_GE(ms, qint64(seconds * 1000)) << seconds;
+        EXPECT_LT(ms, qint64(seconds * 1000) + 1500) << seconds;
+        EXPECT_EQ(fired, 2) << seconds; // events ran during the wait
+    }
+}
+
+TEST(Utilities, PauseForEventsIgnoresNonsense)
+{
+    for (const float seconds : {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        QElapsedTimer clock;
+        clock.start();
+        PauseForEvents(seconds);
+        EXPECT_LT(clock.elapsed(), 500) << seconds;
+    }
+}
+
+TEST(Fonts, SizeLists)
+{
+    EXPECT_EQ(MapFontSizes(),
+              QStringList({"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12",
+                           "14", "16", "18", "20", "22", "24", "26", "28", "32", "36", "48", "72"}));
+    EXPECT_EQ(ListFontSizes(), QStringList({"8", "9", "10", "12", "14", "16", "18", "20", "22", "24"}));
+
+    QComboBox box;
+    box.addItem(QStringLiteral("left over"));
+    FillMapFontSizes(&box);
+    ASSERT_EQ(box.count(), 24);
+    EXPECT_EQ(box.itemText(0), QStringLiteral("1"));
+    EXPECT_EQ(box.itemText(23), QStringLiteral("72"));
+    FillListFontSizes(&box);
+    ASSERT_EQ(box.count(), 10);
+    EXPECT_EQ(box.itemText(9), QStringLiteral("24"));
+}
+
+TEST(Fonts, ListFontSize)
+{
+    const struct {
+        const char *text;
+        float points;
+    } cases[] = {
+        {"8", 3.75f},  {"9", 4.5f},  {"10", 5.25f}, {"12", 6.0f},   {"14", 6.75f},
+        {"16", 8.25f}, {"18", 9.0f}, {"20", 9.75f}, {"22", 11.25f}, {"24", 12.0f},
+        {"11", 0.0f},  {"", 0.0f},   {"08", 0.0f},  {"8 ", 0.0f},   {"72", 0.0f},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ListFontSize(QString::fromUtf8(c.text)), c.points) << c.text;
+}
+
+TEST(Fonts, FillFontListHoldsEachInstalledFamilyOnce)
+{
+    QComboBox box;
+    box.addItem(QStringLiteral("left over"));
+    FillFontList(&box);
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i)
+        items.append(box.itemText(i));
+    EXPECT_EQ(items, InstalledFontFamilies());
+    EXPECT_FALSE(items.contains(QStringLiteral("left over")));
+    EXPECT_EQ(QSet<QString>(items.begin(), items.end()).size(), items.size());
+    // The metric-compatible faces the set-up installs.
+    EXPECT_TRUE(items.contains(QStringLiteral("Liberation Sans")));
+    EXPECT_TRUE(items.contains(QStringLiteral("Liberation Serif")));
+}
