@@ -185,12 +185,31 @@ QVector<QPointF> Simplify(const QVector<QPointF> &in, double tolerance)
 
 } // namespace
 
-QVector<LevelOfDetail> ComputeLevels(const QVector<QPointF> &points, bool closed)
+bool LevelsOfDetail::add(double tolerance, const QPointF *points, int count)
+{
+    if (mCount >= kMax)
+        return false;
+    mTolerance[size_t(mCount)] = float(tolerance);
+    const qsizetype at = mPoints.size();
+    mPoints.resize(at + count);
+    std::copy(points, points + count, mPoints.begin() + at);
+    mStart[size_t(mCount) + 1] = mStart[size_t(mCount)] + count;
+    ++mCount;
+    return true;
+}
+
+void LevelsOfDetail::translate(QPointF delta)
+{
+    for (QPointF &p : mPoints)
+        p += delta;
+}
+
+LevelsOfDetail ComputeLevels(const QVector<QPointF> &points, bool closed)
 {
     // Tolerances in picture units (twips at the picture's own size): from a
     // fraction of a screen pixel at 100 % up to the size of a small country.
     static constexpr double kTolerances[] = {1, 4, 16, 64, 256};
-    QVector<LevelOfDetail> levels;
+    LevelsOfDetail levels;
     const qsizetype minimum = closed ? 4 : 2;
     if (points.size() <= minimum + 2)
         return levels;
@@ -201,7 +220,7 @@ QVector<LevelOfDetail> ComputeLevels(const QVector<QPointF> &points, bool closed
             break;
         if (double(simpler.size()) > 0.7 * double(previous.size()))
             continue; // not worth a copy; try the next coarser level
-        levels.push_back(LevelOfDetail{tol, simpler});
+        levels.add(tol, simpler.constData(), int(simpler.size()));
         previous = std::move(simpler);
         if (previous.size() <= minimum + 1)
             break;
@@ -242,6 +261,7 @@ Object *Picture::findForEdit(Handle handle)
     const int s = slotOf(handle);
     if (s < 0)
         return nullptr;
+    changed();
     return &mObjects[size_t(s)];
 }
 
@@ -450,9 +470,7 @@ void Picture::move(Handle handle, QPointF delta)
     if (o->hasVertices()) {
         for (QPointF &p : o->points)
             p += delta;
-        for (LevelOfDetail &l : o->levels)
-            for (QPointF &p : l.points)
-                p += delta;
+        o->levels.translate(delta);
     } else {
         o->rect.translate(delta);
     }
@@ -476,7 +494,7 @@ std::shared_ptr<const SpatialIndex> Picture::index() const
     return mIndex;
 }
 
-Picture Picture::fromParts(QSizeF size, ColorRef backColor, Handle lastHandle, QVector<Object> objects,
+Picture Picture::fromParts(QSizeF size, ColorRef backColor, Handle lastHandle, std::vector<Object> &&objects,
                            QVector<Handle> topLevel)
 {
     const auto bad = [](const QString &what) {
@@ -488,7 +506,8 @@ Picture Picture::fromParts(QSizeF size, ColorRef backColor, Handle lastHandle, Q
     p.mSize = size;
     p.mBackColor = backColor;
     p.mLastHandle = lastHandle;
-    p.mObjects.assign(std::make_move_iterator(objects.begin()), std::make_move_iterator(objects.end()));
+    p.mObjects = std::move(objects);
+    p.mSlots.reserve(qsizetype(p.mObjects.size()));
     p.mTop = std::move(topLevel);
     for (size_t i = 0; i < p.mObjects.size(); ++i) {
         const Handle h = p.mObjects[i].handle;
@@ -501,14 +520,16 @@ Picture Picture::fromParts(QSizeF size, ColorRef backColor, Handle lastHandle, Q
     }
     // Every object is listed exactly once, in the top level or in one layer,
     // and reachable from the top level: so the layers form a tree.
-    QHash<Handle, int> listed;
+    std::vector<char> listed(p.mObjects.size(), 0);
+    size_t listedCount = 0;
     const auto claim = [&](Handle member, Handle owner) {
         const int s = p.slotOf(member);
         if (s < 0)
             bad(QStringLiteral("a member list names the unknown object %1").arg(member));
-        if (listed.contains(member))
+        if (listed[size_t(s)])
             bad(QStringLiteral("object %1 belongs to two layers").arg(member));
-        listed.insert(member, 1);
+        listed[size_t(s)] = 1;
+        ++listedCount;
         p.mObjects[size_t(s)].parent = owner;
     };
     for (Handle h : p.mTop)
@@ -519,7 +540,7 @@ Picture Picture::fromParts(QSizeF size, ColorRef backColor, Handle lastHandle, Q
         for (Handle m : o.members)
             claim(m, o.handle);
     }
-    if (listed.size() != qsizetype(p.mObjects.size()))
+    if (listedCount != p.mObjects.size())
         bad(QStringLiteral("some objects belong to no layer"));
     if (p.allInOrder().size() != qsizetype(p.mObjects.size()))
         bad(QStringLiteral("layers contain each other"));

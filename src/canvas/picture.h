@@ -27,6 +27,7 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -64,12 +65,28 @@ bool IsKnownObjType(int value);
 enum class LineStyle : qint16 { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4 };
 inline constexpr int kMaxLineStyle = 4;
 
-// One simplified copy of a polyline's or polygon's vertices: no vertex of
-// the original lies further than `tolerance` units from it.
-struct LevelOfDetail {
-    double tolerance = 0;
-    QVector<QPointF> points;
-    friend bool operator==(const LevelOfDetail &, const LevelOfDetail &) = default;
+// Coarser copies of a polyline's or polygon's vertices, finest first, kept
+// back to back in one array: level i leaves out no vertex of the original
+// further than tolerance(i) units from the simplified line.
+class LevelsOfDetail {
+public:
+    static constexpr int kMax = 8;
+    int size() const { return mCount; }
+    bool isEmpty() const { return mCount == 0; }
+    double tolerance(int i) const { return mTolerance[size_t(i)]; }
+    const QPointF *points(int i) const { return mPoints.constData() + mStart[size_t(i)]; }
+    int count(int i) const { return mStart[size_t(i) + 1] - mStart[size_t(i)]; }
+    // Appends the next coarser level; false when kMax levels exist already.
+    bool add(double tolerance, const QPointF *points, int count);
+    void clear() { *this = LevelsOfDetail(); }
+    void translate(QPointF delta);
+    friend bool operator==(const LevelsOfDetail &, const LevelsOfDetail &) = default;
+
+private:
+    std::array<float, kMax> mTolerance{};
+    std::array<qint32, kMax + 1> mStart{};
+    int mCount = 0;
+    QVector<QPointF> mPoints;
 };
 
 // An embedded picture (clip-art, quick symbols): the original file bytes,
@@ -132,9 +149,9 @@ struct Object {
     // Rectangle, ellipse, text, picture: `rect` (normalised).
     QVector<QPointF> points;
     QRectF rect;
-    // Polylines, polygons and freehand lines: coarser copies of `points`,
-    // finest first. Kept in step with `points` by Picture.
-    QVector<LevelOfDetail> levels;
+    // Polylines, polygons and freehand lines: coarser copies of `points`.
+    // Kept in step with `points` by Picture.
+    LevelsOfDetail levels;
 
     EmbeddedImage image; // pictures only
 
@@ -201,8 +218,9 @@ public:
 
     bool contains(Handle handle) const;
     const Object *find(Handle handle) const;
-    // Mutable access for property changes. Geometry must change through
-    // setPoints/move so that levels of detail and the index stay right.
+    // Mutable access for property changes (the index, which caches how
+    // objects look, is rebuilt on next use). Geometry must change through
+    // setPoints/move so that the levels of detail stay right.
     Object *findForEdit(Handle handle);
     // Raises error 5 (invalid argument) for an unknown handle.
     const Object &at(Handle handle) const;
@@ -225,8 +243,8 @@ public:
 
     // Used by the file reader: an object table restored as it was saved.
     // Raises error 31036 when handles, parents or members do not fit together.
-    static Picture fromParts(QSizeF size, ColorRef backColor, Handle lastHandle, QVector<Object> objects,
-                             QVector<Handle> topLevel);
+    static Picture fromParts(QSizeF size, ColorRef backColor, Handle lastHandle,
+                             std::vector<Object> &&objects, QVector<Handle> topLevel);
     const std::vector<Object> &objects() const { return mObjects; }
 
     bool operator==(const Picture &o) const;
@@ -249,7 +267,7 @@ private:
 // Recomputes the levels of detail of a vertex list (done by Picture whenever
 // the vertices change). Levels whose vertex count would not drop noticeably
 // are left out, so short lines carry none.
-QVector<LevelOfDetail> ComputeLevels(const QVector<QPointF> &points, bool closed);
+LevelsOfDetail ComputeLevels(const QVector<QPointF> &points, bool closed);
 
 // ---------------------------------------------------------------- files
 // Map files (.mw0) and worksheet canvases (.mw2) use the format described in

@@ -24,7 +24,8 @@ constexpr qsizetype kHeaderSize = 48;
 constexpr qsizetype kTrailerSize = 12;
 constexpr qint64 kMaxFileSize = qint64(1) << 30;
 constexpr double kMaxCoordinate = 1e9;
-constexpr int kMaxLevels = 16;
+constexpr double kMinSize = 1e-3;
+constexpr int kMaxLevels = LevelsOfDetail::kMax;
 
 enum ObjFlag : quint8 {
     kVisible = 1,
@@ -33,11 +34,12 @@ enum ObjFlag : quint8 {
     kHasText = 8,
     kHasFont = 16,
     kHasTags = 32,
+    kSameStyle = 64, // line and fill attributes as in the record before
 };
 
-// The smallest possible object record: length word and fixed part, plus the
-// smallest geometry (a layer's member count, or a vertex count and level count).
-constexpr qsizetype kMinRecord = 4 + 28 + 4;
+// The smallest possible object record: length word, handle, type and flags
+// (style borrowed), and the smallest geometry (an empty layer's member count).
+constexpr qsizetype kMinRecord = 4 + 6 + 4;
 
 quint64 Checksum(const char *data, qsizetype size)
 {
@@ -77,12 +79,12 @@ public:
         le<quint32>(quint32(u.size()));
         raw(u.constData(), u.size());
     }
-    void points(const QVector<QPointF> &pts)
+    void points(const QPointF *pts, qsizetype n)
     {
-        le<quint32>(quint32(pts.size()));
-        for (const QPointF &p : pts) {
-            f32(p.x());
-            f32(p.y());
+        le<quint32>(quint32(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            f32(pts[i].x());
+            f32(pts[i].y());
         }
     }
     QByteArray &bytes() { return mOut; }
@@ -91,7 +93,13 @@ private:
     QByteArray mOut;
 };
 
-void WriteObject(Writer &w, const Object &o)
+bool SameStyle(const Object &a, const Object &b)
+{
+    return a.lineStyle == b.lineStyle && a.backStyle == b.backStyle && a.status == b.status &&
+           a.lineWidth == b.lineWidth && a.lineColor == b.lineColor && a.fillColor == b.fillColor;
+}
+
+void WriteObject(Writer &w, const Object &o, const Object *previous)
 {
     Writer r;
     r.le<qint32>(o.handle);
@@ -109,18 +117,23 @@ void WriteObject(Writer &w, const Object &o)
         flags |= kHasFont;
     if (!o.tags.isEmpty())
         flags |= kHasTags;
+    const bool same = previous && SameStyle(o, *previous);
+    if (same)
+        flags |= kSameStyle;
     r.u8(flags);
-    r.u8(quint8(o.lineStyle));
-    r.u8(quint8(o.backStyle));
-    r.le<qint32>(o.status);
-    r.f32(o.lineWidth);
-    r.le<quint32>(o.lineColor);
-    r.le<quint32>(o.fillColor);
+    if (!same) {
+        r.u8(quint8(o.lineStyle));
+        r.u8(quint8(o.backStyle));
+        r.le<qint32>(o.status);
+        r.f64(o.lineWidth);
+        r.le<quint32>(o.lineColor);
+        r.le<quint32>(o.fillColor);
+    }
     if (flags & kHasText)
         r.str(o.text);
     if (flags & kHasFont) {
         r.str(o.fontName);
-        r.f32(o.fontSize);
+        r.f64(o.fontSize);
         r.le<quint32>(o.textColor);
     }
     if (flags & kHasTags) {
@@ -131,11 +144,11 @@ void WriteObject(Writer &w, const Object &o)
         }
     }
     if (o.hasVertices()) {
-        r.points(o.points);
-        r.u8(quint8(std::min<qsizetype>(o.levels.size(), kMaxLevels)));
-        for (qsizetype i = 0; i < std::min<qsizetype>(o.levels.size(), kMaxLevels); ++i) {
-            r.f32(o.levels[i].tolerance);
-            r.points(o.levels[i].points);
+        r.points(o.points.constData(), o.points.size());
+        r.u8(quint8(o.levels.size()));
+        for (int i = 0; i < o.levels.size(); ++i) {
+            r.f32(o.levels.tolerance(i));
+            r.points(o.levels.points(i), o.levels.count(i));
         }
     } else if (o.isLayer()) {
         r.le<quint32>(quint32(o.members.size()));
@@ -178,13 +191,6 @@ public:
     template <typename T> T le(const char *what) { return qFromLittleEndian<T>(need(sizeof(T), what)); }
     quint8 u8(const char *what) { return quint8(*need(1, what)); }
     double f32(const char *what) { return double(le<float>(what)); }
-    double coord(const char *what)
-    {
-        const double v = f32(what);
-        if (!std::isfinite(v) || std::abs(v) > kMaxCoordinate)
-            Damaged(QStringLiteral("%1 holds an impossible coordinate").arg(QLatin1String(what)));
-        return v;
-    }
     double f64(const char *what) { return le<double>(what); }
     // A count of items of at least `itemSize` bytes each: never more than fit.
     quint32 count(qsizetype itemSize, const char *what)
@@ -202,18 +208,23 @@ public:
         const char *p = need(n, what);
         return QString::fromUtf8(p, n);
     }
-    QVector<QPointF> points(const char *what)
+    // Reads a vertex count and that many vertices into `out` (resized).
+    template <typename Vec> void points(Vec &out, const char *what)
     {
         const quint32 n = count(8, what);
-        QVector<QPointF> pts;
-        pts.reserve(n);
-        for (quint32 i = 0; i < n; ++i) {
-            const double x = coord(what);
-            const double y = coord(what);
-            pts.push_back(QPointF(x, y));
+        const char *p = need(qsizetype(n) * 8, what);
+        out.resize(n);
+        auto *dst = out.data();
+        for (quint32 i = 0; i < n; ++i, p += 8) {
+            const double x = double(qFromLittleEndian<float>(p));
+            const double y = double(qFromLittleEndian<float>(p + 4));
+            if (!(std::abs(x) <= kMaxCoordinate && std::abs(y) <= kMaxCoordinate)) // also catches NaN
+                Damaged(QStringLiteral("%1 hold an impossible coordinate").arg(QLatin1String(what)));
+            dst[i] = QPointF(x, y);
         }
-        return pts;
     }
+
+    std::vector<QPointF> scratch;
 
 private:
     const char *mP;
@@ -227,9 +238,11 @@ double Finite(double v, double lo, double hi, const char *what)
     return v;
 }
 
-Object ReadObject(Reader &r)
+void ReadStyleFields(Reader &r, Object &o);
+void ReadRestFields(Reader &r, Object &o, quint8 flags);
+
+void ReadObject(Reader &r, Object &o, const Object *previous)
 {
-    Object o;
     o.handle = r.le<qint32>("an object");
     const int type = r.u8("an object");
     if (!IsKnownObjType(type))
@@ -239,6 +252,23 @@ Object ReadObject(Reader &r)
     o.visible = flags & kVisible;
     o.selected = flags & kSelected;
     o.transparent = flags & kTransparent;
+    if (flags & kSameStyle) {
+        if (!previous)
+            Damaged(QStringLiteral("the first object borrows its style from nothing"));
+        o.lineStyle = previous->lineStyle;
+        o.backStyle = previous->backStyle;
+        o.status = previous->status;
+        o.lineWidth = previous->lineWidth;
+        o.lineColor = previous->lineColor;
+        o.fillColor = previous->fillColor;
+    } else {
+        ReadStyleFields(r, o);
+    }
+    ReadRestFields(r, o, flags);
+}
+
+void ReadStyleFields(Reader &r, Object &o)
+{
     o.lineStyle = r.u8("an object");
     if (o.lineStyle > kMaxLineStyle)
         Damaged(QStringLiteral("object %1 has the unknown line style %2").arg(o.handle).arg(o.lineStyle));
@@ -246,14 +276,18 @@ Object ReadObject(Reader &r)
     if (o.backStyle > 1)
         Damaged(QStringLiteral("object %1 has the unknown back style %2").arg(o.handle).arg(o.backStyle));
     o.status = r.le<qint32>("an object");
-    o.lineWidth = Finite(r.f32("an object"), 0, 100, "line width");
+    o.lineWidth = Finite(r.f64("an object"), 0, 100, "line width");
     o.lineColor = r.le<quint32>("an object");
     o.fillColor = r.le<quint32>("an object");
+}
+
+void ReadRestFields(Reader &r, Object &o, quint8 flags)
+{
     if (flags & kHasText)
         o.text = r.str("a text");
     if (flags & kHasFont) {
         o.fontName = r.str("a font name");
-        o.fontSize = Finite(r.f32("a font"), 0, 10000, "font size");
+        o.fontSize = Finite(r.f64("a font"), 0, 10000, "font size");
         o.textColor = r.le<quint32>("a font");
     }
     if (flags & kHasTags) {
@@ -267,17 +301,16 @@ Object ReadObject(Reader &r)
         }
     }
     if (o.hasVertices()) {
-        o.points = r.points("vertices");
+        r.points(o.points, "vertices");
         const int levels = r.u8("levels of detail");
         if (levels > kMaxLevels)
             Damaged(QStringLiteral("object %1 has %2 levels of detail").arg(o.handle).arg(levels));
         for (int i = 0; i < levels; ++i) {
-            LevelOfDetail l;
-            l.tolerance = Finite(r.f32("a level of detail"), 0, kMaxCoordinate, "tolerance");
-            l.points = r.points("a level of detail");
-            if (l.points.size() > o.points.size())
+            const double tolerance = Finite(r.f32("a level of detail"), 0, kMaxCoordinate, "tolerance");
+            r.points(r.scratch, "a level of detail");
+            if (r.scratch.size() > size_t(o.points.size()))
                 Damaged(QStringLiteral("object %1 has a level of detail finer than itself").arg(o.handle));
-            o.levels.push_back(std::move(l));
+            o.levels.add(tolerance, r.scratch.data(), int(r.scratch.size()));
         }
     } else if (o.isLayer()) {
         const quint32 n = r.count(4, "layer members");
@@ -299,7 +332,6 @@ Object ReadObject(Reader &r)
             o.image.bytes = QByteArray(r.need(n, "an embedded picture"), n);
         }
     }
-    return o;
 }
 
 } // namespace
@@ -319,8 +351,11 @@ QByteArray EncodePicture(const Picture &picture)
     w.le<quint32>(quint32(picture.topLevel().size()));
     for (Handle h : picture.topLevel())
         w.le<qint32>(h);
-    for (const Object &o : picture.objects())
-        WriteObject(w, o);
+    const Object *previous = nullptr;
+    for (const Object &o : picture.objects()) {
+        WriteObject(w, o, previous);
+        previous = &o;
+    }
     const quint64 sum = Checksum(w.bytes().constData(), w.bytes().size());
     w.raw(kEndMagic, sizeof kEndMagic);
     w.le<quint64>(sum);
@@ -349,8 +384,8 @@ Picture DecodePicture(const QByteArray &bytes)
     head.le<quint32>("the header"); // flags
     const double width = head.f64("the header");
     const double height = head.f64("the header");
-    if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0 &&
-          width <= kMaxCoordinate && height <= kMaxCoordinate))
+    // The comparisons also refuse NaN.
+    if (!(width >= kMinSize && height >= kMinSize && width <= kMaxCoordinate && height <= kMaxCoordinate))
         Damaged(QStringLiteral("the picture size is impossible"));
     const ColorRef back = head.le<quint32>("the header");
     const Handle lastHandle = head.le<qint32>("the header");
@@ -364,13 +399,15 @@ Picture DecodePicture(const QByteArray &bytes)
     top.reserve(topCount);
     for (quint32 i = 0; i < topCount; ++i)
         top.push_back(r.le<qint32>("the object list"));
-    QVector<Object> objects;
-    objects.reserve(objectCount);
+    std::vector<Object> objects(objectCount);
+    std::vector<QPointF> scratch;
     for (quint32 i = 0; i < objectCount; ++i) {
         const quint32 length = r.count(1, "an object record");
         Reader rec(r.need(length, "an object record"), length);
+        rec.scratch.swap(scratch);
         // Later minor versions may append fields to a record; they are skipped.
-        objects.push_back(ReadObject(rec));
+        ReadObject(rec, objects[i], i ? &objects[i - 1] : nullptr);
+        rec.scratch.swap(scratch);
     }
     if (r.left() != 0)
         Damaged(QStringLiteral("there are stray bytes after the last object"));

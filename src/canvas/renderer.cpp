@@ -5,7 +5,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 #include <vector>
@@ -33,6 +35,13 @@ namespace {
 
 class Render {
 public:
+    struct StyleKey {
+        ColorRef color;
+        float width;
+        int style;
+        bool operator==(const StyleKey &) const = default;
+    };
+
     Render(QPainter &p, const Picture &pic, const QRectF &clip, const RenderOptions &o)
         : painter(p), picture(pic), options(o), clipRect(clip)
     {
@@ -46,8 +55,23 @@ public:
         dpi = dev ? double(dev->logicalDpiY()) : 96.0;
         if (dpi <= 0)
             dpi = 96;
-        tolerance = 0.6 / scale;
+        QPaintEngine *engine = painter.paintEngine();
+        vectorDevice = engine && engine->type() != QPaintEngine::Raster;
+        // Vector output keeps detail down to a twelfth of a millimetre on
+        // paper; finer than that nobody sees, and it only swells the file.
+        const double pixels = vectorDevice ? std::max(0.6, 0.08 * dpi / 25.4) : 0.6;
+        tolerance = pixels / scale;
         onePixel = 1.0 / scale;
+        toDevice = t;
+        // Objects smaller than a dot are drawn as one: a pixel and a half on
+        // screen, a fifth of a millimetre on paper (finer is lost under the pen).
+        dotSize = (vectorDevice ? std::max(1.0, 0.2 * dpi / 25.4) : 1.5) / scale;
+        const double cols = std::ceil(clip.width() / dotSize), rows = std::ceil(clip.height() / dotSize);
+        if (cols * rows <= 8e6 && cols > 0 && rows > 0) {
+            dotCols = qint64(cols);
+            dotRows = qint64(rows);
+            dotStamps.assign(size_t(dotCols * dotRows), 0);
+        }
     }
 
     void run(int begin, int end)
@@ -61,10 +85,19 @@ public:
         index->query(wanted, begin, end, hits);
         const auto &objects = picture.objects();
         for (int pos : hits) {
-            const Object &o = objects[size_t(index->slotAt(pos))];
-            if (!shown(*index, pos, o))
+            if (!index->shownAt(pos))
                 continue;
-            draw(o, index->boundsAt(pos));
+            const SpatialIndex::Look &look = index->lookAt(pos);
+            const QRectF &bounds = index->boundsAt(pos);
+            // Most objects of a zoomed-out map are dots: settle them from the
+            // index alone, without touching the objects.
+            if (look.lineStyle == 0 && !look.filled && isLine(look.type) && bounds.width() < dotSize &&
+                bounds.height() < dotSize) {
+                useBatch(StyleKey{look.color, look.width, 0});
+                dot(bounds.center());
+                continue;
+            }
+            draw(objects[size_t(index->slotAt(pos))], bounds);
         }
         flush();
         if (options.selection)
@@ -72,80 +105,168 @@ public:
     }
 
 private:
-    bool shown(const SpatialIndex &index, int pos, const Object &o) const
+    static bool isLine(quint8 type)
     {
-        if (!o.visible)
-            return false;
-        const auto &objects = picture.objects();
-        for (int p = index.parentAt(pos); p >= 0; p = index.parentAt(p))
-            if (!objects[size_t(index.slotAt(p))].visible)
-                return false;
-        return true;
+        switch (ObjType(type)) {
+        case ObjType::Line:
+        case ObjType::Polyline:
+        case ObjType::Polygon:
+        case ObjType::Freehand: return true;
+        default: return false;
+        }
     }
 
-    QPen penFor(const Object &o) const
+    QPen penFor(const Object &o) const { return penFor(o.lineColor, o.lineWidth, o.lineStyle); }
+    QPen penFor(ColorRef color, double width, int style) const
     {
-        QPen pen(ToQColor(o.lineColor));
-        double px = PenWidthInPixels(o.lineWidth, dpi);
+        QPen pen(ToQColor(color));
+        double px = PenWidthInPixels(width, dpi);
         // Up to about one pixel Qt's fast thin-line path is used; it looks the same.
         if (px < 1.5)
             px = 0;
         // Cosmetic: the width is in device pixels, whatever the transformation.
         pen.setWidthF(px);
         pen.setCosmetic(true);
-        pen.setStyle(ToPenStyle(o.lineStyle));
+        pen.setStyle(ToPenStyle(style));
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         return pen;
     }
-    const QVector<QPointF> &verticesFor(const Object &o) const
+    struct Vertices {
+        const QPointF *data;
+        qsizetype size;
+        const QPointF &operator[](qsizetype i) const { return data[i]; }
+    };
+    Vertices verticesFor(const Object &o) const
     {
-        const QVector<QPointF> *best = &o.points;
-        for (const LevelOfDetail &l : o.levels) {
-            if (l.tolerance <= tolerance)
-                best = &l.points;
-            else
-                break;
+        Vertices best{o.points.constData(), o.points.size()};
+        for (int i = 0; i < o.levels.size() && o.levels.tolerance(i) <= tolerance; ++i)
+            best = Vertices{o.levels.points(i), o.levels.count(i)};
+        return best;
+    }
+
+    // Solid lines of one pen are collected as runs of connected vertices and
+    // drawn with one call: separate segments on raster devices (Qt's fastest
+    // thin-line path), one path on vector devices (PDF, SVG, printers), which
+    // keeps their output small.
+    void useBatch(const StyleKey &key)
+    {
+        if (!(key == batchKey) || !haveBatch) {
+            flush();
+            batchKey = key;
+            batchPen = penFor(key.color, key.width, key.style);
+            haveBatch = true;
+            ++dotStamp;
         }
-        return *best;
+    }
+
+    // Smaller than a dot: one dot says as much, and one per dot cell is enough.
+    void dot(const QPointF &c)
+    {
+        if (!dotStamps.empty()) {
+            const qint64 x = qint64(std::floor((c.x() - clipRect.left()) / dotSize));
+            const qint64 y = qint64(std::floor((c.y() - clipRect.top()) / dotSize));
+            if (x >= 0 && y >= 0 && x < dotCols && y < dotRows) {
+                quint32 &stamp = dotStamps[size_t(y * dotCols + x)];
+                if (stamp == dotStamp)
+                    return;
+                stamp = dotStamp;
+            }
+        }
+        runs.push_back(2);
+        runPoints.push_back(c);
+        runPoints.push_back(c + QPointF(onePixel * 0.5, 0));
     }
 
     void batchSegments(const Object &o, const QRectF &bounds, bool closed)
     {
-        const QPen pen = penFor(o);
-        if (!(pen == batchPen)) {
-            flush();
-            batchPen = pen;
-        }
-        if (bounds.width() < onePixel && bounds.height() < onePixel) {
-            // Smaller than a pixel: one dot says as much.
-            const QPointF c = bounds.center();
-            lines.push_back(QLineF(c, c + QPointF(onePixel * 0.5, 0)));
+        useBatch(StyleKey{o.lineColor, float(o.lineWidth), o.lineStyle});
+        if (bounds.width() < dotSize && bounds.height() < dotSize) {
+            dot(bounds.center());
             return;
         }
-        const QVector<QPointF> &pts = verticesFor(o);
-        const qsizetype n = pts.size();
+        const Vertices pts = verticesFor(o);
+        const qsizetype n = pts.size;
         const auto out = [&](const QPointF &a, const QPointF &b) {
             return (a.x() < cull.left() && b.x() < cull.left()) ||
                    (a.x() > cull.right() && b.x() > cull.right()) ||
                    (a.y() < cull.top() && b.y() < cull.top()) ||
                    (a.y() > cull.bottom() && b.y() > cull.bottom());
         };
+        // Runs break where the line leaves the visible area.
+        int run = 0;
+        const auto segment = [&](const QPointF &a, const QPointF &b) {
+            if (out(a, b)) {
+                if (run)
+                    runs.push_back(run);
+                run = 0;
+                return;
+            }
+            if (!run) {
+                runPoints.push_back(a);
+                run = 1;
+            }
+            runPoints.push_back(b);
+            ++run;
+        };
         for (qsizetype i = 1; i < n; ++i)
-            if (!out(pts[i - 1], pts[i]))
-                lines.push_back(QLineF(pts[i - 1], pts[i]));
-        if (closed && n > 2 && !out(pts[n - 1], pts[0]))
-            lines.push_back(QLineF(pts[n - 1], pts[0]));
+            segment(pts[i - 1], pts[i]);
+        if (closed && n > 2)
+            segment(pts[n - 1], pts[0]);
+        if (run)
+            runs.push_back(run);
+    }
+
+    QPointF snapped(const QPointF &p) const
+    {
+        const QPointF d = toDevice.map(p);
+        return QPointF(std::round(d.x()), std::round(d.y()));
     }
 
     void flush()
     {
-        if (lines.empty())
+        if (runs.empty())
             return;
         painter.setPen(batchPen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawLines(lines.data(), int(lines.size()));
-        lines.clear();
+        const QPointF *p = runPoints.data();
+        if (vectorDevice) {
+            // In whole device units (1/1200 inch on PDF): shorter numbers,
+            // smaller files, no visible change.
+            QPainterPath path;
+            path.reserve(int(runPoints.size()));
+            for (int n : runs) {
+                QPointF last = snapped(p[0]);
+                path.moveTo(last);
+                int drawn = 0;
+                for (int i = 1; i < n; ++i) {
+                    const QPointF d = snapped(p[i]);
+                    if (d != last) {
+                        path.lineTo(d);
+                        last = d;
+                        ++drawn;
+                    }
+                }
+                if (!drawn)
+                    path.lineTo(last + QPointF(1, 0));
+                p += n;
+            }
+            painter.save();
+            painter.resetTransform(); // device units, as snapped
+            painter.drawPath(path);
+            painter.restore();
+        } else {
+            lines.clear();
+            lines.reserve(runPoints.size());
+            for (int n : runs) {
+                for (int i = 1; i < n; ++i)
+                    lines.push_back(QLineF(p[i - 1], p[i]));
+                p += n;
+            }
+            painter.drawLines(lines.data(), int(lines.size()));
+        }
+        runs.clear();
+        runPoints.clear();
     }
 
     void draw(const Object &o, const QRectF &bounds)
@@ -164,12 +285,12 @@ private:
             }
             flush();
             painter.setPen(penFor(o));
-            const QVector<QPointF> &pts = verticesFor(o);
+            const Vertices pts = verticesFor(o);
             if (closed) {
                 painter.setBrush(filled ? QBrush(ToQColor(o.fillColor)) : QBrush(Qt::NoBrush));
-                painter.drawPolygon(pts.constData(), int(pts.size()));
+                painter.drawPolygon(pts.data, int(pts.size));
             } else {
-                painter.drawPolyline(pts.constData(), int(pts.size()));
+                painter.drawPolyline(pts.data, int(pts.size));
             }
             return;
         }
@@ -246,7 +367,7 @@ private:
         const double h = 5;
         for (int pos : hits) {
             const Object &o = objects[size_t(index.slotAt(pos))];
-            if (!o.selected || !shown(index, pos, o))
+            if (!o.selected || !index.shownAt(pos))
                 continue;
             const QRectF r = toDevice.mapRect(index.boundsAt(pos));
             const double xs[] = {r.left(), r.center().x(), r.right()};
@@ -268,8 +389,19 @@ private:
     double dpi = 96;
     double tolerance = 1;
     double onePixel = 1;
+    StyleKey batchKey{};
+    bool haveBatch = false;
     QPen batchPen;
+    std::vector<int> runs;
+    std::vector<QPointF> runPoints;
     std::vector<QLineF> lines;
+    bool vectorDevice = false;
+    QTransform toDevice;
+    // One stamp per device pixel of the target, to draw one dot per pixel.
+    std::vector<quint32> dotStamps;
+    double dotSize = 1;
+    qint64 dotCols = 0, dotRows = 0;
+    quint32 dotStamp = 0;
 };
 
 } // namespace

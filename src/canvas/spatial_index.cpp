@@ -20,6 +20,8 @@ SpatialIndex::SpatialIndex(const Picture &picture)
     mEnds.resize(n);
     mPositions.reserve(order.size());
     mIsLayer.assign(n, 0);
+    mLooks.resize(n);
+    mShown.assign(n, 0);
     for (size_t i = 0; i < n; ++i)
         mPositions.insert(order[qsizetype(i)], int(i));
     bool haveExtent = false;
@@ -29,6 +31,10 @@ SpatialIndex::SpatialIndex(const Picture &picture)
         mSlots[i] = int(o - objects.data());
         mParents[i] = o->parent == kNoHandle ? -1 : mPositions.value(o->parent, -1);
         mIsLayer[i] = o->isLayer();
+        mLooks[i] = Look{o->lineColor,    float(o->lineWidth), quint8(o->lineStyle),
+                         quint8(o->type), o->visible,          !o->transparent};
+        // Parents come before their members, so theirs is known already.
+        mShown[i] = o->visible && (mParents[i] < 0 || mShown[size_t(mParents[i])]);
         mBounds[i] = o->isLayer() ? QRectF() : o->bounds();
         if (!o->isLayer()) {
             const QRectF &b = mBounds[i];

@@ -18,6 +18,19 @@ public:
     // positions into Picture::objects().
     int size() const { return int(mSlots.size()); }
     int slotAt(int position) const { return mSlots[size_t(position)]; }
+    // How the object at `position` looks, packed for drawing many objects
+    // without touching the objects themselves.
+    struct Look {
+        ColorRef color;
+        float width;
+        quint8 lineStyle;
+        quint8 type;
+        bool visible;
+        bool filled;
+    };
+    const Look &lookAt(int position) const { return mLooks[size_t(position)]; }
+    // Whether the object and every layer above it are visible.
+    bool shownAt(int position) const { return mShown[size_t(position)]; }
     // Position of the layer that holds the object at `position`, or -1.
     int parentAt(int position) const { return mParents[size_t(position)]; }
     const QRectF &boundsAt(int position) const { return mBounds[size_t(position)]; }
@@ -35,6 +48,8 @@ private:
     std::vector<int> mParents;
     std::vector<QRectF> mBounds;
     std::vector<char> mIsLayer;
+    std::vector<Look> mLooks;
+    std::vector<char> mShown;
     std::vector<int> mEnds; // end of each position's range
     QHash<Handle, int> mPositions;
     QRectF mExtent;

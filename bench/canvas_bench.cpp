@@ -1,0 +1,181 @@
+// Canvas benchmarks: loading a map picture, repainting the map frame at 100 %
+// and 1000 %, and drawing the whole map onto an A4 PDF page and into a
+// 300-dpi image.
+//
+// They run on the map named by KARTAVEL_BENCH_MAP when set (for instance the
+// library's world map), otherwise on a generated picture of the same size:
+// about 600,000 vertices in about 50,000 polylines across five layers.
+#include "canvas/canvas.h"
+#include "canvas/picture.h"
+#include "canvas/renderer.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace kartavel::canvas;
+
+namespace {
+
+// Coastline-like lines: smooth random walks digitised at about one unit (a
+// twip at the map's own size), as finely as real shoreline data; many short
+// lines (islands, lakes) and a few long ones.
+Picture GeneratedMap()
+{
+    Picture pic;
+    pic.setSize(QSizeF(5000, 3500));
+    QRandomGenerator rng(20261213);
+    struct LayerPlan {
+        const char *name;
+        int lines;
+        double width;
+        ColorRef color;
+    };
+    const LayerPlan plans[] = {
+        {"Coastlines", 22000, 0.0, 0x000000},
+        {"Rivers", 12000, 0.0, 0xFF0000},
+        {"International Boundaries", 7000, 0.0, 0x000000},
+        {"National Boundaries", 7000, 0.0, 0x808080},
+        {"Latitude and Longitude", 2000, 0.0, 0x808080},
+    };
+    for (const LayerPlan &plan : plans) {
+        const Handle layer = pic.addLayer(QString::fromLatin1(plan.name));
+        Style style;
+        style.lineWidth = plan.width;
+        style.lineColor = plan.color;
+        for (int i = 0; i < plan.lines; ++i) {
+            // Vertex counts from 2 up, mean about 12.
+            const double u = rng.generateDouble();
+            const int n = 2 + int(std::floor(-std::log(1 - u) * 10.0));
+            QVector<QPointF> pts;
+            pts.reserve(n);
+            QPointF p(rng.bounded(5000.0), rng.bounded(3500.0));
+            double heading = rng.bounded(6.2832);
+            for (int k = 0; k < n; ++k) {
+                pts.push_back(p);
+                heading += rng.bounded(0.7) - 0.35;
+                p += QPointF(std::cos(heading), std::sin(heading)) * 1.2;
+            }
+            pic.addPolyline(layer, std::move(pts), style);
+        }
+    }
+    const Handle frame = pic.addLayer(QStringLiteral("Frame"));
+    pic.addRectangle(frame, QRectF(0, 0, 5000, 3500));
+    return pic;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString path;
+    Picture picture;
+    Fixture()
+    {
+        const QString given = qEnvironmentVariable("KARTAVEL_BENCH_MAP");
+        if (!given.isEmpty()) {
+            path = given;
+            picture = LoadPictureFile(path);
+        } else {
+            picture = GeneratedMap();
+            path = dir.filePath(QStringLiteral("world.mw0"));
+            SavePictureFile(picture, path);
+            if (qEnvironmentVariableIsSet("KARTAVEL_BENCH_KEEP"))
+                SavePictureFile(picture, qEnvironmentVariable("KARTAVEL_BENCH_KEEP"));
+            picture = LoadPictureFile(path); // as the program would have it
+        }
+    }
+};
+
+Fixture &Shared()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_LoadWorldMap(benchmark::State &state)
+{
+    Fixture &f = Shared();
+    for (auto _ : state) {
+        Picture p = LoadPictureFile(f.path);
+        benchmark::DoNotOptimize(p);
+    }
+    state.counters["bytes"] = double(QFileInfo(f.path).size());
+}
+BENCHMARK(BM_LoadWorldMap)->Unit(benchmark::kMillisecond);
+
+// The largest portrait frame, 5040 x 7000 twips, at 96 dpi.
+void BM_RepaintFrame(benchmark::State &state)
+{
+    Fixture &f = Shared();
+    Canvas canvas;
+    canvas.setPicture(f.picture);
+    canvas.setWidth(5040);
+    canvas.setHeight(7000);
+    canvas.setPicFit(2);
+    const double zoom = double(state.range(0)) / 100.0;
+    const double baseX = canvas.PicXSize(), baseY = canvas.PicYSize();
+    canvas.setPicXSize(baseX * zoom);
+    canvas.setPicYSize(baseY * zoom);
+    // Look at the middle of the map.
+    canvas.setPicXOfs((canvas.PicXSize() - canvas.Width()) / 2);
+    canvas.setPicYOfs((canvas.PicYSize() - canvas.Height()) / 2);
+    QImage image(336, 467, QImage::Format_ARGB32_Premultiplied);
+    canvas.picture().index(); // built once per picture state, as in the program
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        canvas.renderView(p, QRectF(image.rect()));
+    }
+}
+BENCHMARK(BM_RepaintFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+QRectF Fit(QSizeF picture, const QRectF &area)
+{
+    const double s = std::min(area.width() / picture.width(), area.height() / picture.height());
+    return QRectF(area.topLeft(), picture * s);
+}
+
+void BM_RenderPdfPage(benchmark::State &state)
+{
+    Fixture &f = Shared();
+    const QRectF all(QPointF(0, 0), f.picture.size());
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setResolution(1200);
+        QPainter p(&pdf);
+        RenderPicture(p, f.picture, all, Fit(f.picture.size(), QRectF(0, 0, pdf.width(), pdf.height())));
+        p.end();
+        state.counters["pdf_bytes"] = double(buffer.size());
+    }
+}
+BENCHMARK(BM_RenderPdfPage)->Unit(benchmark::kMillisecond);
+
+void BM_Render300dpi(benchmark::State &state)
+{
+    Fixture &f = Shared();
+    const QRectF all(QPointF(0, 0), f.picture.size());
+    // An A4 page at 300 dpi.
+    QImage image(2480, 3508, QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(11811);
+    image.setDotsPerMeterY(11811);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        RenderPicture(p, f.picture, all, Fit(f.picture.size(), QRectF(image.rect())));
+    }
+}
+BENCHMARK(BM_Render300dpi)->Unit(benchmark::kMillisecond);
+
+} // namespace

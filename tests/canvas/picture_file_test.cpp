@@ -1,0 +1,233 @@
+// The picture file format: every object kind and property survives a round
+// trip; damaged, cut or hostile files are refused with a message.
+#include <gtest/gtest.h>
+
+#include "canvas/picture.h"
+#include "canvas_fixtures.h"
+#include "util/error.h"
+
+#include <QFile>
+#include <QImage>
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+using namespace kartavel;
+using namespace kartavel::canvas;
+
+namespace {
+
+QByteArray PngBytes()
+{
+    QImage img(4, 3, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return bytes;
+}
+
+// One object of every kind, every property away from its default, on values
+// that the file stores exactly (coordinates and widths as 32-bit floats).
+Picture EveryKind()
+{
+    Picture p;
+    p.setSize(QSizeF(5040.5, 7000.25));
+    p.setBackColor(0x00C0FFEE);
+    const Handle layer = p.addLayer(QStringLiteral("Coastlines"));
+    const Handle inner = p.addLayer(QStringLiteral("Inner"), layer);
+    Style s;
+    s.lineWidth = 0.375;
+    s.lineColor = 0x00FF00FF;
+    s.lineStyle = 3;
+    s.fillColor = 0x00123456;
+    s.filled = true;
+    QVector<QPointF> wiggle;
+    for (int i = 0; i < 200; ++i)
+        wiggle.push_back(QPointF(i * 2.5, (i % 7) * 3.25));
+    p.addPolyline(inner, wiggle, s);
+    p.addPolygon(layer, {QPointF(0, 0), QPointF(100, 0), QPointF(50, 80.5)}, s);
+    p.addLine(layer, QPointF(-10, -20), QPointF(30.5, 40), s);
+    p.addRectangle(kNoHandle, QRectF(10, 20, 30, 40), s);
+    p.addEllipse(kNoHandle, QRectF(1.5, 2.5, 3.5, 4.5), s);
+    Object freehand;
+    freehand.type = ObjType::Freehand;
+    freehand.points = wiggle;
+    p.addObject(layer, freehand);
+    const Handle text = p.addText(layer, QRectF(100, 200, 300, 400), QStringLiteral("Zürich\nLine two"),
+                                  QStringLiteral("Liberation Serif"), 14.5, 0x000000FF);
+    p.addImage(kNoHandle, QRectF(0, 0, 120, 90), EmbeddedImage{ImageFormat::Raster, PngBytes()});
+    p.addImage(kNoHandle, QRectF(5, 5, 10, 10),
+               EmbeddedImage{ImageFormat::Wmf, QByteArray::fromHex("d7cdc69a0000000000000000")});
+    Object *t = p.findForEdit(text);
+    t->visible = false;
+    t->selected = true;
+    t->status = 2;
+    t->backStyle = 1;
+    t->transparent = false;
+    t->setTag(QStringLiteral("Zürich"), QStringLiteral("TextLabel"));
+    t->setTag(QStringLiteral("Second"), QString());
+    return p;
+}
+
+// Rewrites the checksum so that a deliberately changed body is judged on
+// its contents, as a hostile file would be.
+void Reseal(QByteArray &bytes)
+{
+    Picture ignored;
+    (void)ignored;
+    // Recompute by re-encoding is impossible for foreign bytes: use the
+    // same sums as the writer (documented in docs/picture-format.md).
+    const qsizetype bodyEnd = bytes.size() - 12;
+    quint64 a = 0, b = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= bodyEnd; i += 4) {
+        a += qFromLittleEndian<quint32>(bytes.constData() + i);
+        b += a;
+    }
+    quint32 tail = 0;
+    for (qsizetype k = 0; i + k < bodyEnd; ++k)
+        tail |= quint32(quint8(bytes[i + k])) << (8 * k);
+    a += tail + quint64(bodyEnd);
+    b += a;
+    qToLittleEndian<quint64>((b << 32) ^ a, bytes.data() + bodyEnd + 4);
+}
+
+Error DecodeError(const QByteArray &bytes)
+{
+    try {
+        DecodePicture(bytes);
+    } catch (const KartavelError &e) {
+        return e.error();
+    }
+    return Error{};
+}
+
+} // namespace
+
+TEST(PictureFile, EveryKindAndPropertyRoundTrips)
+{
+    const Picture original = EveryKind();
+    const Picture back = DecodePicture(EncodePicture(original));
+    ASSERT_EQ(back.objectCount(), original.objectCount());
+    for (const Object &o : original.objects()) {
+        const Object *b = back.find(o.handle);
+        ASSERT_TRUE(b) << o.handle;
+        EXPECT_EQ(*b, o) << "object " << o.handle << " of type " << int(o.type);
+    }
+    EXPECT_TRUE(back == original);
+    // Encoding is stable: a second round writes the same bytes.
+    EXPECT_EQ(EncodePicture(back), EncodePicture(original));
+    // New handles continue after the saved ones.
+    Picture more = back;
+    EXPECT_GT(more.addLayer(QStringLiteral("X")), original.lastHandle());
+}
+
+TEST(PictureFile, SaveAndLoadThroughFiles)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("map.mw2"));
+    const Picture original = test::SmallMap();
+    SavePictureFile(original, path);
+    EXPECT_TRUE(LoadPictureFile(path) == original);
+
+    // A failed save leaves no file behind and says why.
+    const QString nowhere = dir.filePath(QStringLiteral("missing/folder/map.mw2"));
+    try {
+        SavePictureFile(original, nowhere);
+        ADD_FAILURE() << "saving into a missing folder succeeded";
+    } catch (const KartavelError &e) {
+        EXPECT_FALSE(e.error().description.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(nowhere));
+
+    try {
+        LoadPictureFile(dir.filePath(QStringLiteral("absent.mw0")));
+        ADD_FAILURE() << "loading a missing file succeeded";
+    } catch (const KartavelError &e) {
+        EXPECT_EQ(e.error().number, err::kFileNotFound);
+    }
+}
+
+TEST(PictureFile, EveryTruncationIsRefused)
+{
+    const QByteArray bytes = EncodePicture(EveryKind());
+    for (qsizetype n = 0; n < bytes.size(); n += (n < 200 ? 1 : 97)) {
+        const Error e = DecodeError(bytes.left(n));
+        EXPECT_EQ(e.number, err::kBadFileFormat) << "length " << n;
+        EXPECT_TRUE(e.description.contains(QStringLiteral("damaged"))) << e.description.toStdString();
+    }
+}
+
+TEST(PictureFile, ChangedBytesAreRefused)
+{
+    const QByteArray bytes = EncodePicture(EveryKind());
+    for (qsizetype at = 0; at < bytes.size(); at += 13) {
+        QByteArray bad = bytes;
+        bad[at] = char(bad[at] ^ 0x20);
+        EXPECT_EQ(DecodeError(bad).number, err::kBadFileFormat) << "byte " << at;
+    }
+}
+
+TEST(PictureFile, HostileContentsAreRefusedWithAReason)
+{
+    // Offsets into the encoding of a small picture: the header fields.
+    Picture p;
+    p.setSize(QSizeF(100, 100));
+    const Handle layer = p.addLayer(QStringLiteral("L"));
+    const Handle line = p.addPolyline(layer, {QPointF(1, 1), QPointF(2, 2)});
+    const QByteArray good = EncodePicture(p);
+    ASSERT_EQ(DecodeError(good).number, 0);
+
+    struct Case {
+        const char *what;
+        std::function<void(QByteArray &)> change;
+        const char *expect;
+    };
+    const auto putU32 = [](QByteArray &b, qsizetype at, quint32 v) { qToLittleEndian(v, b.data() + at); };
+    // Layout: 48-byte header, top list (1 handle), then records.
+    const qsizetype firstRecord = 48 + 4;
+    const Case cases[] = {
+        {"huge object count", [&](QByteArray &b) { putU32(b, 40, 0x7FFFFFFF); }, "more objects"},
+        {"huge top-level count", [&](QByteArray &b) { putU32(b, 44, 0x40000000); }, "more objects"},
+        {"record longer than the file", [&](QByteArray &b) { putU32(b, firstRecord, 0x7FFFFFF0); },
+         "larger than the file"},
+        {"newer format", [&](QByteArray &b) { b[8] = 2; }, "newer version"},
+        {"negative size", [&](QByteArray &b) { qToLittleEndian<double>(-5.0, b.data() + 16); }, "size"},
+        {"top level names an unknown object", [&](QByteArray &b) { putU32(b, 48, 999); }, "unknown object"},
+        {"layer lists itself",
+         [&](QByteArray &b) {
+             // The layer's member list holds the polyline's handle as its last 4 bytes.
+             const qsizetype layerRecordEnd =
+                 firstRecord + 4 + qFromLittleEndian<quint32>(b.constData() + firstRecord);
+             putU32(b, layerRecordEnd - 4, quint32(layer));
+         },
+         "damaged"},
+        {"NaN vertex",
+         [&](QByteArray &b) {
+             const qsizetype at = b.size() - 12 - 1 - 8; // last vertex x, before the level count
+             qToLittleEndian<float>(std::numeric_limits<float>::quiet_NaN(), b.data() + at);
+         },
+         "impossible coordinate"},
+    };
+    (void)line;
+    for (const Case &c : cases) {
+        QByteArray bad = good;
+        c.change(bad);
+        Reseal(bad);
+        const Error e = DecodeError(bad);
+        EXPECT_EQ(e.number, err::kBadFileFormat) << c.what;
+        EXPECT_TRUE(e.description.contains(QLatin1String(c.expect)))
+            << c.what << ": " << e.description.toStdString();
+    }
+}
+
+TEST(PictureFile, ForeignFilesAreRefused)
+{
+    const QByteArray foreign[] = {QByteArray(),
+                                  QByteArray("GIF89a......................................................"),
+                                  PngBytes(), QByteArray(100, '\0')};
+    for (const QByteArray &b : foreign)
+        EXPECT_EQ(DecodeError(b).number, err::kBadFileFormat);
+}
