@@ -72,8 +72,9 @@ FittedPicture FitPictureToBox(QSizeF natural, float W, float H)
 std::shared_ptr<const PagePicture> PictureFromMetafile(const canvas::WmfPicture &wmf)
 {
     const QSizeF inches = wmf.sizeInches();
-    return PagePicture::fromDrawing(inches * kTwipsPerInch,
-                                    [wmf](QPainter &painter, const QRectF &target) { wmf.play(painter, target); });
+    return PagePicture::fromDrawing(inches * kTwipsPerInch, [wmf](QPainter &painter, const QRectF &target) {
+        wmf.play(painter, target);
+    });
 }
 
 std::shared_ptr<const PagePicture> BuiltInHeaderPicture()
@@ -149,7 +150,7 @@ void SetupWorksheetPicture(Worksheet &ws, const QString &path)
         if (!d.PictureVisible)
             return;
         ws.picImageContainer.top = page::kTopRow;
-        ws.picImageContainer.left = d.PictureLeft                       ? page::kPictureLeftEdge
+        ws.picImageContainer.left = d.PictureLeft                      ? page::kPictureLeftEdge
                                     : ws.mbytOrientation == kLandscape ? page::kLandscapePictureRightEdge
                                                                        : page::kPortraitPictureRightEdge;
     });

@@ -28,7 +28,9 @@ void WordListLayout(Worksheet &ws)
     });
     const bool portrait = ws.mbytOrientation == kPortrait;
     const int columns = portrait ? 4 : 5;
-    const auto edge = [&](int c) { return portrait ? kPortraitColumns[size_t(c)] : kLandscapeColumns[size_t(c)]; };
+    const auto edge = [&](int c) {
+        return portrait ? kPortraitColumns[size_t(c)] : kLandscapeColumns[size_t(c)];
+    };
     const double bottom = portrait ? kPortraitListBottom : kLandscapeListBottom;
     const int rows = (n + columns - 1) / columns;
 

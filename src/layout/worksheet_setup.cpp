@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "content/riddles.h"
 #include "layout/header_picture.h"
 #include "layout/line_wrap.h"
 #include "layout/page_geometry.h"
@@ -16,6 +17,12 @@ namespace kartavel {
 
 namespace {
 const QString kModule = QStringLiteral("modWorksheetSetup");
+}
+
+AutoInsertSources::AutoInsertSources()
+    : RandomRiddle(&kartavel::RandomRiddle), RandomQuotation(&kartavel::RandomQuotation),
+      RandomCustomQuote(&kartavel::RandomCustomQuote), Today([] { return QDate::currentDate(); })
+{
 }
 
 AutoInsertSources &AutoInsert()
@@ -51,10 +58,10 @@ void SetupForm(Worksheet &ws)
             ws.window.width = page::kLandscapeWindowWidth;
             ws.window.height = page::kWindowHeight;
             ws.picControlPanel = {0, 0, page::kControlPanelWidth, page::kLandscapeControlPanelHeight, true};
-            ws.picWorksheet = {page::kControlPanelWidth, 0, page::kLandscapePageWidth, page::kLandscapePageHeight,
-                               true};
-            ws.picBottomFrame = {page::kControlPanelWidth, page::kLandscapePageHeight, page::kLandscapePageWidth,
-                                 page::kBottomFrameHeight, true};
+            ws.picWorksheet = {page::kControlPanelWidth, 0, page::kLandscapePageWidth,
+                               page::kLandscapePageHeight, true};
+            ws.picBottomFrame = {page::kControlPanelWidth, page::kLandscapePageHeight,
+                                 page::kLandscapePageWidth, page::kBottomFrameHeight, true};
         });
     }
 }
@@ -216,7 +223,8 @@ void SetupWorksheetHeader(Worksheet &ws)
         f[6].setWidth(c.textWidth);
     });
     es.step(8, [&] {
-        const double top = pictureShown ? ws.picImageContainer.top + ws.picImageContainer.height + 60 : y6 + 60;
+        const double top =
+            pictureShown ? ws.picImageContainer.top + ws.picImageContainer.height + 60 : y6 + 60;
         ws.mlngPageTop = qint32(std::lround(top));
     });
     es.step(9, [&] {

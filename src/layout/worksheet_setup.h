@@ -9,13 +9,14 @@ namespace kartavel {
 
 class Worksheet;
 
-// Where the automatic header comment and date come from. The program wires
-// the riddle and quotation draws at start-up; tests fix them and the date.
+// Where the automatic header comment and date come from: the riddle and
+// quotation draws and today's date. Tests fix them.
 struct AutoInsertSources {
     std::function<QString()> RandomRiddle;
     std::function<QString()> RandomQuotation;
     std::function<QString()> RandomCustomQuote;
-    std::function<QDate()> Today = [] { return QDate::currentDate(); };
+    std::function<QDate()> Today;
+    AutoInsertSources();
 };
 AutoInsertSources &AutoInsert();
 

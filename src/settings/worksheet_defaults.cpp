@@ -28,7 +28,8 @@ WorksheetDefaultsData &WorksheetDefaults()
 
 namespace {
 template <typename T, typename Conv>
-void ReadInto(ErrorScope &es, const QString &suffix, const QString &name, T &field, const T &fallback, Conv conv)
+void ReadInto(ErrorScope &es, const QString &suffix, const QString &name, T &field, const T &fallback,
+              Conv conv)
 {
     es.step([&] {
         ReadSetting(SettingsRoot() + suffix, name);
@@ -69,7 +70,8 @@ void QueryRegistryWorksheet()
     ReadInto(es, key::kAutoInsert, QStringLiteral("AutoDate"), d.AutoDate, false, ToFlag);
     ReadInto(es, key::kAutoInsert, QStringLiteral("AutoQuote"), d.AutoQuote, true, ToFlag);
     ReadInto(es, key::kAutoInsert, QStringLiteral("Comments"), d.Comments, QStringLiteral("Riddle"), ToText);
-    ReadInto(es, key::kAutoInsert, QStringLiteral("DateField"), d.DateField, QStringLiteral("Field 2"), ToText);
+    ReadInto(es, key::kAutoInsert, QStringLiteral("DateField"), d.DateField, QStringLiteral("Field 2"),
+             ToText);
 }
 
 } // namespace kartavel

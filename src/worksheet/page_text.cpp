@@ -9,7 +9,10 @@ namespace kartavel {
 QFont PageQFont(const PageFont &font, double scale)
 {
     QFont f(font.name);
-    f.setPixelSize(std::max(1, int(std::lround(font.size * kTwipsPerPoint * scale))));
+    // A stored size can be anything; the font stays between one twip and
+    // about 800 points so that measuring and drawing stay sane.
+    const double twips = font.size * kTwipsPerPoint * scale;
+    f.setPixelSize(std::isfinite(twips) ? int(std::lround(std::clamp(twips, 1.0, kMaxFontTwips))) : 1);
     f.setBold(font.bold);
     f.setItalic(font.italic);
     f.setHintingPreference(QFont::PreferNoHinting);

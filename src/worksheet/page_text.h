@@ -23,6 +23,7 @@ struct PageFont {
 
 inline constexpr double kTwipsPerPoint = 20.0;
 inline constexpr double kTwipsPerInch = 1440.0;
+inline constexpr double kMaxFontTwips = 16000.0;
 
 // The font at `scale` times its page size, in units of twips.
 QFont PageQFont(const PageFont &font, double scale = 1.0);

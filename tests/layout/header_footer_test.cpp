@@ -61,11 +61,8 @@ TEST_F(HeaderLayoutTest, RowsTakeTheirTallestShownField)
         float dateSize;
     };
     const Case cases[] = {
-        {"name only", {0}, 6, 6},
-        {"date only", {1}, 6, 6},
-        {"name larger", {0, 1}, 12, 6},
-        {"date larger", {0, 1}, 6, 14},
-        {"class and title", {2, 4}, 6, 6},
+        {"name only", {0}, 6, 6},       {"date only", {1}, 6, 6},          {"name larger", {0, 1}, 12, 6},
+        {"date larger", {0, 1}, 6, 14}, {"class and title", {2, 4}, 6, 6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,7 +72,9 @@ TEST_F(HeaderLayoutTest, RowsTakeTheirTallestShownField)
         put(key::kFont, QStringLiteral("Header1"), QString::number(c.dateSize));
         Worksheet &ws = newWorksheet();
         const auto &f = ws.lblHeaderTextFields;
-        const auto shown = [&](int i) { return std::find(c.shown.begin(), c.shown.end(), i) != c.shown.end(); };
+        const auto shown = [&](int i) {
+            return std::find(c.shown.begin(), c.shown.end(), i) != c.shown.end();
+        };
 
         const bool row1 = shown(0) || shown(1);
         const double y2 = row1 ? 420 + std::max(f[0].height(), f[1].height()) + 15 : 435;
@@ -122,8 +121,8 @@ TEST_F(HeaderLayoutTest, ColumnsFollowOrientationAndPicture)
         double leftX, rightX, ruleRight, textWidth;
     };
     const Case cases[] = {
-        {0, "1", "0", 540, 2480, 3575, 2855}, {0, "1", "1", 2500, 4440, 5580, 2855},
-        {0, "0", "0", 540, 2880, 5580, 5000}, {1, "1", "0", 540, 2480, 5375, 4775},
+        {0, "1", "0", 540, 2480, 3575, 2855},  {0, "1", "1", 2500, 4440, 5580, 2855},
+        {0, "0", "0", 540, 2880, 5580, 5000},  {1, "1", "0", 540, 2480, 5375, 4775},
         {1, "1", "1", 2500, 4440, 7380, 4775}, {1, "0", "1", 540, 2880, 7380, 7380},
     };
     for (const Case &c : cases) {
@@ -210,4 +209,30 @@ TEST_F(HeaderLayoutTest, UnknownOrientationLeavesTheFooter)
     SetupWorksheetFooter(ws);
     EXPECT_DOUBLE_EQ(ws.linFooter.y1, 1234);
     EXPECT_FALSE(anyReport());
+}
+
+// Font sizes from the settings can be anything; the page stays measurable.
+// A header taller than the page leaves no room for the map: the frame cannot
+// take a negative height, which is reported, and set-up goes on.
+TEST_F(HeaderLayoutTest, AbsurdFontSizesStayBounded)
+{
+    struct Case {
+        const char *size;
+        double minHeight, maxHeight;
+        bool frameReported;
+    };
+    for (const Case &c :
+         {Case{"100000", 16000, 20000, true}, Case{"-5", 0, 5, false}, Case{"0", 0, 5, false}}) {
+        SCOPED_TRACE(c.size);
+        raw().clear();
+        boxes.clear();
+        put(key::kFont, QStringLiteral("Header0"), QString::fromLatin1(c.size));
+        Worksheet &ws = newWorksheet();
+        EXPECT_GE(ws.lblHeaderTextFields[0].height(), c.minHeight);
+        EXPECT_LE(ws.lblHeaderTextFields[0].height(), c.maxHeight);
+        EXPECT_EQ(anyReport(), c.frameReported);
+        for (const BoxRequest &b : boxes)
+            EXPECT_TRUE(b.text.contains(QStringLiteral("Procedure: AdjustLayout"))) << b.text.toStdString();
+        ResetWorksheetGlobals();
+    }
 }

@@ -20,9 +20,12 @@ TEST(FitPictureToBox, LargestPictureOfTheSameShapeCentred)
         float fitW, fitH, left, top;
     };
     const Case cases[] = {
-        {100, 100, 1290, 1290, 307.5f, 0},   {3000, 500, 1905, 317.5f, 0, 486.25f},
-        {1000, 2000, 645, 1290, 630, 0},     {1905, 1290, 1905, 1290, 0, 0},
-        {1901, 1287, 1905, 1289.7081f, 0, 0.14595f}, {4000, 100, 1905, 47.625f, 0, 621.1875f},
+        {100, 100, 1290, 1290, 307.5f, 0},
+        {3000, 500, 1905, 317.5f, 0, 486.25f},
+        {1000, 2000, 645, 1290, 630, 0},
+        {1905, 1290, 1905, 1290, 0, 0},
+        {1901, 1287, 1905, 1289.7081f, 0, 0.14595f},
+        {4000, 100, 1905, 47.625f, 0, 621.1875f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
@@ -41,8 +44,9 @@ TEST(FitPictureToBox, PictureWithoutSizeIsInvalid)
 
 namespace {
 // A 1 × 1 GIF: Qt reads GIFs but does not write them.
-const QByteArray kTinyGif = QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c000000000100"
-                                                "01000002024401003b");
+const QByteArray kTinyGif =
+    QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c000000000100"
+                        "01000002024401003b");
 
 class HeaderPictureTest : public WorksheetFixture {
 protected:
@@ -128,7 +132,8 @@ TEST_F(HeaderPictureTest, BadPictureFilesRaiseClearErrors)
         {writeBytes(QStringLiteral("text.jpg"), "this is not a picture"), err::kInvalidPicture},
         {writeBytes(QStringLiteral("cut.gif"), kTinyGif.left(12)), err::kInvalidPicture},
         {writeBytes(QStringLiteral("huge.bmp"), hugeBmp), err::kInvalidPicture},
-        {writeBytes(QStringLiteral("clip.wmf"), "\xd7\xcd\xc6\x9a then nothing useful"), err::kInvalidPicture},
+        {writeBytes(QStringLiteral("clip.wmf"), "\xd7\xcd\xc6\x9a then nothing useful"),
+         err::kInvalidPicture},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());

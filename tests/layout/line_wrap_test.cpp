@@ -16,8 +16,8 @@ PageLabel Field(const QString &text, double width, bool visible = true)
     return field;
 }
 
-const QString kRiddle =
-    QStringLiteral("Why did the map go to school? Because it wanted to find its way in life, one country at a time.");
+const QString kRiddle = QStringLiteral(
+    "Why did the map go to school? Because it wanted to find its way in life, one country at a time.");
 } // namespace
 
 TEST(LineWrap, ShortTextStaysOneLine)

@@ -185,9 +185,10 @@ TEST_F(PageRenderingTest, FullPortraitWorksheet)
     put(key::kPicture, QStringLiteral("PicturePath"), globe());
     Worksheet &ws = newWorksheet();
     putMap(ws);
-    const QStringList names{QStringLiteral("Amazon"),   QStringLiteral("Andes"),  QStringLiteral("Nile"),
-                            QStringLiteral("Himalaya"), QStringLiteral("Danube"), QStringLiteral("Alps"),
-                            QStringLiteral("Mississippi"), QStringLiteral("Rockies"), QStringLiteral("Yangtze")};
+    const QStringList names{
+        QStringLiteral("Amazon"),      QStringLiteral("Andes"),   QStringLiteral("Nile"),
+        QStringLiteral("Himalaya"),    QStringLiteral("Danube"),  QStringLiteral("Alps"),
+        QStringLiteral("Mississippi"), QStringLiteral("Rockies"), QStringLiteral("Yangtze")};
     ws.mintPlaceNameCount = qint16(names.size());
     for (int k = 1; k <= names.size(); ++k) {
         ws.lblWordList(k).setCaption(names[k - 1]);

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "content/riddles.h"
 #include "layout/worksheet_setup.h"
 #include "worksheet_fixture.h"
 
@@ -89,8 +90,8 @@ TEST_F(WorksheetSetupTest, AutoQuoteDrawsFromTheChosenSource)
     };
     const QString fallback = QStringLiteral("Why didn't the ocean say hello? Because it waves.");
     const Case cases[] = {
-        {"Riddle", "1", kFixedRiddle},   {"Quotation", "1", kFixedQuotation}, {"Custom", "1", kFixedCustom},
-        {"Limerick", "1", fallback},     {"Riddle", "0", fallback},
+        {"Riddle", "1", kFixedRiddle}, {"Quotation", "1", kFixedQuotation}, {"Custom", "1", kFixedCustom},
+        {"Limerick", "1", fallback},   {"Riddle", "0", fallback},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.comments << c.autoQuote);
@@ -160,4 +161,13 @@ TEST_F(WorksheetSetupTest, CascadingWindowsKeepTheirPlace)
     EXPECT_DOUBLE_EQ(ws.window.left, 1200);
     EXPECT_DOUBLE_EQ(ws.window.top, 800);
     EXPECT_DOUBLE_EQ(ws.picWorksheet.height, 8295 - 420);
+}
+
+// Out of the box the header draws from the built-in lists and stamps today.
+TEST(AutoInsertSources, DrawFromTheBuiltInListsAndToday)
+{
+    const AutoInsertSources sources;
+    EXPECT_TRUE(BuiltInRiddles().contains(sources.RandomRiddle()));
+    EXPECT_TRUE(BuiltInQuotations().contains(sources.RandomQuotation()));
+    EXPECT_EQ(sources.Today(), QDate::currentDate());
 }

@@ -48,8 +48,13 @@ TEST_F(WorksheetDefaultsTest, NoWorksheetKeyGivesTheBuiltInPage)
     EXPECT_FALSE(d.PictureLeft);
     EXPECT_TRUE(d.PicturePath.isEmpty());
     EXPECT_EQ(d.Font, QStringLiteral("Arial"));
-    const char *texts[] = {"Name:", "Date:", "Class:", "Teacher:", "Map",
-                           "Why didn't the ocean say hello? Because it waves.", "Complete the Activity."};
+    const char *texts[] = {"Name:",
+                           "Date:",
+                           "Class:",
+                           "Teacher:",
+                           "Map",
+                           "Why didn't the ocean say hello? Because it waves.",
+                           "Complete the Activity."};
     const bool visible[] = {true, true, false, false, true, false, false};
     const float sizes[] = {6, 6, 6, 6, 9.75f, 4.5f, 5.25f};
     for (int i = 0; i < kHeaderFieldCount; ++i) {

@@ -29,9 +29,9 @@ protected:
 TEST_F(MapFrameTest, WorkspaceLimitsFollowListFooterAndOrientation)
 {
     Worksheet &ws = newWorksheet();
-    ASSERT_EQ(ws.mlngPageTop, 420 + qRound(std::max(ws.lblHeaderTextFields[0].height(),
-                                                    ws.lblHeaderTextFields[1].height())) +
-                                  15 + 15 + qRound(ws.lblHeaderTextFields[4].height()) + 15 + 15 + 15 + 60);
+    ASSERT_EQ(ws.mlngPageTop,
+              420 + qRound(std::max(ws.lblHeaderTextFields[0].height(), ws.lblHeaderTextFields[1].height())) +
+                  15 + 15 + qRound(ws.lblHeaderTextFields[4].height()) + 15 + 15 + 15 + 60);
     struct Case {
         bool includeList;
         quint8 orientation;
@@ -279,7 +279,8 @@ TEST_F(MapFrameTest, PlaceNamesListFillsColumnsAboveTheFooter)
         EXPECT_DOUBLE_EQ(ws.lblNumber(1).right(), 640);
         EXPECT_DOUBLE_EQ(ws.lblNumber(c.lastColumnStart).top, ws.lblNumber(1).top);
         EXPECT_DOUBLE_EQ(ws.lblNumber(c.lastColumnStart).right(), c.lastEdge);
-        EXPECT_DOUBLE_EQ(ws.lblNumber(c.names).bottom(), ws.lblNumber(1).top + (c.names - c.lastColumnStart + 1) * h);
+        EXPECT_DOUBLE_EQ(ws.lblNumber(c.names).bottom(),
+                         ws.lblNumber(1).top + (c.names - c.lastColumnStart + 1) * h);
         EXPECT_EQ(ws.lblNumber(c.names).caption(), QStringLiteral("%1.").arg(c.names));
         EXPECT_DOUBLE_EQ(ws.lblWordList(c.names).left, ws.lblNumber(c.names).right() + 30);
         EXPECT_DOUBLE_EQ(ws.linHorizontal(c.names).x2 - ws.linHorizontal(c.names).x1, 800);
