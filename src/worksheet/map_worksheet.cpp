@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -395,11 +396,51 @@ QWidget *frmMap::buildMapTab()
     g->addWidget(cmdFitFrame, 4, 0, 1, 3);
     g->setRowStretch(5, 1);
 
-    // Zoom, pan, orientation and the frame commands come with the frame module.
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{HScroll1, cmdPan[0], cmdPan[1], cmdPan[2], cmdPan[3],
-                                          optOrientation[0], optOrientation[1], cmdMaxFrameSize, cmdFitFrame})
-        w->setEnabled(false);
+    // The thumb dragged zooms as it goes; the value set on release is kept.
+    HScroll1->setTracking(false);
+    connect(HScroll1, &QScrollBar::valueChanged, this, [this](int v) {
+        ZoomFrame(mWs, v, false);
+        pageChanged();
+    });
+    connect(HScroll1, &QScrollBar::sliderMoved, this, [this](int v) {
+        ZoomFrame(mWs, v, true);
+        pageChanged();
+    });
+    auto *repeat = new QTimer(this);
+    for (int i = 0; i < 4; ++i) {
+        const auto button = PanButton(i);
+        connect(cmdPan[size_t(i)], &QPushButton::pressed, this, [this, repeat, button] {
+            mWs.mblnPanReleased = false;
+            repeat->disconnect();
+            connect(repeat, &QTimer::timeout, this, [this, repeat, button] {
+                PanMap(mWs, button, kPanRepeatStep);
+                repeat->start(kPanRepeatIntervalMs);
+            });
+            repeat->start(kPanRepeatDelayMs);
+        });
+        connect(cmdPan[size_t(i)], &QPushButton::released, this, [this, repeat] {
+            mWs.mblnPanReleased = true;
+            repeat->stop();
+        });
+        connect(cmdPan[size_t(i)], &QPushButton::clicked, this,
+                [this, button] { PanMap(mWs, button, kPanClickStep); });
+    }
+    for (int i = 0; i < 2; ++i) {
+        connect(optOrientation[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (!on)
+                return;
+            ChangeOrientation(mWs, quint8(i));
+            pageChanged();
+        });
+    }
+    connect(cmdMaxFrameSize, &QPushButton::clicked, this, [this] {
+        MaxFrameSize(mWs);
+        pageChanged();
+    });
+    connect(cmdFitFrame, &QPushButton::clicked, this, [this] {
+        FitFrameToMap(mWs);
+        pageChanged();
+    });
     return page;
 }
 
@@ -752,6 +793,15 @@ int frmMap::FindLayer(const QString &name)
 {
     mWs.mdMap.setCurrent(kSearchStart);
     return mWs.mdMap.FindObjectTags(name, QStringLiteral("Layer"), canvas::Canvas::kFindLayers);
+}
+
+void frmMap::pageChanged()
+{
+    lblZoom->setText(mWs.lblZoom);
+    picWorksheet->setFixedSize(picWorksheet->sizeHint());
+    picWorksheet->update();
+    if (QMdiSubWindow *sub = subWindow())
+        sub->adjustSize();
 }
 
 void frmMap::mapChanged()

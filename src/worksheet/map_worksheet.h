@@ -124,6 +124,8 @@ public:
     int FindLayer(const QString &name);
     // Repaints the map after a change.
     void mapChanged();
+    // The page changed size or layout (zoom caption, orientation, frame).
+    void pageChanged();
 
     // --- control panel ---------------------------------------------------
     QWidget *picControlPanel = nullptr;

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -403,4 +404,37 @@ TEST_F(WorksheetWindowTest, WindowListAndCascade)
     menus->mnuCascade->trigger();
     const QList<QMdiSubWindow *> subs = window->workspace()->subWindowList(QMdiArea::CreationOrder);
     EXPECT_NE(subs[0]->pos(), subs[1]->pos());
+}
+
+TEST_F(WorksheetWindowTest, MapTabZoomsPansAndFitsTheFrame)
+{
+    frmMap *w = openWorld();
+    canvas::Canvas &md = w->mdMap();
+    Worksheet &ws = w->ws();
+    const double baseX = ws.mlngBaseXSize;
+
+    w->HScroll1->setValue(10);
+    EXPECT_EQ(w->lblZoom->text(), QStringLiteral("50%"));
+    EXPECT_DOUBLE_EQ(md.PicXSize(), baseX * 0.5);
+    EXPECT_FLOAT_EQ(ws.msngZoom, 0.5f);
+    w->HScroll1->setValue(20);
+    EXPECT_EQ(w->lblZoom->text(), QStringLiteral("100%"));
+
+    const double y = md.PicYOfs(), x = md.PicXOfs();
+    w->cmdPan[0]->click(); // down
+    EXPECT_DOUBLE_EQ(md.PicYOfs(), y - 100);
+    w->cmdPan[2]->click(); // left
+    EXPECT_DOUBLE_EQ(md.PicXOfs(), x + 100);
+
+    w->cmdMaxFrameSize->click();
+    EXPECT_EQ(md.Width(), ws.mlngMaxFrameWidth);
+    EXPECT_EQ(md.Height(), ws.mlngMaxFrameHeight);
+    w->cmdFitFrame->click();
+    EXPECT_LE(md.Height(), ws.mlngMaxFrameHeight);
+
+    const int portraitWidth = w->picWorksheet->width();
+    w->optOrientation[1]->setChecked(true);
+    EXPECT_EQ(ws.mbytOrientation, 1);
+    EXPECT_GT(w->picWorksheet->width(), portraitWidth);
+    EXPECT_LE(md.Width(), 6840);
 }
