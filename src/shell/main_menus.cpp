@@ -299,8 +299,8 @@ void MainMenus::buildMenus()
     mnuPrinterSetup = mnuFile->addAction(QStringLiteral("Printer Set&up..."), this, &MainMenus::PrinterSetup);
     mnuPrinterSetup->setObjectName(QStringLiteral("mnuPrinterSetup"));
     mnuFile->addSeparator();
-    // Ends at once: nothing asks, open worksheets are discarded.
-    mnuExit = mnuFile->addAction(QStringLiteral("E&xit Program"), qApp, &QCoreApplication::quit);
+    // Ends at once: no window is asked to close, open worksheets are discarded.
+    mnuExit = mnuFile->addAction(QStringLiteral("E&xit Program"), qApp, [] { QCoreApplication::exit(0); });
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
 
     mnuTools = bar->addMenu(QStringLiteral("&Tools"));

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "settings/app_settings.h"
 #include "shell/error_reporting.h"
 #include "shell/main_menus.h"
 #include "util/fonts.h"
@@ -168,6 +169,11 @@ frmMap *OpenMapWorksheet(const QString &entryText, const QString &mapPath, qint6
         QApplication::processEvents();
         if (QMdiSubWindow *sub = window->subWindow()) {
             sub->adjustSize();
+            // The window stands where the page set-up put it unless worksheets cascade.
+            if (!AppSettings().CascadeWorksheets) {
+                const double k = window->logicalDpiX() / 1440.0;
+                sub->move(int(window->ws().window.left * k), int(window->ws().window.top * k));
+            }
             sub->show();
             area->setActiveSubWindow(sub);
         } else {
