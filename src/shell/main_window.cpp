@@ -4,9 +4,16 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 
+#include <QCloseEvent>
+
+#include "content/riddles.h"
+#include "layout/worksheet_setup.h"
 #include "shell/error_reporting.h"
+#include "shell/main_menus.h"
+#include "shell/startup.h"
 #include "shell/splash.h"
 #include "util/utilities.h"
+#include "worksheet/map_worksheet.h"
 
 namespace kartavel {
 
@@ -32,11 +39,40 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), mWorkspace(new QM
     // The current sub-window stays set while another program has the focus,
     // unlike the active one: a worksheet is open all the same.
     SetActiveWorksheetQuery([workspace = mWorkspace] { return workspace->currentSubWindow() != nullptr; });
+
+    SetWorksheetArea(mWorkspace);
+    mMenus = new MainMenus(this, mWorkspace);
+    SetMenus(mMenus);
 }
 
 MainWindow::~MainWindow()
 {
     SetActiveWorksheetQuery({});
+    if (Menus() == mMenus)
+        SetMenus(nullptr);
+    if (WorksheetArea() == mWorkspace)
+        SetWorksheetArea(nullptr);
+}
+
+void MainWindow::Load()
+{
+    MainMenus::LoadSteps steps;
+    steps.userDataFolder = UserDataFolder();
+    steps.programFolder = ProgramFolder();
+    steps.openCustomQuotes = [] { OpenCustomQuotes(UserDataFolder()); };
+    // New worksheets draw their header riddle or quotation from these.
+    AutoInsert().RandomRiddle = RandomRiddle;
+    AutoInsert().RandomQuotation = RandomQuotation;
+    AutoInsert().RandomCustomQuote = RandomCustomQuote;
+    if (const QString line = CommandLineText(); !line.isEmpty())
+        steps.commandLineFile = CommandLineFile(line);
+    mMenus->LoadSequence(steps);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    mWorkspace->closeAllSubWindows();
+    event->accept();
 }
 
 } // namespace kartavel

@@ -7,6 +7,8 @@ class QMdiArea;
 
 namespace kartavel {
 
+class MainMenus;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -14,9 +16,19 @@ public:
     ~MainWindow() override;
 
     QMdiArea *workspace() const { return mWorkspace; }
+    MainMenus *menus() const { return mMenus; }
+
+    // The load sequence: settings, data files, recent files, fonts and the
+    // worksheet named on the command line.
+    void Load();
+
+protected:
+    // Closing the main window closes every worksheet window first.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QMdiArea *mWorkspace;
+    MainMenus *mMenus = nullptr;
 };
 
 } // namespace kartavel

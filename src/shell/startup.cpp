@@ -65,6 +65,7 @@ StartResult Main()
     window->setAttribute(Qt::WA_DeleteOnClose);
     State().mainWindow = window;
     window->showMaximized();
+    window->Load();
 
     // Files handed over during the splash wait open now; later ones as they come.
     if (State().server) {

@@ -1,0 +1,54 @@
+#pragma once
+// The map library as the catalogue sees it: the region categories, the
+// projection suffixes, and the table of map files found in the map folder.
+// Plain data, no widgets, so the rules run headless.
+#include <QString>
+#include <QVector>
+#include <array>
+
+namespace kartavel {
+
+struct MapCategory {
+    QString regionCode; // first two characters of a map file name
+    QString key;
+    QString text;      // what the tree shows
+    QString parentKey; // empty for a top-level node
+};
+
+// The ten categories in the order the tree shows them.
+const std::array<MapCategory, 10> &MapCategories();
+// The category for a region code (compared exactly), or nullptr.
+const MapCategory *CategoryForRegion(const QString &regionCode);
+// True when `text` is the text of one of the category nodes.
+bool IsCategoryText(const QString &text);
+
+// " - Mercator Projection" for "ME" and so on; any other code gives itself.
+QString FullProjection(const QString &code);
+
+// One row of the hidden map table.
+struct MapTableRow {
+    QString displayName; // column 0
+    QString fileName;    // column 1
+    qint64 fileSize = 0; // column 2
+};
+
+// A map file name split into its parts, or nullopt-like `valid == false`
+// when the name does not end in the case-sensitive "mw0".
+struct MapFileName {
+    bool valid = false;
+    QString regionCode;
+    QString projectionCode;
+    QString mapName;
+    QString displayName;
+};
+MapFileName ParseMapFileName(const QString &fileName);
+
+// The map folder beside the program: a folder named "maps" in any letter
+// case, so that a library installed as "Maps" or "MAPS" is found just the
+// same. Empty when there is none.
+QString FindMapFolder(const QString &programFolder);
+
+// Reads the map folder: one row per map file, in name order.
+QVector<MapTableRow> ReadMapTable(const QString &mapFolder);
+
+} // namespace kartavel

@@ -1,0 +1,240 @@
+#include "shell/map_selection.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "shell/error_reporting.h"
+#include "worksheet/map_worksheet.h"
+
+namespace kartavel {
+namespace {
+const QString kModule = QStringLiteral("frmMapSelection");
+constexpr int kKeyRole = Qt::UserRole + 1;
+constexpr qint32 kKeyNotUnique = 35602;
+
+QPixmap DrawFolder(bool open)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(120, 90, 20), 1.5));
+    p.setBrush(QColor(222, 178, 70));
+    QPainterPath back;
+    back.moveTo(3, 8);
+    back.lineTo(12, 8);
+    back.lineTo(15, 11);
+    back.lineTo(29, 11);
+    back.lineTo(29, 27);
+    back.lineTo(3, 27);
+    back.closeSubpath();
+    p.drawPath(back);
+    p.setBrush(QColor(246, 210, 110));
+    if (open) {
+        QPolygonF front{QPointF(7, 15), QPointF(31, 15), QPointF(27, 27), QPointF(3, 27)};
+        p.drawPolygon(front);
+    } else {
+        p.drawRect(QRectF(3, 14, 26, 13));
+    }
+    return pm;
+}
+
+QPixmap DrawLeaf()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A small map sheet: sea, a coast and a grid line.
+    p.setPen(QPen(QColor(60, 60, 60), 1.2));
+    p.setBrush(QColor(190, 220, 245));
+    p.drawRect(QRectF(4, 5, 24, 22));
+    p.setBrush(QColor(150, 200, 120));
+    QPainterPath land;
+    land.moveTo(6, 10);
+    land.cubicTo(12, 6, 16, 14, 20, 10);
+    land.cubicTo(25, 8, 26, 18, 22, 22);
+    land.cubicTo(17, 25, 10, 20, 7, 23);
+    land.closeSubpath();
+    p.setPen(QPen(QColor(40, 90, 40), 1));
+    p.drawPath(land);
+    p.setPen(QPen(QColor(90, 90, 160), 0.8, Qt::DotLine));
+    p.drawLine(QPointF(4, 16), QPointF(28, 16));
+    p.drawLine(QPointF(16, 5), QPointF(16, 27));
+    return pm;
+}
+
+// Restores the pointer however GetMap ends.
+struct BusyPointer {
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
+} // namespace
+
+QIcon CatalogueIcon(const QString &key)
+{
+    if (key == QLatin1String("Closed"))
+        return QIcon(DrawFolder(false));
+    if (key == QLatin1String("Open"))
+        return QIcon(DrawFolder(true));
+    return QIcon(DrawLeaf());
+}
+
+frmMapSelection::frmMapSelection(const QString &programFolder, QWidget *parent)
+    : QDialog(parent), mProgramFolder(programFolder)
+{
+    setObjectName(QStringLiteral("frmMapSelection"));
+    setWindowTitle(QStringLiteral("Map Selection"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    mClosed = CatalogueIcon(QStringLiteral("Closed"));
+    mOpen = CatalogueIcon(QStringLiteral("Open"));
+    mLeaf = CatalogueIcon(QStringLiteral("Leaf"));
+
+    tvwMaps = new QTreeWidget(this);
+    tvwMaps->setObjectName(QStringLiteral("tvwMaps"));
+    tvwMaps->setHeaderHidden(true);
+    tvwMaps->setColumnCount(1);
+    tvwMaps->setIconSize(QSize(16, 16));
+    tvwMaps->setMinimumSize(360, 380);
+    tvwMaps->setToolTip(QStringLiteral("Choose a map, then click OK."));
+
+    lblMessage = new QLabel(this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setWordWrap(true);
+    lblMessage->setStyleSheet(QStringLiteral("color: #a00000;"));
+    lblMessage->hide();
+
+    auto *buttons = new QDialogButtonBox(this);
+    cmdOK = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tvwMaps);
+    layout->addWidget(lblMessage);
+    layout->addWidget(buttons);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmMapSelection::GetMap);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::hide);
+    connect(tvwMaps, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *, int) { GetMap(); });
+    connect(tvwMaps, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        if (IsCategoryText(item->text(0)))
+            item->setIcon(0, mOpen);
+    });
+    connect(tvwMaps, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
+        if (IsCategoryText(item->text(0)))
+            item->setIcon(0, mClosed);
+    });
+
+    GetFiles();
+    adjustSize();
+}
+
+QTreeWidgetItem *frmMapSelection::addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,
+                                          const QIcon &icon)
+{
+    if (mNodes.contains(key))
+        Raise(kKeyNotUnique, QStringLiteral("Key is not unique in collection"));
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvwMaps);
+    item->setText(0, text);
+    item->setData(0, kKeyRole, key);
+    item->setIcon(0, icon);
+    mNodes.insert(key, item);
+    return item;
+}
+
+void frmMapSelection::TreeViewStructuree()
+{
+    ErrorScope es(kModule, QStringLiteral("TreeViewStructuree"));
+    for (const MapCategory &c : MapCategories()) {
+        es.step([&] { addNode(mNodes.value(c.parentKey), c.key, c.text, mClosed); });
+    }
+}
+
+void frmMapSelection::GetFiles()
+{
+    ErrorScope es(kModule, QStringLiteral("GetFiles"));
+    es.step(1, [&] { TreeViewStructuree(); });
+    es.step(2, [&] {
+        mMapFolder = FindMapFolder(mProgramFolder);
+        mTable = ReadMapTable(mMapFolder);
+    });
+    for (const MapTableRow &row : std::as_const(mTable)) {
+        const MapFileName parsed = ParseMapFileName(row.fileName);
+        const MapCategory *category = CategoryForRegion(parsed.regionCode);
+        if (!category)
+            continue; // the row stays in the table without a node
+        es.step(3, [&] { addNode(mNodes.value(category->key), row.displayName, row.displayName, mLeaf); });
+    }
+    const QString message = libraryMessage();
+    lblMessage->setText(message);
+    lblMessage->setVisible(!message.isEmpty());
+}
+
+QString frmMapSelection::libraryMessage() const
+{
+    const QString expected = QDir::toNativeSeparators(mProgramFolder + QStringLiteral("/maps"));
+    if (mMapFolder.isEmpty()) {
+        return QStringLiteral("The map library was not found. Maps are read from the folder \"%1\"; "
+                              "reinstall the program to restore it.")
+            .arg(expected);
+    }
+    if (mTable.isEmpty()) {
+        return QStringLiteral("The map folder \"%1\" holds no maps (files ending in .mw0); "
+                              "reinstall the program to restore them.")
+            .arg(QDir::toNativeSeparators(mMapFolder));
+    }
+    return {};
+}
+
+bool frmMapSelection::selectNode(const QString &key)
+{
+    QTreeWidgetItem *item = mNodes.value(key);
+    if (!item)
+        return false;
+    tvwMaps->setCurrentItem(item);
+    return true;
+}
+
+void frmMapSelection::GetMap()
+{
+    ErrorScope es(kModule, QStringLiteral("GetMap"));
+    QTreeWidgetItem *item = tvwMaps->currentItem();
+    if (!item || IsCategoryText(item->text(0)))
+        return;
+    const QString nodeText = item->text(0);
+
+    hide();
+    QApplication::processEvents();
+    BusyPointer busy;
+
+    QString mapPath;
+    qint64 mapSize = 0;
+    es.step(5, [&] {
+        for (const MapTableRow &row : std::as_const(mTable)) {
+            if (row.displayName == nodeText) {
+                mapPath = QDir(mMapFolder).filePath(row.fileName);
+                mapSize = row.fileSize;
+                break;
+            }
+        }
+    });
+    es.step(3, [&] { OpenMapWorksheet(nodeText, mapPath, mapSize); });
+}
+
+} // namespace kartavel

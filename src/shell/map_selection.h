@@ -1,0 +1,61 @@
+#pragma once
+// The map catalogue dialog: the map library as a tree of regions, from which
+// every new worksheet starts. Built once per run and hidden, not destroyed,
+// after OK and Cancel.
+#include <QDialog>
+#include <QHash>
+#include <QIcon>
+#include <QVector>
+
+#include "shell/map_catalogue.h"
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kartavel {
+
+class frmMapSelection : public QDialog {
+    Q_OBJECT
+public:
+    // `programFolder` is where the map folder is looked for.
+    explicit frmMapSelection(const QString &programFolder, QWidget *parent = nullptr);
+
+    void TreeViewStructuree();
+    void GetFiles();
+    // Creates a worksheet from the selected map node; does nothing for a
+    // category node (the dialog stays open).
+    void GetMap();
+
+    // The hidden table: one row per map file, in listing order.
+    const QVector<MapTableRow> &mapTable() const { return mTable; }
+    QTreeWidgetItem *node(const QString &key) const { return mNodes.value(key); }
+    // Selects the node with this key (for tests and the keyboard).
+    bool selectNode(const QString &key);
+
+    // The folder the maps were read from (empty when none was found).
+    const QString &mapFolder() const { return mMapFolder; }
+    // What the dialog says about the library; empty when maps were found.
+    QString libraryMessage() const;
+
+    QTreeWidget *tvwMaps = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QLabel *lblMessage = nullptr;
+
+private:
+    QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,
+                             const QIcon &icon);
+
+    QString mProgramFolder;
+    QString mMapFolder;
+    QVector<MapTableRow> mTable;
+    QHash<QString, QTreeWidgetItem *> mNodes;
+    QIcon mClosed, mOpen, mLeaf;
+};
+
+// The node pictures, drawn here: a closed folder, an open folder, a map sheet.
+QIcon CatalogueIcon(const QString &key);
+
+} // namespace kartavel

@@ -1,0 +1,201 @@
+#pragma once
+// The worksheet window: one worksheet document (Worksheet) shown as its page
+// beside the control panel that edits it, inside the main window's MDI area.
+//
+// The document holds the state; the window holds the real widgets of the
+// control panel and forwards the user's changes. Control names follow the
+// program's naming (lstMapLayers, cboLineWidth, imgcboColors(i), ...).
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "canvas/canvas.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QMdiArea;
+class QMdiSubWindow;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTabWidget;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+
+namespace kartavel {
+
+class Worksheet;
+class SwatchCombo;
+class frmMap;
+
+// The steps of a worksheet's set-up that other modules provide; each runs
+// when it has been registered, in the order of the set-up.
+struct WorksheetSetupSteps {
+    std::function<void(Worksheet &)> SetWordListFont;
+    std::function<void(Worksheet &)> FillSymbolGrid;
+    std::function<void(Worksheet &)> ApplyWorksheetRecord;
+    std::function<void(Worksheet &)> SetupPictureForSavedWorksheet;
+    std::function<void(Worksheet &)> AnswerKeyView;
+};
+WorksheetSetupSteps &SetupSteps();
+
+// The area worksheet windows open in (the main window's MDI area).
+void SetWorksheetArea(QMdiArea *area);
+QMdiArea *WorksheetArea();
+
+// The window of the active worksheet, or nullptr.
+frmMap *ActiveMapWindow();
+// The window showing a document, or nullptr once it has closed.
+frmMap *WindowOf(const Worksheet *ws);
+
+// Creates worksheet number n from a catalogue entry: the window, its
+// caption "Map Worksheet n:  <text>", the map picture (when `mapPath` is
+// not empty) and its layout, then shows it.
+frmMap *OpenMapWorksheet(const QString &entryText, const QString &mapPath, qint64 mapFileSize);
+
+// Restores the pointer and re-enables the window however a feature
+// operation ends.
+class FeatureBracket {
+public:
+    FeatureBracket(frmMap &window, const QString &layer);
+    ~FeatureBracket();
+    FeatureBracket(const FeatureBracket &) = delete;
+    FeatureBracket &operator=(const FeatureBracket &) = delete;
+    // The closing search also shows the frame (ObjStatus 3).
+    void showFrameOnClose() { mShowFrame = true; }
+    // Whether the feature's layer was found (the operation has something to act on).
+    bool found() const { return mFound; }
+
+private:
+    frmMap &mWindow;
+    bool mShowFrame = false;
+    bool mFound = false;
+};
+
+class frmMap : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmMap(Worksheet &ws, QWidget *parent = nullptr);
+    ~frmMap() override;
+
+    Worksheet &ws() const { return mWs; }
+    QMdiSubWindow *subWindow() const;
+
+    // Window load: quiet handlers, the newest worksheet active, a set-up path.
+    void Load();
+    void SetupNewWorksheet();
+    void SetupSavedWorksheet();
+    void SetupControlPanel();
+    void LoadWordListControls();
+    // The window closes: the active worksheet is cleared; its list entry stays.
+    void Unload();
+
+    // The canvas holding the map.
+    canvas::Canvas &mdMap() const;
+    void LoadPicture(const QString &path);
+    void LoadMap();
+    void LoadSavedMap();
+    void GetHandles();
+    void FillFeatureList();
+    // Shows the listed features that are checked and hides the others.
+    void ShowCheckedFeatures();
+    void MapColors();
+    void MapLineStyle();
+
+    // Control-panel handlers.
+    void lstMapLayers_ItemCheck(QListWidgetItem *item);
+    void lstMapLayers_Click();
+    void cboLineWidth_Click();
+    void SSTab1_Click(int tab);
+
+    // Puts every drawing tool button back up and disarms click-to-place tools.
+    void ReleaseDrawingTools();
+
+    // Makes the layer tagged `name` = "Layer" current (Current 5, then the
+    // layer search); answers the canvas's count, 0 when the map has none.
+    int FindLayer(const QString &name);
+    // Repaints the map after a change.
+    void mapChanged();
+    // The page changed size or layout (zoom caption, orientation, frame).
+    void pageChanged();
+
+    // --- control panel ---------------------------------------------------
+    QWidget *picControlPanel = nullptr;
+    QLabel *lblView = nullptr;
+    QToolBar *Toolbar1 = nullptr;
+    QTabWidget *SSTab1 = nullptr;
+    std::array<QWidget *, 6> fraTab{};
+
+    // "Map"
+    QScrollBar *HScroll1 = nullptr;
+    QLabel *lblZoom = nullptr;
+    std::array<QPushButton *, 4> cmdPan{};
+    std::array<QRadioButton *, 2> optOrientation{};
+    QPushButton *cmdMaxFrameSize = nullptr;
+    QPushButton *cmdFitFrame = nullptr;
+    // "Layers"
+    QListWidget *lstMapLayers = nullptr;
+    QComboBox *cboLineWidth = nullptr;
+    SwatchCombo *imgcboLineStyle = nullptr;
+    std::array<SwatchCombo *, 4> imgcboColors{};
+    // "Tools"
+    QToolBar *tbTools = nullptr;
+    QComboBox *cboFontsMap = nullptr;
+    QComboBox *cboFontSizeMap = nullptr;
+    QComboBox *cboDrawLineWidth = nullptr;
+    std::array<QRadioButton *, 2> optTransparency{};
+    QPushButton *cmdClearAutoNumbers = nullptr;
+    // "Symbols"
+    QToolBar *tbSymbols = nullptr;
+    QTableWidget *fgSymbols = nullptr;
+    QComboBox *cboSymbols = nullptr;
+    QComboBox *cboSymbolsSize = nullptr;
+    // " Place Names List"
+    QPushButton *cmdAddPlaceNames = nullptr;
+    QPushButton *cmdNamesFromMap = nullptr;
+    QComboBox *cboFontsList = nullptr;
+    QComboBox *cboFontSizeList = nullptr;
+    // "Worksheet"
+    QPushButton *chkPreviewWorksheet = nullptr;
+    QCheckBox *chkIncludePlcNmsList = nullptr;
+    std::array<QRadioButton *, 3> optPlaceNamesList{};
+    std::array<QCheckBox *, 2> chkMapLabels{};
+
+    // The page.
+    QWidget *picWorksheet = nullptr;
+
+    // How often the width handler ran (tests watch that the program's own
+    // changes do not run it).
+    int lineWidthHandlerRuns = 0;
+
+Q_SIGNALS:
+    void unloaded();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControlPanel();
+    QWidget *buildMapTab();
+    QWidget *buildLayersTab();
+    QWidget *buildToolsTab();
+    QWidget *buildSymbolsTab();
+    QWidget *buildPlaceNamesTab();
+    QWidget *buildWorksheetTab();
+    // Applies a setting to every part of the current layer (from part `first`).
+    template <typename F> void forEachPart(int first, F &&apply);
+
+    Worksheet &mWs;
+    int mCanvasListener = 0;
+    friend class FeatureBracket;
+};
+
+} // namespace kartavel

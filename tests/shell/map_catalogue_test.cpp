@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "map_fixture.h"
+#include "shell/map_catalogue.h"
+#include "shell/map_selection.h"
+#include "util/message_box.h"
+
+using namespace kartavel;
+
+namespace {
+struct BoxRecorder {
+    BoxRecorder()
+    {
+        old = SetMessageBoxHandler([this](const BoxRequest &r) {
+            boxes.push_back(r);
+            return BoxAnswer::Ok;
+        });
+    }
+    ~BoxRecorder() { SetMessageBoxHandler(old); }
+    std::vector<BoxRequest> boxes;
+    BoxHandler old;
+};
+
+void Touch(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+} // namespace
+
+TEST(MapCatalogue, ProjectionSuffixes)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"ME", " - Mercator Projection"},
+        {"AZ", " - Azimuthal Projection"},
+        {"CO", " - Conic Projection"},
+        {"RO", " - Robinson Projection"},
+        {"HA", " - Hammer Projection"},
+        {"VP", " - Vertical Perspective"},
+        {"ER", " - Equirectangular Projection"},
+        {"ED", " - Equidistant Projection"},
+        {"EA", " - Equal-Area Projection"},
+        {"XX", "XX"},
+        {"me", "me"},
+    };
+    for (const auto &[code, suffix] : cases)
+        EXPECT_EQ(FullProjection(QString::fromLatin1(code)), QString::fromLatin1(suffix)) << code;
+}
+
+TEST(MapCatalogue, FileNames)
+{
+    struct Case {
+        const char *file;
+        bool valid;
+        const char *region;
+        const char *display;
+    };
+    const Case cases[] = {
+        {"WLMEWorld.mw0", true, "WL", "World - Mercator Projection"},
+        {"NAMEAlaska.mw0", true, "NA", "Alaska - Mercator Projection"},
+        {"EUXXAlps.mw0", true, "EU", "AlpsXX"},
+        {"WLMEWorld.MW0", false, "", ""},
+        {"WLMEWorld.mw1", false, "", ""},
+        {"README.txt", false, "", ""},
+    };
+    for (const Case &c : cases) {
+        const MapFileName parsed = ParseMapFileName(QString::fromLatin1(c.file));
+        EXPECT_EQ(parsed.valid, c.valid) << c.file;
+        if (!c.valid)
+            continue;
+        EXPECT_EQ(parsed.regionCode, QString::fromLatin1(c.region)) << c.file;
+        EXPECT_EQ(parsed.displayName, QString::fromLatin1(c.display)) << c.file;
+    }
+}
+
+TEST(MapCatalogue, MapFolderIsFoundWhateverItsCase)
+{
+    for (const char *name : {"maps", "Maps", "MAPS"}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(name)));
+        EXPECT_EQ(FindMapFolder(dir.path()), dir.filePath(QString::fromLatin1(name))) << name;
+    }
+    QTemporaryDir empty;
+    EXPECT_TRUE(FindMapFolder(empty.path()).isEmpty());
+    // A file named "maps" is not the library.
+    Touch(empty.filePath(QStringLiteral("maps")));
+    EXPECT_TRUE(FindMapFolder(empty.path()).isEmpty());
+}
+
+TEST(MapCatalogue, TableHoldsEveryMapFileWithItsSize)
+{
+    QTemporaryDir dir;
+    const QString maps = dir.filePath(QStringLiteral("Maps"));
+    ASSERT_TRUE(QDir().mkpath(maps));
+    test::WriteMap(maps, QStringLiteral("WLMEWorld.mw0"), test::AllFeatures());
+    Touch(maps + QStringLiteral("/ZZMEMoon.mw0"));
+    Touch(maps + QStringLiteral("/WLMEUpper.MW0"));
+    Touch(maps + QStringLiteral("/notes.txt"));
+    const QVector<MapTableRow> rows = ReadMapTable(FindMapFolder(dir.path()));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].displayName, QStringLiteral("World - Mercator Projection"));
+    EXPECT_EQ(rows[0].fileName, QStringLiteral("WLMEWorld.mw0"));
+    EXPECT_EQ(rows[0].fileSize, QFileInfo(maps + QStringLiteral("/WLMEWorld.mw0")).size());
+    EXPECT_EQ(rows[1].displayName, QStringLiteral("Moon - Mercator Projection"));
+    EXPECT_EQ(rows[1].fileSize, 1);
+}
+
+TEST(MapSelectionDialog, TreeOfRegionsWithMapNodes)
+{
+    QTemporaryDir dir;
+    const QString maps = dir.filePath(QStringLiteral("maps"));
+    ASSERT_TRUE(QDir().mkpath(maps));
+    for (const char *name : {"WLMEWorld.mw0", "NAMEAlaska.mw0", "EUXXAlps.mw0", "ARCOTasmania.mw0",
+                             "ZZMEMoon.mw0", "WLMEWorld.MW0"})
+        Touch(maps + u'/' + QString::fromLatin1(name));
+    frmMapSelection dialog(dir.path());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Map Selection"));
+    EXPECT_FALSE(dialog.lblMessage->isVisibleTo(&dialog));
+
+    ASSERT_EQ(dialog.tvwMaps->topLevelItemCount(), 7);
+    const char *top[] = {"Maps of the World",  "Maps of North America", "Maps of South America",
+                         "Maps of Europe",     "Maps of Africa",        "Maps of Asia",
+                         "Maps of Australasia"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(dialog.tvwMaps->topLevelItem(i)->text(0), QString::fromLatin1(top[i]));
+    EXPECT_EQ(dialog.node(QStringLiteral("United States"))->parent(),
+              dialog.node(QStringLiteral("North America")));
+    EXPECT_EQ(dialog.node(QStringLiteral("Canada"))->parent(), dialog.node(QStringLiteral("North America")));
+    EXPECT_EQ(dialog.node(QStringLiteral("Australia"))->parent(), dialog.node(QStringLiteral("Australasia")));
+
+    struct Leaf {
+        const char *key;
+        const char *parent;
+    };
+    const Leaf leaves[] = {
+        {"World - Mercator Projection", "World"},
+        {"Alaska - Mercator Projection", "North America"},
+        {"AlpsXX", "Europe"},
+        {"Tasmania - Conic Projection", "Australia"},
+    };
+    for (const Leaf &l : leaves) {
+        QTreeWidgetItem *item = dialog.node(QString::fromLatin1(l.key));
+        ASSERT_NE(item, nullptr) << l.key;
+        EXPECT_EQ(item->text(0), QString::fromLatin1(l.key));
+        EXPECT_EQ(item->parent(), dialog.node(QString::fromLatin1(l.parent))) << l.key;
+    }
+    // The unknown region keeps its table row but gets no node; capitals are not maps.
+    EXPECT_EQ(dialog.mapTable().size(), 5);
+    EXPECT_EQ(dialog.node(QStringLiteral("Moon - Mercator Projection")), nullptr);
+}
+
+TEST(MapSelectionDialog, CategoryPicturesFollowExpansion)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("maps"));
+    Touch(dir.filePath(QStringLiteral("maps/WLMEWorld.mw0")));
+    frmMapSelection dialog(dir.path());
+    QTreeWidgetItem *world = dialog.node(QStringLiteral("World"));
+    const QImage closed = CatalogueIcon(QStringLiteral("Closed")).pixmap(16).toImage();
+    const QImage open = CatalogueIcon(QStringLiteral("Open")).pixmap(16).toImage();
+    ASSERT_NE(closed, open);
+    EXPECT_EQ(world->icon(0).pixmap(16).toImage(), closed);
+    world->setExpanded(true);
+    EXPECT_EQ(world->icon(0).pixmap(16).toImage(), open);
+    world->setExpanded(false);
+    EXPECT_EQ(world->icon(0).pixmap(16).toImage(), closed);
+    EXPECT_EQ(dialog.node(QStringLiteral("World - Mercator Projection"))->icon(0).pixmap(16).toImage(),
+              CatalogueIcon(QStringLiteral("Leaf")).pixmap(16).toImage());
+}
+
+TEST(MapSelectionDialog, DuplicateDisplayNameIsReportedAndTheFirstNodeStays)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("maps"));
+    Touch(dir.filePath(QStringLiteral("maps/WLMEWorld.mw0")));
+    Touch(dir.filePath(QStringLiteral("maps/XXMEWorld.mw0"))); // no node: unknown region
+    Touch(dir.filePath(QStringLiteral("maps/NAMEWorld.mw0"))); // same display name
+    BoxRecorder boxes;
+    frmMapSelection dialog(dir.path());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("Procedure: GetFiles")));
+    EXPECT_EQ(dialog.mapTable().size(), 3);
+    EXPECT_EQ(dialog.node(QStringLiteral("World - Mercator Projection"))->parent(),
+              dialog.node(QStringLiteral("North America")));
+}
+
+TEST(MapSelectionDialog, MissingOrEmptyLibraryIsExplained)
+{
+    QTemporaryDir missing;
+    frmMapSelection none(missing.path());
+    EXPECT_TRUE(none.lblMessage->isVisibleTo(&none));
+    EXPECT_TRUE(none.lblMessage->text().contains(QStringLiteral("was not found")));
+    EXPECT_EQ(none.tvwMaps->topLevelItemCount(), 7);                       // the categories alone
+    EXPECT_FALSE(QDir(missing.filePath(QStringLiteral("maps"))).exists()); // nothing created
+
+    QTemporaryDir empty;
+    QDir(empty.path()).mkdir(QStringLiteral("maps"));
+    Touch(empty.filePath(QStringLiteral("maps/readme.txt")));
+    frmMapSelection nothing(empty.path());
+    EXPECT_TRUE(nothing.lblMessage->isVisibleTo(&nothing));
+    EXPECT_TRUE(nothing.lblMessage->text().contains(QStringLiteral("holds no maps")));
+}

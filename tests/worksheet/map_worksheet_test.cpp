@@ -1,0 +1,440 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "../shell/map_fixture.h"
+#include "settings/settings_store.h"
+#include "shell/main_menus.h"
+#include "shell/main_window.h"
+#include "shell/map_selection.h"
+#include "util/fonts.h"
+#include "util/message_box.h"
+#include "worksheet/map_layers.h"
+#include "worksheet/map_worksheet.h"
+#include "worksheet/swatch_combo.h"
+#include "worksheet/worksheet.h"
+#include "worksheet/worksheet_globals.h"
+
+using namespace kartavel;
+
+namespace {
+const QString kWorld = QStringLiteral("World - Mercator Projection");
+
+struct BoxRecorder {
+    BoxRecorder()
+    {
+        old = SetMessageBoxHandler([this](const BoxRequest &r) {
+            boxes.push_back(r);
+            return BoxAnswer::Ok;
+        });
+    }
+    ~BoxRecorder() { SetMessageBoxHandler(old); }
+    std::vector<BoxRequest> boxes;
+    BoxHandler old;
+};
+
+// The map of these tests has no national boundaries.
+QStringList TestFeatures()
+{
+    return {kLayerCoastlines, kLayerRivers, kLayerInternational, kLayerLatLong};
+}
+
+class WorksheetWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetWorksheetGlobals();
+        SetSettingsRoot(QStringLiteral("Software\\Tessaly\\Kartavel 2"));
+        FillFontList(&FontList());
+        ChooseDefaultFont(FontList());
+        mapPath = test::WriteMap(program.filePath(QStringLiteral("maps")), QStringLiteral("WLMEWorld.mw0"),
+                                 TestFeatures());
+        window = std::make_unique<MainWindow>();
+        menus = window->menus();
+        menus->setProperty("programFolder", program.path());
+        window->resize(1400, 1000);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ResetWorksheetGlobals();
+    }
+
+    // "&New", then the catalogue: choose `key`, press OK; `inside` runs
+    // while the dialog is still up after OK.
+    void chooseFromNew(const QString &key, std::function<void(frmMapSelection &)> inside = {})
+    {
+        QTimer::singleShot(0, [&] {
+            frmMapSelection &dialog = menus->mapSelection();
+            ASSERT_TRUE(dialog.isVisible());
+            ASSERT_TRUE(dialog.selectNode(key));
+            dialog.cmdOK->click();
+            if (inside)
+                inside(dialog);
+        });
+        menus->mnuNew->trigger();
+    }
+
+    frmMap *openWorld()
+    {
+        frmMap *w = OpenMapWorksheet(kWorld, mapPath, QFileInfo(mapPath).size());
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+
+    QStringList captions() const
+    {
+        QStringList out;
+        for (QMdiSubWindow *s : window->workspace()->subWindowList(QMdiArea::CreationOrder))
+            out << s->windowTitle();
+        return out;
+    }
+
+    // Selects the feature row so that its selection handler runs.
+    static void selectFeature(frmMap &w, int row)
+    {
+        w.lstMapLayers->setCurrentRow(-1);
+        w.lstMapLayers->setCurrentRow(row);
+    }
+
+    static QVector<canvas::Handle> parts(frmMap &w, const QString &layer)
+    {
+        const canvas::Picture &p = w.mdMap().picture();
+        return p.membersOf(p.findLayer(layer));
+    }
+
+    QTemporaryDir program;
+    QString mapPath;
+    std::unique_ptr<MainWindow> window;
+    MainMenus *menus = nullptr;
+};
+} // namespace
+
+TEST_F(WorksheetWindowTest, NewWorksheetFromTheCatalogueShowsTheMap)
+{
+    chooseFromNew(kWorld);
+    ASSERT_EQ(captions(), QStringList{QStringLiteral("Map Worksheet 1:  World - Mercator Projection")});
+    EXPECT_FALSE(menus->mapSelection().isVisible());
+    frmMap *w = ActiveMapWindow();
+    ASSERT_NE(w, nullptr);
+    Worksheet &ws = w->ws();
+    EXPECT_EQ(gintWorksheetCount(), 1);
+    EXPECT_EQ(gfrmActiveWorksheet(), gfrmWorksheets()(1));
+    EXPECT_FALSE(gblnFormLoading()); // the window became active
+    EXPECT_EQ(ws.mlngMapFileSize, QFileInfo(mapPath).size());
+    EXPECT_EQ(ws.caption, captions()[0]);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The map is in the frame: the page shows its sea colour there.
+    const QImage page = w->picWorksheet->grab().toImage();
+    const double k = page.width() / ws.picWorksheet.width;
+    const QRect frame(int(ws.mdMap.Left() * k), int(ws.mdMap.Top() * k), int(ws.mdMap.Width() * k),
+                      int(ws.mdMap.Height() * k));
+    ASSERT_GT(frame.width(), 100);
+    ASSERT_GT(frame.height(), 50);
+    const QColor sea = page.pixelColor(frame.center());
+    EXPECT_EQ(sea, QColor(0xC0, 0xE0, 0xF0)) << sea.name().toStdString();
+
+    // Layer handles found; the missing national boundaries keep none.
+    EXPECT_NE(ws.mlngHndlCoastlines, 0);
+    EXPECT_NE(ws.mlngHndlFrame, 0);
+    EXPECT_EQ(ws.mlngHndlNational, 0);
+    EXPECT_EQ(ws.mlngBaseXSize, qint32(std::lround(w->mdMap().PicXSize())));
+}
+
+TEST_F(WorksheetWindowTest, ChoosingACategoryLeavesTheDialogOpen)
+{
+    bool stayedOpen = false;
+    chooseFromNew(QStringLiteral("World"), [&](frmMapSelection &dialog) {
+        stayedOpen = dialog.isVisible();
+        dialog.cmdCancel->click();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(captions().isEmpty());
+    EXPECT_EQ(gintWorksheetCount(), 0);
+    // The dialog is kept for the next time, with its tree.
+    EXPECT_NE(menus->mapSelection().node(kWorld), nullptr);
+}
+
+TEST_F(WorksheetWindowTest, WorksheetNumbersCountOnAndAreNeverReused)
+{
+    chooseFromNew(kWorld);
+    chooseFromNew(kWorld);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Map Worksheet 1:  World - Mercator Projection"),
+                                       QStringLiteral("Map Worksheet 2:  World - Mercator Projection")}));
+    window->workspace()->subWindowList(QMdiArea::CreationOrder)[0]->close();
+    QApplication::processEvents();
+    chooseFromNew(kWorld);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Map Worksheet 2:  World - Mercator Projection"),
+                                       QStringLiteral("Map Worksheet 3:  World - Mercator Projection")}));
+    EXPECT_EQ(gfrmWorksheets().size(), 3); // the closed worksheet keeps its entry
+    EXPECT_TRUE(gfrmWorksheets()(1)->unloaded);
+}
+
+TEST_F(WorksheetWindowTest, AfterClosingTheFirstTheNextIsNumberTwo)
+{
+    chooseFromNew(kWorld);
+    window->workspace()->subWindowList()[0]->close();
+    QApplication::processEvents();
+    EXPECT_EQ(gfrmActiveWorksheet(), nullptr);
+    chooseFromNew(kWorld);
+    EXPECT_EQ(captions(), QStringList{QStringLiteral("Map Worksheet 2:  World - Mercator Projection")});
+}
+
+TEST_F(WorksheetWindowTest, ControlPanelDefaults)
+{
+    frmMap *w = openWorld();
+    const QStringList tabs{"Map", "Layers", "Tools", "Symbols", " Place Names List", "Worksheet"};
+    ASSERT_EQ(w->SSTab1->count(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(w->SSTab1->tabText(i), tabs[i]);
+    EXPECT_EQ(w->lblView->text(), QStringLiteral("Design and Answer Key View"));
+    EXPECT_EQ(w->Toolbar1->actions().value(0)->toolTip(),
+              QStringLiteral("Displays help for this worksheet."));
+    EXPECT_EQ(w->cboLineWidth->count(), 20);
+    EXPECT_EQ(w->cboLineWidth->currentText(), QStringLiteral("4"));
+    EXPECT_EQ(w->cboDrawLineWidth->currentText(), QStringLiteral("4"));
+    EXPECT_EQ(w->cboFontSizeMap->currentText(), QStringLiteral("12"));
+    EXPECT_EQ(w->cboSymbolsSize->currentText(), QStringLiteral("12"));
+    EXPECT_EQ(w->cboFontSizeList->currentText(), QStringLiteral("14"));
+    for (QComboBox *c : {w->cboFontsMap, w->cboFontsList, w->cboSymbols})
+        EXPECT_EQ(c->currentText(), DefaultFontName());
+    EXPECT_EQ(w->ws().mstrWordListFont, DefaultFontName());
+    for (SwatchCombo *c : w->imgcboColors) {
+        ASSERT_EQ(c->count(), 8);
+        EXPECT_EQ(c->entry(), 1);
+        EXPECT_EQ(c->key(7), QStringLiteral("Red"));
+        EXPECT_TRUE(c->itemText(0).isEmpty()); // swatches only
+    }
+    EXPECT_EQ(w->imgcboLineStyle->count(), 5);
+    EXPECT_EQ(w->imgcboLineStyle->key(5), QStringLiteral("DashDotDot"));
+    EXPECT_EQ(w->ws().wordListEntries(), 100);
+    // Every named control of the panel carries a tooltip.
+    for (QWidget *c : std::initializer_list<QWidget *>{
+             w->lstMapLayers, w->cboLineWidth, w->imgcboLineStyle, w->imgcboColors[0], w->cmdFitFrame,
+             w->cmdMaxFrameSize, w->cmdPan[0], w->cboFontsMap, w->cmdClearAutoNumbers, w->fgSymbols,
+             w->cmdAddPlaceNames, w->cmdNamesFromMap, w->chkPreviewWorksheet, w->chkIncludePlcNmsList,
+             w->optPlaceNamesList[1], w->chkMapLabels[0]})
+        EXPECT_FALSE(c->toolTip().isEmpty()) << c->objectName().toStdString();
+}
+
+TEST_F(WorksheetWindowTest, FeatureListOfAMapWithoutNationalBoundaries)
+{
+    frmMap *w = openWorld();
+    ASSERT_EQ(w->lstMapLayers->count(), 4);
+    const QStringList names{kLayerCoastlines, kLayerRivers, kLayerInternational, kLayerLatLong};
+    const bool checked[] = {true, true, true, false};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(w->lstMapLayers->item(i)->text(), names[i]);
+        EXPECT_EQ(w->lstMapLayers->item(i)->checkState() == Qt::Checked, checked[i]) << i;
+    }
+    // The map shows what the list says, and the set-up ran no handler.
+    const canvas::Picture &p = w->mdMap().picture();
+    for (int i = 0; i < 4; ++i) {
+        const canvas::Object &layer = p.at(p.findLayer(names[i]));
+        EXPECT_EQ(layer.visible, checked[i]) << i;
+        EXPECT_EQ(layer.status, checked[i] ? 3 : 2) << i;
+    }
+    EXPECT_EQ(w->lineWidthHandlerRuns, 0);
+}
+
+TEST_F(WorksheetWindowTest, LayerChangesAsTheUserMakesThem)
+{
+    frmMap *w = openWorld();
+    ASSERT_FALSE(gblnFormLoading());
+    const canvas::Picture &p = w->mdMap().picture();
+
+    // "Dash" on "Coastlines": every part dashed at width 0, "1" shown, the
+    // width handler not run.
+    selectFeature(*w, 0);
+    const int widthRuns = w->lineWidthHandlerRuns;
+    w->imgcboLineStyle->setEntry(2);
+    Q_EMIT w->imgcboLineStyle->activated(1);
+    for (canvas::Handle h : parts(*w, kLayerCoastlines)) {
+        EXPECT_EQ(p.at(h).lineStyle, 1);
+        EXPECT_EQ(p.at(h).lineWidth, 0.0);
+    }
+    EXPECT_EQ(w->cboLineWidth->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(w->lineWidthHandlerRuns, widthRuns);
+
+    // "Red" on "Rivers": part 1 keeps its colour.
+    selectFeature(*w, 1);
+    w->imgcboColors[0]->setEntry(7);
+    Q_EMIT w->imgcboColors[0]->activated(6);
+    const QVector<canvas::Handle> rivers = parts(*w, kLayerRivers);
+    ASSERT_EQ(rivers.size(), 3);
+    EXPECT_EQ(p.at(rivers[0]).lineColor, 0xFF0000u);
+    EXPECT_EQ(p.at(rivers[1]).lineColor, 255u);
+    EXPECT_EQ(p.at(rivers[2]).lineColor, 255u);
+
+    // A new width on "Line Width:" goes to every part.
+    w->cboLineWidth->setCurrentIndex(5);
+    EXPECT_EQ(w->lineWidthHandlerRuns, widthRuns + 1);
+    for (canvas::Handle h : rivers)
+        EXPECT_FLOAT_EQ(float(p.at(h).lineWidth), 0.375f);
+
+    // The bracket gave the pointer and the window back; the frame is selected.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(w->subWindow()->isEnabled());
+    EXPECT_EQ(w->mdMap().Current(), p.findLayer(kLayerFrame));
+}
+
+TEST_F(WorksheetWindowTest, SelectingAFeatureShowsItsLines)
+{
+    frmMap *w = openWorld();
+    canvas::Picture &p = w->mdMap().pictureForEdit();
+    struct Case {
+        double width;
+        QString shown; // empty: the list is left as it was
+    };
+    const Case cases[] = {{0.375, "6"}, {0.5, ""}, {0.2, "4"}, {0.0, "1"}};
+    for (const Case &c : cases) {
+        w->cboLineWidth->blockSignals(true);
+        w->cboLineWidth->setCurrentIndex(9); // "10"
+        w->cboLineWidth->blockSignals(false);
+        for (canvas::Handle h : parts(*w, kLayerRivers))
+            p.findForEdit(h)->lineWidth = c.width;
+        const int runs = w->lineWidthHandlerRuns;
+        selectFeature(*w, 1);
+        EXPECT_EQ(w->cboLineWidth->currentText(), c.shown.isEmpty() ? QStringLiteral("10") : c.shown)
+            << c.width;
+        EXPECT_EQ(w->lineWidthHandlerRuns, runs) << c.width; // shown, not applied again
+        for (canvas::Handle h : parts(*w, kLayerRivers))
+            EXPECT_EQ(p.at(h).lineWidth, c.width);
+    }
+    // Colour and style come from part 2.
+    const QVector<canvas::Handle> rivers = parts(*w, kLayerRivers);
+    p.findForEdit(rivers[0])->lineColor = 65535;
+    p.findForEdit(rivers[1])->lineColor = 65280;
+    p.findForEdit(rivers[1])->lineStyle = 2;
+    selectFeature(*w, 1);
+    EXPECT_EQ(w->imgcboColors[0]->key(w->imgcboColors[0]->entry()), QStringLiteral("Green"));
+    EXPECT_EQ(w->imgcboLineStyle->key(w->imgcboLineStyle->entry()), QStringLiteral("Dot"));
+}
+
+TEST_F(WorksheetWindowTest, AFeatureWithOnePartShowsThatPart)
+{
+    frmMap *w = openWorld();
+    canvas::Picture &p = w->mdMap().pictureForEdit();
+    const QVector<canvas::Handle> rivers = parts(*w, kLayerRivers);
+    p.remove(rivers[1]);
+    p.remove(rivers[2]);
+    p.findForEdit(rivers[0])->lineWidth = 0.375;
+    BoxRecorder boxes;
+    selectFeature(*w, 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("Procedure: lstMapLayers_Click")));
+    EXPECT_EQ(w->cboLineWidth->currentText(), QStringLiteral("6"));
+    EXPECT_TRUE(w->subWindow()->isEnabled());
+}
+
+TEST_F(WorksheetWindowTest, UncheckingHidesAndCheckingShows)
+{
+    frmMap *w = openWorld();
+    const canvas::Picture &p = w->mdMap().picture();
+    const canvas::Handle latLong = p.findLayer(kLayerLatLong);
+    QListWidgetItem *item = w->lstMapLayers->item(3);
+    item->setCheckState(Qt::Checked);
+    EXPECT_TRUE(p.at(latLong).visible);
+    EXPECT_EQ(p.at(latLong).status, 3);
+    item->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(p.at(latLong).visible);
+    EXPECT_EQ(p.at(latLong).status, 2);
+    EXPECT_EQ(p.at(p.findLayer(kLayerFrame)).status, 3);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // While a worksheet loads, the program's own changes do nothing.
+    gblnFormLoading() = true;
+    item->setCheckState(Qt::Checked);
+    EXPECT_FALSE(p.at(latLong).visible);
+    gblnFormLoading() = false;
+}
+
+TEST_F(WorksheetWindowTest, TabChangeReturnsToTheDesignView)
+{
+    frmMap *w = openWorld();
+    w->chkPreviewWorksheet->setChecked(true);
+    w->lblView->setText(QStringLiteral("Worksheet View"));
+    w->tbTools->actions()[3]->setChecked(true);
+    w->tbSymbols->actions()[14]->setChecked(true);
+    w->mdMap().setDrawTool(8);
+    w->ws().mblnAutoNumberTool = true;
+    w->SSTab1->setCurrentIndex(2);
+    EXPECT_FALSE(w->chkPreviewWorksheet->isChecked());
+    EXPECT_FALSE(gblnSuppressEvents());
+    EXPECT_EQ(w->lblView->text(), QStringLiteral("Design and Answer Key View"));
+    EXPECT_FALSE(w->tbTools->actions()[3]->isChecked());
+    EXPECT_FALSE(w->tbSymbols->actions()[14]->isChecked());
+    EXPECT_EQ(w->mdMap().DrawTool(), 0);
+    EXPECT_FALSE(w->ws().mblnAutoNumberTool);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(w->fraTab[size_t(i)]->isEnabled(), i == 2) << i;
+}
+
+TEST_F(WorksheetWindowTest, WindowListAndCascade)
+{
+    openWorld();
+    openWorld();
+    Q_EMIT menus->mnuWindow->aboutToShow();
+    QStringList items;
+    for (QAction *a : menus->mnuWindow->actions()) {
+        if (a->property("windowListItem").toBool())
+            items << a->text();
+    }
+    EXPECT_EQ(items, (QStringList{QStringLiteral("&1 Map Worksheet 1:  World - Mercator Projection"),
+                                  QStringLiteral("&2 Map Worksheet 2:  World - Mercator Projection")}));
+    menus->mnuCascade->trigger();
+    const QList<QMdiSubWindow *> subs = window->workspace()->subWindowList(QMdiArea::CreationOrder);
+    EXPECT_NE(subs[0]->pos(), subs[1]->pos());
+}
+
+TEST_F(WorksheetWindowTest, MapTabZoomsPansAndFitsTheFrame)
+{
+    frmMap *w = openWorld();
+    canvas::Canvas &md = w->mdMap();
+    Worksheet &ws = w->ws();
+    const double baseX = ws.mlngBaseXSize;
+
+    w->HScroll1->setValue(10);
+    EXPECT_EQ(w->lblZoom->text(), QStringLiteral("50%"));
+    EXPECT_DOUBLE_EQ(md.PicXSize(), baseX * 0.5);
+    EXPECT_FLOAT_EQ(ws.msngZoom, 0.5f);
+    w->HScroll1->setValue(20);
+    EXPECT_EQ(w->lblZoom->text(), QStringLiteral("100%"));
+
+    const double y = md.PicYOfs(), x = md.PicXOfs();
+    w->cmdPan[0]->click(); // down
+    EXPECT_DOUBLE_EQ(md.PicYOfs(), y - 100);
+    w->cmdPan[2]->click(); // left
+    EXPECT_DOUBLE_EQ(md.PicXOfs(), x + 100);
+
+    w->cmdMaxFrameSize->click();
+    EXPECT_EQ(md.Width(), ws.mlngMaxFrameWidth);
+    EXPECT_EQ(md.Height(), ws.mlngMaxFrameHeight);
+    w->cmdFitFrame->click();
+    EXPECT_LE(md.Height(), ws.mlngMaxFrameHeight);
+
+    const int portraitWidth = w->picWorksheet->width();
+    w->optOrientation[1]->setChecked(true);
+    EXPECT_EQ(ws.mbytOrientation, 1);
+    EXPECT_GT(w->picWorksheet->width(), portraitWidth);
+    EXPECT_LE(md.Width(), 6840);
+}
