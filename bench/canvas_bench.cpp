@@ -2,14 +2,17 @@
 // and 1000 %, and drawing the whole map onto an A4 PDF page and into a
 // 300-dpi image.
 //
-// They run on the map named by KARTAVEL_BENCH_MAP when set (for instance the
-// library's world map), otherwise on a generated picture of the same size:
-// about 600,000 vertices in about 50,000 polylines across five layers.
+// They run on the map named by KARTAVEL_BENCH_MAP when set, else on the
+// library's Mercator world map when the build made it (maps/ beside the
+// benchmark), else on a generated picture of world size: about 600,000
+// vertices in about 50,000 polylines across five layers
+// (KARTAVEL_BENCH_MAP=generated asks for that one directly).
 #include "canvas/canvas.h"
 #include "canvas/picture.h"
 #include "canvas/renderer.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -80,8 +83,12 @@ struct Fixture {
     Picture picture;
     Fixture()
     {
-        const QString given = qEnvironmentVariable("KARTAVEL_BENCH_MAP");
-        if (!given.isEmpty()) {
+        QString given = qEnvironmentVariable("KARTAVEL_BENCH_MAP");
+        const QString library =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/maps/WLMEWorld.mw0");
+        if (given.isEmpty() && QFileInfo::exists(library))
+            given = library;
+        if (!given.isEmpty() && given != QLatin1String("generated")) {
             path = given;
             picture = LoadPictureFile(path);
         } else {
