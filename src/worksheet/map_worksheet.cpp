@@ -839,6 +839,10 @@ void frmMap::pageChanged()
     lblZoom->setText(mWs.lblZoom);
     picWorksheet->setFixedSize(picWorksheet->sizeHint());
     picWorksheet->update();
+    // The window takes its new size now, not at the next layout pass, so
+    // that the sub-window shrinks with it (portrait to landscape).
+    if (QLayout *l = layout())
+        l->activate();
     if (QMdiSubWindow *sub = subWindow())
         sub->adjustSize();
 }

@@ -499,9 +499,13 @@ TEST_F(WorksheetWindowTest, LiveMapViewCoversAndFollowsTheFrame)
         EXPECT_EQ(view->geometry(), frameRect());
         EXPECT_TRUE(page->rect().contains(view->geometry()));
     }
+    const int portraitHeight = w->subWindow()->height();
     w->optOrientation[1]->setChecked(true);
     const QRect landscape = view->geometry();
     EXPECT_GT(landscape.width(), landscape.height());
+    // The window fits the shorter page at once.
+    EXPECT_EQ(w->height(), std::max(w->picControlPanel->sizeHint().height(), w->picWorksheet->height()));
+    EXPECT_LT(w->subWindow()->height(), portraitHeight);
 
     // Right-drag pans: the picture follows the pointer, and the pan buttons
     // carry on from where the drag left the offsets.
