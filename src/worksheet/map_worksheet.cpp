@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/canvas_view.h"
 #include "settings/app_settings.h"
 #include "shell/error_reporting.h"
 #include "shell/main_menus.h"
@@ -213,17 +214,49 @@ FeatureBracket::~FeatureBracket()
 
 // ---------------------------------------------------------------- frmMap
 
+namespace {
+
+// The live map on the page. It covers the frame, so it draws the frame's
+// black rule itself, as the page does around the map when printed.
+class FramedCanvasView : public canvas::CanvasView {
+public:
+    using CanvasView::CanvasView;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        CanvasView::paintEvent(event);
+        QPainter p(this);
+        p.setPen(Qt::black);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+} // namespace
+
 frmMap::frmMap(Worksheet &ws, QWidget *parent) : QWidget(parent), mWs(ws)
 {
     setObjectName(QStringLiteral("frmMap"));
     setWindowTitle(QStringLiteral("Map Worksheet"));
     Windows().insert(&mWs, this);
-    mCanvasListener = mWs.mdMap.addListener([this](canvas::CanvasChange) { mapChanged(); });
+    // The map view repaints the map itself; the page only redraws around a
+    // frame that moved, resized or was shown or hidden.
+    mCanvasListener = mWs.mdMap.addListener([this](canvas::CanvasChange c) {
+        if (c == canvas::CanvasChange::Geometry || c == canvas::CanvasChange::Visibility)
+            mapChanged();
+    });
 
     buildControlPanel();
-    picWorksheet = new WorksheetPageView(&mWs, this);
+    auto *page = new WorksheetPageView(&mWs, this);
+    picWorksheet = page;
     picWorksheet->setObjectName(QStringLiteral("picWorksheet"));
     picWorksheet->setFixedSize(picWorksheet->sizeHint());
+    // The map is a live widget over the frame (right-drag pans it); it
+    // follows the frame's place and size in the page's own twips-to-pixels
+    // scale, so the page leaves the frame's inside to it.
+    mapView = new FramedCanvasView(&mWs.mdMap, picWorksheet);
+    mapView->setObjectName(QStringLiteral("mdMap"));
+    page->setDrawMap(false);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -806,6 +839,10 @@ void frmMap::pageChanged()
     lblZoom->setText(mWs.lblZoom);
     picWorksheet->setFixedSize(picWorksheet->sizeHint());
     picWorksheet->update();
+    // The window takes its new size now, not at the next layout pass, so
+    // that the sub-window shrinks with it (portrait to landscape).
+    if (QLayout *l = layout())
+        l->activate();
     if (QMdiSubWindow *sub = subWindow())
         sub->adjustSize();
 }
@@ -814,6 +851,8 @@ void frmMap::mapChanged()
 {
     if (picWorksheet)
         picWorksheet->update();
+    if (mapView)
+        mapView->update();
 }
 
 template <typename F> void frmMap::forEachPart(int first, F &&apply)

@@ -13,6 +13,10 @@
 
 #include "canvas/canvas.h"
 
+namespace kartavel::canvas {
+class CanvasView;
+}
+
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -169,8 +173,9 @@ public:
     std::array<QRadioButton *, 3> optPlaceNamesList{};
     std::array<QCheckBox *, 2> chkMapLabels{};
 
-    // The page.
+    // The page, and the live map over its frame (a child of the page).
     QWidget *picWorksheet = nullptr;
+    canvas::CanvasView *mapView = nullptr;
 
     // How often the width handler ran (tests watch that the program's own
     // changes do not run it).

@@ -2,9 +2,10 @@
 // entry, the way "&New" does, and leaves it on screen: used to take
 // screenshots of the real windows under a virtual display.
 //
-//     worksheet_demo <program folder> "World - Mercator Projection" [tab]
+//     worksheet_demo <program folder> "World - Mercator Projection" [tab [landscape]]
 #include <QApplication>
 #include <QDir>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -40,10 +41,13 @@ int main(int argc, char **argv)
             return;
         }
         dialog.GetMap();
-        // An optional third argument opens that tab of the control panel.
-        if (args.size() > 3) {
-            if (kartavel::frmMap *w = kartavel::ActiveMapWindow())
+        // An optional third argument opens that tab of the control panel,
+        // a fourth, "landscape", turns the page.
+        if (kartavel::frmMap *w = kartavel::ActiveMapWindow()) {
+            if (args.size() > 3)
                 w->SSTab1->setCurrentIndex(args[3].toInt());
+            if (args.size() > 4 && args[4] == QLatin1String("landscape"))
+                w->optOrientation[1]->setChecked(true);
         }
     });
     return app.exec();

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -19,7 +20,12 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <cmath>
+#include <functional>
+
 #include "../shell/map_fixture.h"
+#include "canvas/canvas_view.h"
+#include "layout/page_view.h"
 #include "settings/settings_store.h"
 #include "shell/main_menus.h"
 #include "shell/main_window.h"
@@ -437,4 +443,88 @@ TEST_F(WorksheetWindowTest, MapTabZoomsPansAndFitsTheFrame)
     EXPECT_EQ(ws.mbytOrientation, 1);
     EXPECT_GT(w->picWorksheet->width(), portraitWidth);
     EXPECT_LE(md.Width(), 6840);
+}
+
+// The map is a live view lying exactly over the frame (in the page's
+// twips-to-pixels scale); it follows the frame, pans with the right button
+// from the same offsets the pan buttons use, and the window shows its ink.
+TEST_F(WorksheetWindowTest, LiveMapViewCoversAndFollowsTheFrame)
+{
+    frmMap *w = openWorld();
+    ASSERT_NE(w, nullptr);
+    auto *page = qobject_cast<WorksheetPageView *>(w->picWorksheet);
+    ASSERT_NE(page, nullptr);
+    const QList<canvas::CanvasView *> views = page->findChildren<canvas::CanvasView *>();
+    ASSERT_EQ(views.size(), 1);
+    canvas::CanvasView *view = views[0];
+    EXPECT_EQ(view, w->mapView);
+    EXPECT_EQ(view->canvas(), &w->mdMap());
+    canvas::Canvas &md = w->mdMap();
+    const auto frameRect = [&] {
+        const double k = page->pixelsPerTwip();
+        return QRect(int(std::lround(md.Left() * k)), int(std::lround(md.Top() * k)),
+                     int(std::lround(md.Width() * k)), int(std::lround(md.Height() * k)));
+    };
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_EQ(view->geometry(), frameRect());
+
+    // The window shows map ink inside the frame: the sample map's sea and
+    // lines, not an empty white box.
+    const auto inkShare = [&] {
+        const QImage shot = w->grab().toImage();
+        const QRect inside = QRect(page->mapTo(w, view->pos()), view->size()).adjusted(3, 3, -3, -3);
+        qint64 ink = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                ink += shot.pixelColor(x, y) != QColor(Qt::white);
+        return double(ink) / (double(inside.width()) * inside.height());
+    };
+    EXPECT_GT(inkShare(), 0.5);
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+    };
+    const std::vector<Step> steps = {
+        {"zoom to 50%", [&] { w->HScroll1->setValue(10); }},
+        {"maximum frame size", [&] { w->cmdMaxFrameSize->click(); }},
+        {"fit frame to map", [&] { w->cmdFitFrame->click(); }},
+        {"landscape", [&] { w->optOrientation[1]->setChecked(true); }},
+        {"maximum frame size in landscape", [&] { w->cmdMaxFrameSize->click(); }},
+        {"portrait", [&] { w->optOrientation[0]->setChecked(true); }},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(view->geometry(), frameRect());
+        EXPECT_TRUE(page->rect().contains(view->geometry()));
+    }
+    const int portraitHeight = w->subWindow()->height();
+    w->optOrientation[1]->setChecked(true);
+    const QRect landscape = view->geometry();
+    EXPECT_GT(landscape.width(), landscape.height());
+    // The window fits the shorter page at once.
+    EXPECT_EQ(w->height(), std::max(w->picControlPanel->sizeHint().height(), w->picWorksheet->height()));
+    EXPECT_LT(w->subWindow()->height(), portraitHeight);
+
+    // Right-drag pans: the picture follows the pointer, and the pan buttons
+    // carry on from where the drag left the offsets.
+    const double x0 = md.PicXOfs(), y0 = md.PicYOfs();
+    const double tpp = md.twipsPerPixel();
+    const QPointF from(view->width() / 2.0, view->height() / 2.0), to = from + QPointF(12, -8);
+    QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::RightButton,
+                     Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QApplication::sendEvent(view, &move);
+    QApplication::sendEvent(view, &release);
+    EXPECT_DOUBLE_EQ(md.PicXOfs(), x0 - 12 * tpp);
+    EXPECT_DOUBLE_EQ(md.PicYOfs(), y0 + 8 * tpp);
+    w->cmdPan[3]->click(); // right
+    EXPECT_DOUBLE_EQ(md.PicXOfs(), x0 - 12 * tpp - 100);
+    EXPECT_EQ(view->geometry(), landscape);
+    EXPECT_GT(inkShare(), 0.5);
 }
