@@ -51,6 +51,8 @@ TEST(MapManifest, RejectsBadLinesNamingTheLine)
         {"WL\tME\tWorld\tglobe\t+proj=merc\tx\t30\t1", "resolution"},
         {"WL\tME\tWorld\tglobe\t+proj=merc\ti\tten\t1", "graticule"},
         {"WL\tME\tWorld\tglobe\t+proj=merc\ti\t30\tsome", "rivers"},
+        {"WL\tME\tWorld\tglobe\t+proj=merc\ti\t30\t1/", "rivers"},
+        {"WL\tME\tWorld\tglobe\t+proj=merc\ti\t30\t/1", "rivers"},
         {"WL\tME\tWor/ld\tglobe\t+proj=merc\ti\t30\t1", "file name"},
     };
     for (const Case &c : cases) {
@@ -68,6 +70,32 @@ TEST(MapManifest, RejectsBadLinesNamingTheLine)
                                "EU\tME\tWorld\t0/10/0/10\t+proj=merc\ti\t30\t1\n",
                                "m"),
                  std::runtime_error);
+}
+
+TEST(MapManifest, ReadsProjParameters)
+{
+    struct Case {
+        const char *proj;
+        const char *name;
+        double number; // with fallback -1
+    };
+    const Case cases[] = {
+        {"+proj=nsper +h=35785831 +lon_0=10", "h", 35785831},
+        {"+proj=nsper +h=35785831 +lon_0=10", "lon_0", 10},
+        {"+proj=laea +lat_0=-27.5", "lat_0", -27.5},
+        {"+proj=laea +lat_0=+45", "lat_0", 45},
+        {"+proj=merc +R=6.4e6", "R", 6.4e6},
+        {"+proj=merc", "lon_0", -1},
+        {"+proj=merc +lon_0=", "lon_0", -1},
+        {"+proj=merc +lon_0=east", "lon_0", -1},
+        {"+proj=lcc +lat_1=33 +lat_2=45", "lat_2", 45},
+        {"+proj=lcc+lat_1=33", "lat_1", -1}, // part of the +proj value
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ProjNumber(c.proj, c.name, -1), c.number) << c.proj << " " << c.name;
+    EXPECT_EQ(ProjValue("+proj=robin +lon_0=150", "proj"), "robin");
+    EXPECT_EQ(ProjValue("+lon_0=150 +proj=ortho", "proj"), "ortho");
+    EXPECT_EQ(ProjValue("+lon_0=150", "proj"), "");
 }
 
 TEST(MapManifest, ProjectionSuffixes)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -15,22 +14,6 @@ namespace {
 constexpr double kDensifyStepDegrees = 0.25;
 constexpr double kSeamInset = 1e-7;
 constexpr double kEarthRadius = 6371000;
-
-std::string ProjName(const std::string &definition)
-{
-    std::smatch match;
-    if (std::regex_search(definition, match, std::regex("\\+proj=(\\w+)")))
-        return match[1].str();
-    return {};
-}
-
-double Parameter(const std::string &definition, const char *name, double fallback)
-{
-    std::smatch match;
-    if (std::regex_search(definition, match, std::regex(std::string("\\+") + name + "=([-+0-9.eE]+)")))
-        return std::stod(match[1].str());
-    return fallback;
-}
 
 } // namespace
 
@@ -68,7 +51,7 @@ const CompiledLayer *CompiledMap::Find(LayerKind kind) const
 MapCompiler::MapCompiler(const MapSpec &spec) : m_spec(spec)
 {
     m_projection = std::make_unique<Projection>(spec.proj);
-    m_projName = ProjName(spec.proj);
+    m_projName = ProjValue(spec.proj, "proj");
     static const std::set<std::string> azimuthal{"laea", "aeqd", "nsper", "ortho", "stere", "gnom", "tpers"};
     m_continuousAcrossSeam = azimuthal.count(m_projName) > 0;
     if (m_projName == "merc")
@@ -79,8 +62,8 @@ MapCompiler::MapCompiler(const MapSpec &spec) : m_spec(spec)
     if (m_projName == "ortho")
         m_horizon = 90;
     if (m_projName == "nsper") {
-        const double height = Parameter(spec.proj, "h", 0);
-        const double radius = Parameter(spec.proj, "R", kEarthRadius);
+        const double height = ProjNumber(spec.proj, "h", 0);
+        const double radius = ProjNumber(spec.proj, "R", kEarthRadius);
         if (height <= 0)
             throw std::runtime_error("a vertical perspective needs +h (height above the surface)");
         m_horizon = std::acos(radius / (radius + height)) * 180 / M_PI - 1e-3;

@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -70,16 +69,47 @@ std::vector<double> Numbers(const std::string &text, std::size_t count, const st
     return values;
 }
 
-double ProjParameter(const std::string &proj, const char *name)
+// River classes as the shoreline database takes them: -, a, r, i or numbers like 1/2.
+bool IsRiverSelection(const std::string &rivers)
 {
-    const std::regex pattern(std::string("\\+") + name + "=([-+0-9.eE]+)");
-    std::smatch match;
-    if (std::regex_search(proj, match, pattern))
-        return std::stod(match[1].str());
-    return 0;
+    if (rivers == "-" || rivers == "a" || rivers == "r" || rivers == "i")
+        return true;
+    bool afterDigit = false;
+    for (const char c : rivers) {
+        if (c >= '0' && c <= '9')
+            afterDigit = true;
+        else if (c == '/' && afterDigit)
+            afterDigit = false;
+        else
+            return false;
+    }
+    return afterDigit;
 }
 
 } // namespace
+
+std::string ProjValue(const std::string &proj, const std::string &name)
+{
+    const std::string key = "+" + name + "=";
+    for (std::size_t at = proj.find(key); at != std::string::npos; at = proj.find(key, at + 1)) {
+        if (at != 0 && proj[at - 1] != ' ')
+            continue;
+        const std::size_t begin = at + key.size();
+        return proj.substr(begin, proj.find(' ', begin) - begin);
+    }
+    return {};
+}
+
+double ProjNumber(const std::string &proj, const std::string &name, double fallback)
+{
+    const std::string value = ProjValue(proj, name);
+    const char *begin = value.data();
+    if (!value.empty() && *begin == '+')
+        ++begin;
+    double number = 0;
+    const auto [end, error] = std::from_chars(begin, value.data() + value.size(), number);
+    return error == std::errc() && end != begin ? number : fallback;
+}
 
 std::string ProjectionSuffix(const std::string &code)
 {
@@ -107,11 +137,11 @@ std::string MapSpec::DisplayName() const
 }
 double MapSpec::CentralMeridian() const
 {
-    return ProjParameter(proj, "lon_0");
+    return ProjNumber(proj, "lon_0", 0);
 }
 double MapSpec::CentralLatitude() const
 {
-    return ProjParameter(proj, "lat_0");
+    return ProjNumber(proj, "lat_0", 0);
 }
 
 std::vector<MapSpec> ParseManifest(const std::string &text, const std::string &sourceName)
@@ -178,7 +208,7 @@ std::vector<MapSpec> ParseManifest(const std::string &text, const std::string &s
         if (map.graticule <= 0 || map.graticule > 90)
             throw std::runtime_error(where + ": graticule spacing must lie in (0, 90] degrees");
         map.rivers = fields[7];
-        if (!std::regex_match(map.rivers, std::regex("-|a|r|i|[0-9]+(/[0-9]+)*")))
+        if (!IsRiverSelection(map.rivers))
             throw std::runtime_error(where + ": rivers \"" + map.rivers +
                                      "\" must be -, a, r, i or classes like 1/2");
         if (!displayNames.insert(map.DisplayName()).second)

@@ -34,6 +34,11 @@ struct MapSpec {
     double CentralLatitude() const;  // +lat_0, 0 when absent
 };
 
+// The text after "+name=" in a PROJ definition, up to the next space; empty when absent.
+std::string ProjValue(const std::string &proj, const std::string &name);
+// The number after "+name=" in a PROJ definition; fallback when absent or not a number.
+double ProjNumber(const std::string &proj, const std::string &name, double fallback);
+
 // The suffix the catalogue shows for a projection code; the code itself when unknown.
 std::string ProjectionSuffix(const std::string &code);
 bool IsRegionCode(const std::string &code);
