@@ -16,18 +16,7 @@ using namespace kartavel;
 
 namespace {
 
-struct BoxRecorder {
-    BoxRecorder()
-    {
-        old = SetMessageBoxHandler([this](const BoxRequest &r) {
-            boxes.push_back(r);
-            return BoxAnswer::Ok;
-        });
-    }
-    ~BoxRecorder() { SetMessageBoxHandler(old); }
-    std::vector<BoxRequest> boxes;
-    BoxHandler old;
-};
+using kartavel::test::BoxRecorder;
 
 class SeedGuard {
 public:

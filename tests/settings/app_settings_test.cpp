@@ -5,6 +5,7 @@
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
 #include "shell/error_reporting.h"
+#include "test_support.h"
 #include "util/message_box.h"
 
 using namespace kartavel;
@@ -18,20 +19,10 @@ protected:
         raw().sync();
         AppSettings() = AppSettingsData{};
         MRUList() = MRUListData{};
-        old = SetMessageBoxHandler([this](const BoxRequest &r) {
-            boxes.push_back(r.text);
-            return BoxAnswer::Ok;
-        });
     }
-    void TearDown() override { SetMessageBoxHandler(old); }
-    static QSettings &raw()
-    {
-        static QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaly"),
-                           QStringLiteral("Kartavel 2"));
-        return s;
-    }
-    std::vector<QString> boxes;
-    BoxHandler old;
+    static QSettings &raw() { return test::RawSettings(); }
+    test::BoxRecorder recorder;
+    std::vector<BoxRequest> &boxes = recorder.boxes;
 };
 } // namespace
 
@@ -98,8 +89,8 @@ TEST_F(AppSettingsTest, GarbageIsReportedAndLoadingGoesOn)
     AppSettings().LineWidth = 0;
     QueryRegistrySettings();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Error: 13\r\n")));
-    EXPECT_TRUE(boxes[0].contains(
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Error: 13\r\n")));
+    EXPECT_TRUE(boxes[0].text.contains(
         QStringLiteral("Module: modQueryRegistry\r\nProcedure: QueryRegistrySettings\r\nLine: 0")));
     EXPECT_EQ(AppSettings().LineWidth, 0); // keeps its value from before
     EXPECT_EQ(AppSettings().TMargin, 90);  // and the next value still loads

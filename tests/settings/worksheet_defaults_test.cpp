@@ -5,6 +5,7 @@
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
 #include "settings/worksheet_defaults.h"
+#include "test_support.h"
 #include "util/message_box.h"
 
 using namespace kartavel;
@@ -19,24 +20,14 @@ protected:
         WorksheetDefaults() = WorksheetDefaultsData{};
         AppSettings() = AppSettingsData{};
         AppSettings().CR = QStringLiteral("notice");
-        old = SetMessageBoxHandler([this](const BoxRequest &r) {
-            boxes.push_back(r.text);
-            return BoxAnswer::Ok;
-        });
     }
-    void TearDown() override { SetMessageBoxHandler(old); }
-    static QSettings &raw()
-    {
-        static QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaly"),
-                           QStringLiteral("Kartavel 2"));
-        return s;
-    }
+    static QSettings &raw() { return test::RawSettings(); }
     static void put(const QString &suffix, const QString &name, const QString &text)
     {
         WriteTextSetting(suffix, name, text);
     }
-    std::vector<QString> boxes;
-    BoxHandler old;
+    test::BoxRecorder recorder;
+    std::vector<BoxRequest> &boxes = recorder.boxes;
 };
 } // namespace
 
@@ -164,9 +155,9 @@ TEST_F(WorksheetDefaultsTest, UnconvertibleValueIsReportedAndKeepsTheOldValue)
     put(key::kAutoInsert, QStringLiteral("DateField"), QStringLiteral("Field 3"));
     QueryRegistryWorksheet();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("modQueryRegistry")));
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("QueryRegistryWorksheet")));
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Error: 13")));
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("modQueryRegistry")));
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("QueryRegistryWorksheet")));
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Error: 13")));
     EXPECT_FLOAT_EQ(WorksheetDefaults().HeaderFontSize[4], 14.0f);
     EXPECT_FLOAT_EQ(WorksheetDefaults().HeaderFontSize[5], 4.5f);
     EXPECT_EQ(WorksheetDefaults().DateField, QStringLiteral("Field 3"));

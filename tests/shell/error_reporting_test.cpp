@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include "shell/error_reporting.h"
 #include "util/message_box.h"
 
@@ -8,19 +10,7 @@
 using namespace kartavel;
 
 namespace {
-// Captures every box and answers with a fixed choice.
-struct BoxRecorder {
-    explicit BoxRecorder(BoxAnswer answer)
-    {
-        old = SetMessageBoxHandler([this, answer](const BoxRequest &r) {
-            boxes.push_back(r);
-            return answer;
-        });
-    }
-    ~BoxRecorder() { SetMessageBoxHandler(old); }
-    std::vector<BoxRequest> boxes;
-    BoxHandler old;
-};
+using kartavel::test::BoxRecorder;
 } // namespace
 
 TEST(ErrorReporting, ReportTextIsExact)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -13,18 +15,7 @@
 using namespace kartavel;
 
 namespace {
-struct BoxRecorder {
-    BoxRecorder()
-    {
-        old = SetMessageBoxHandler([this](const BoxRequest &r) {
-            boxes.push_back(r);
-            return BoxAnswer::Ok;
-        });
-    }
-    ~BoxRecorder() { SetMessageBoxHandler(old); }
-    std::vector<BoxRequest> boxes;
-    BoxHandler old;
-};
+using kartavel::test::BoxRecorder;
 
 void Touch(const QString &path)
 {

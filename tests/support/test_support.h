@@ -1,8 +1,12 @@
 #pragma once
 // Small helpers shared by the tests.
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <ostream>
+#include <vector>
+
+#include "util/message_box.h"
 
 namespace kartavel::test {
 
@@ -13,6 +17,36 @@ void SetTestRoot(const QString &root);
 // Source tree and build tree, for fixtures and for programs under test.
 QString SourceDir();
 QString BinaryDir();
+
+// Takes every message box instead of showing it, answering with one choice;
+// the boxes it took stay readable for the test. Restores the previous handler.
+class BoxRecorder {
+public:
+    explicit BoxRecorder(BoxAnswer answer = BoxAnswer::Ok)
+    {
+        mOld = SetMessageBoxHandler([this, answer](const BoxRequest &r) {
+            boxes.push_back(r);
+            return answer;
+        });
+    }
+    ~BoxRecorder() { SetMessageBoxHandler(mOld); }
+    BoxRecorder(const BoxRecorder &) = delete;
+    BoxRecorder &operator=(const BoxRecorder &) = delete;
+
+    std::vector<BoxRequest> boxes;
+
+private:
+    BoxHandler mOld;
+};
+
+// The program's settings file itself (the test's private one), for planting
+// values as another tool would and for clearing it between tests.
+inline QSettings &RawSettings()
+{
+    static QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaly"),
+                       QStringLiteral("Kartavel 2"));
+    return s;
+}
 
 } // namespace kartavel::test
 

@@ -11,6 +11,7 @@
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
 #include "settings/worksheet_defaults.h"
+#include "test_support.h"
 #include "util/message_box.h"
 #include "worksheet/map_frame.h"
 #include "worksheet/worksheet.h"
@@ -35,10 +36,6 @@ protected:
         AppSettings() = AppSettingsData{};
         AppSettings().CR = QStringLiteral("Copy freely for your class.  www.kartavel.example");
         ResetWorksheetGlobals();
-        mOldBox = SetMessageBoxHandler([this](const BoxRequest &r) {
-            boxes.push_back(r);
-            return BoxAnswer::Ok;
-        });
         mOldSources = AutoInsert();
         AutoInsert().RandomRiddle = [] { return kFixedRiddle; };
         AutoInsert().RandomQuotation = [] { return kFixedQuotation; };
@@ -47,17 +44,11 @@ protected:
     }
     void TearDown() override
     {
-        SetMessageBoxHandler(mOldBox);
         AutoInsert() = mOldSources;
         ResetWorksheetGlobals();
     }
 
-    static QSettings &raw()
-    {
-        static QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaly"),
-                           QStringLiteral("Kartavel 2"));
-        return s;
-    }
+    static QSettings &raw() { return test::RawSettings(); }
     static void put(const QString &suffix, const QString &name, const QString &text)
     {
         WriteTextSetting(suffix, name, text);
@@ -88,10 +79,10 @@ protected:
         return false;
     }
 
-    std::vector<BoxRequest> boxes;
+    BoxRecorder recorder;
+    std::vector<BoxRequest> &boxes = recorder.boxes;
 
 private:
-    BoxHandler mOldBox;
     AutoInsertSources mOldSources;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -43,18 +45,7 @@ using namespace kartavel;
 namespace {
 const QString kWorld = QStringLiteral("World - Mercator Projection");
 
-struct BoxRecorder {
-    BoxRecorder()
-    {
-        old = SetMessageBoxHandler([this](const BoxRequest &r) {
-            boxes.push_back(r);
-            return BoxAnswer::Ok;
-        });
-    }
-    ~BoxRecorder() { SetMessageBoxHandler(old); }
-    std::vector<BoxRequest> boxes;
-    BoxHandler old;
-};
+using kartavel::test::BoxRecorder;
 
 // The map of these tests has no national boundaries.
 QStringList TestFeatures()
