@@ -21,26 +21,6 @@ using namespace kartavel::canvas;
 
 namespace {
 
-void Reseal(QByteArray &bytes)
-{
-    if (bytes.size() < 60)
-        return;
-    const qsizetype bodyEnd = bytes.size() - 12;
-    quint64 a = 0, b = 0;
-    qsizetype i = 0;
-    for (; i + 4 <= bodyEnd; i += 4) {
-        a += qFromLittleEndian<quint32>(bytes.constData() + i);
-        b += a;
-    }
-    quint32 tail = 0;
-    for (qsizetype k = 0; i + k < bodyEnd; ++k)
-        tail |= quint32(quint8(bytes[i + k])) << (8 * k);
-    a += tail + quint64(bodyEnd);
-    b += a;
-    memcpy(bytes.data() + bodyEnd, "KVEN", 4);
-    qToLittleEndian<quint64>((b << 32) ^ a, bytes.data() + bodyEnd + 4);
-}
-
 void Check(const QByteArray &bytes)
 {
     Picture p;
@@ -85,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     Check(bytes);
-    Reseal(bytes);
+    ResealPictureBytes(bytes);
     Check(bytes);
     return 0;
 }

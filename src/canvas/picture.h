@@ -289,5 +289,9 @@ void SavePictureFile(const Picture &picture, const QString &path);
 // The same in memory (used by the two above, the tests and the fuzzer).
 QByteArray EncodePicture(const Picture &picture);
 Picture DecodePicture(const QByteArray &bytes);
+// Rewrites the end mark and checksum of encoded picture bytes whose body was
+// changed on purpose (damage tests, fuzzing), so the reader judges the body
+// itself. Too short a buffer is left alone.
+void ResealPictureBytes(QByteArray &bytes);
 
 } // namespace kartavel::canvas

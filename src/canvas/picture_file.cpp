@@ -372,6 +372,15 @@ QByteArray EncodePicture(const Picture &picture)
     return std::move(w.bytes());
 }
 
+void ResealPictureBytes(QByteArray &bytes)
+{
+    if (bytes.size() < kHeaderSize + kTrailerSize)
+        return;
+    const qsizetype bodyEnd = bytes.size() - kTrailerSize;
+    std::memcpy(bytes.data() + bodyEnd, kEndMagic, sizeof kEndMagic);
+    qToLittleEndian<quint64>(Checksum(bytes.constData(), bodyEnd), bytes.data() + bodyEnd + 4);
+}
+
 Picture DecodePicture(const QByteArray &bytes)
 {
     if (bytes.size() < kHeaderSize + kTrailerSize ||

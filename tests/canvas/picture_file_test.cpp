@@ -71,29 +71,6 @@ Picture EveryKind()
     return p;
 }
 
-// Rewrites the checksum so that a deliberately changed body is judged on
-// its contents, as a hostile file would be.
-void Reseal(QByteArray &bytes)
-{
-    Picture ignored;
-    (void)ignored;
-    // Recompute by re-encoding is impossible for foreign bytes: use the
-    // same sums as the writer (documented in docs/picture-format.md).
-    const qsizetype bodyEnd = bytes.size() - 12;
-    quint64 a = 0, b = 0;
-    qsizetype i = 0;
-    for (; i + 4 <= bodyEnd; i += 4) {
-        a += qFromLittleEndian<quint32>(bytes.constData() + i);
-        b += a;
-    }
-    quint32 tail = 0;
-    for (qsizetype k = 0; i + k < bodyEnd; ++k)
-        tail |= quint32(quint8(bytes[i + k])) << (8 * k);
-    a += tail + quint64(bodyEnd);
-    b += a;
-    qToLittleEndian<quint64>((b << 32) ^ a, bytes.data() + bodyEnd + 4);
-}
-
 Error DecodeError(const QByteArray &bytes)
 {
     try {
@@ -215,7 +192,7 @@ TEST(PictureFile, HostileContentsAreRefusedWithAReason)
     for (const Case &c : cases) {
         QByteArray bad = good;
         c.change(bad);
-        Reseal(bad);
+        ResealPictureBytes(bad);
         const Error e = DecodeError(bad);
         EXPECT_EQ(e.number, err::kBadFileFormat) << c.what;
         EXPECT_TRUE(e.description.contains(QLatin1String(c.expect)))
