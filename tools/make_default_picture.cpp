@@ -1,7 +1,7 @@
 // Draws the built-in header picture, a globe on its stand beside a compass
 // rose, as a placeable metafile 1.32 x 0.894 inches. Run by hand when the
 // drawing changes; the result is committed as
-// src/layout/resources/default_picture.wmf.
+// src/worksheet/resources/default_picture.wmf.
 //
 //     make_default_picture [output.wmf]
 #include <QGuiApplication>
@@ -141,7 +141,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                 : QStringLiteral("src/layout/resources/default_picture.wmf");
+                                 : QStringLiteral("src/worksheet/resources/default_picture.wmf");
 
     kartavel::canvas::WmfPaintDevice wmf(kSizeInches, kUnitsPerInch);
     QPainter p(&wmf);

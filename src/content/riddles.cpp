@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "shell/error_reporting.h"
+#include "util/error_reporting.h"
 #include "util/ansi_text.h"
 #include "util/error.h"
 

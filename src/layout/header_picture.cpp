@@ -8,16 +8,11 @@
 #include "canvas/wmf_reader.h"
 #include "layout/page_geometry.h"
 #include "settings/worksheet_defaults.h"
-#include "shell/error_reporting.h"
+#include "util/error_reporting.h"
 #include "util/message_box.h"
+#include "worksheet/default_picture.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
-
-// The resources live in the static library: register them before first use.
-static void InitLayoutResources()
-{
-    Q_INIT_RESOURCE(layout);
-}
 
 namespace kartavel {
 
@@ -74,27 +69,6 @@ FittedPicture FitPictureToBox(QSizeF natural, float W, float H)
         w = W;
     }
     return FittedPicture{(W - w) / 2, (H - h) / 2, w, h};
-}
-
-std::shared_ptr<const PagePicture> PictureFromMetafile(const canvas::WmfPicture &wmf)
-{
-    const QSizeF inches = wmf.sizeInches();
-    return PagePicture::fromDrawing(inches * kTwipsPerInch, [wmf](QPainter &painter, const QRectF &target) {
-        wmf.play(painter, target);
-    });
-}
-
-std::shared_ptr<const PagePicture> BuiltInHeaderPicture()
-{
-    static const std::shared_ptr<const PagePicture> picture = []() -> std::shared_ptr<const PagePicture> {
-        InitLayoutResources();
-        QFile file(QString::fromLatin1(kBuiltInPictureResource));
-        if (!file.open(QIODevice::ReadOnly))
-            return nullptr;
-        const std::optional<canvas::WmfPicture> wmf = canvas::WmfPicture::load(file.readAll(), nullptr);
-        return wmf ? PictureFromMetafile(*wmf) : nullptr;
-    }();
-    return picture;
 }
 
 std::shared_ptr<const PagePicture> LoadPagePicture(const QString &path)

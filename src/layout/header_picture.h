@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+#include "worksheet/default_picture.h"
 #include "worksheet/page_elements.h"
 
 namespace kartavel {
@@ -37,19 +38,6 @@ std::shared_ptr<const PagePicture> LoadPagePicture(const QString &path);
 // ending ".wmf" or a placeable-metafile signature selects the metafile player.
 std::shared_ptr<const PagePicture> DecodePagePicture(const QByteArray &data, const QString &name);
 inline constexpr qint64 kMaxPictureFileBytes = 64LL * 1024 * 1024;
-
-namespace canvas {
-class WmfPicture;
-}
-std::shared_ptr<const PagePicture> PictureFromMetafile(const canvas::WmfPicture &wmf);
-
-// The built-in clip art that a worksheet shows before any file is loaded: a
-// metafile kept as a resource (none when the resource is missing).
-inline constexpr const char *kBuiltInPictureResource = ":/layout/default_picture.wmf";
-std::shared_ptr<const PagePicture> BuiltInHeaderPicture();
-// Its natural size: 1.32 × 0.894 inches.
-inline constexpr double kBuiltInPictureWidth = 1901;
-inline constexpr double kBuiltInPictureHeight = 1287;
 
 // Fits the worksheet's image into its picture box and centres it.
 void FitWorksheetPicture(Worksheet &ws);

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "layout/page_painter.h"
-#include "worksheet/map_frame.h"
+#include "layout/map_frame.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {

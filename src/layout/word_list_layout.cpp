@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "shell/error_reporting.h"
+#include "util/error_reporting.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {

@@ -9,7 +9,7 @@
 #include "layout/page_geometry.h"
 #include "settings/app_settings.h"
 #include "settings/worksheet_defaults.h"
-#include "shell/error_reporting.h"
+#include "util/error_reporting.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
 

@@ -2,7 +2,7 @@
 
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
-#include "shell/error_reporting.h"
+#include "util/error_reporting.h"
 
 namespace kartavel {
 

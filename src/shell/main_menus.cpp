@@ -22,14 +22,14 @@
 #include <algorithm>
 
 #include "settings/settings_store.h"
-#include "shell/error_reporting.h"
+#include "util/error_reporting.h"
 #include "shell/map_selection.h"
 #include "shell/open_requests.h"
 #include "shell/startup.h"
 #include "util/files_and_paths.h"
 #include "util/fonts.h"
 #include "util/message_box.h"
-#include "worksheet/map_worksheet.h"
+#include "shell/map_window.h"
 
 namespace kartavel {
 namespace {

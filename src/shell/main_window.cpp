@@ -8,12 +8,12 @@
 
 #include "content/riddles.h"
 #include "layout/worksheet_setup.h"
-#include "shell/error_reporting.h"
+#include "util/error_reporting.h"
 #include "shell/main_menus.h"
 #include "shell/startup.h"
 #include "shell/splash.h"
 #include "util/utilities.h"
-#include "worksheet/map_worksheet.h"
+#include "shell/map_window.h"
 
 namespace kartavel {
 

@@ -11,8 +11,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "shell/error_reporting.h"
-#include "worksheet/map_worksheet.h"
+#include "util/error_reporting.h"
+#include "shell/map_window.h"
 
 namespace kartavel {
 namespace {

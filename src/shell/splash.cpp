@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QtMath>
 
-#include "shell/error_reporting.h"
+#include "util/error_reporting.h"
 
 namespace kartavel {
 namespace {

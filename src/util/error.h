@@ -40,7 +40,7 @@ struct Error {
     QString description;
 };
 
-// Thrown by a failing statement; caught by ErrorScope (shell/error_reporting.h).
+// Thrown by a failing statement; caught by ErrorScope (util/error_reporting.h).
 class KartavelError : public std::exception {
 public:
     explicit KartavelError(Error e);

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "shell/error_reporting.h"
+#include "util/error_reporting.h"
 
 namespace kartavel {
 namespace {

@@ -1,7 +1,7 @@
 #include "worksheet/worksheet.h"
 
-#include "layout/header_picture.h"
-#include "shell/error_reporting.h"
+#include "worksheet/default_picture.h"
+#include "util/error_reporting.h"
 #include "util/error.h"
 
 namespace kartavel {

@@ -14,7 +14,7 @@
 // Resources of the static library are registered before use.
 static void InitLayoutResources()
 {
-    Q_INIT_RESOURCE(layout);
+    Q_INIT_RESOURCE(worksheet);
 }
 
 using namespace kartavel;
@@ -108,7 +108,7 @@ TEST(DefaultHeaderPicture, IsAColourPictureOfTheStatedSize)
 {
     InitLayoutResources();
     Error e;
-    const auto pic = WmfPicture::loadFile(QStringLiteral(":/layout/default_picture.wmf"), &e);
+    const auto pic = WmfPicture::loadFile(QStringLiteral(":/worksheet/default_picture.wmf"), &e);
     ASSERT_TRUE(pic) << e.description.toStdString();
     EXPECT_NEAR(pic->sizeInches().width() * 1440, 1901, 1);
     EXPECT_NEAR(pic->sizeInches().height() * 1440, 1287, 1);

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 #include "settings/settings_store.h"
-#include "shell/error_reporting.h"
+#include "util/error_reporting.h"
 #include "shell/main_window.h"
 #include "shell/open_requests.h"
 #include "shell/single_instance.h"

@@ -14,7 +14,7 @@
 #include "shell/main_menus.h"
 #include "shell/main_window.h"
 #include "shell/map_selection.h"
-#include "worksheet/map_worksheet.h"
+#include "shell/map_window.h"
 
 int main(int argc, char **argv)
 {

@@ -13,7 +13,7 @@
 #include "settings/worksheet_defaults.h"
 #include "test_support.h"
 #include "util/message_box.h"
-#include "worksheet/map_frame.h"
+#include "layout/map_frame.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
 

@@ -1,4 +1,4 @@
-#include "shell/error_reporting.h"
+#include "util/error_reporting.h"
 
 #include <QStringList>
 #include <cstdlib>

@@ -35,8 +35,8 @@
 #include "util/fonts.h"
 #include "util/message_box.h"
 #include "worksheet/map_layers.h"
-#include "worksheet/map_worksheet.h"
-#include "worksheet/swatch_combo.h"
+#include "shell/map_window.h"
+#include "shell/swatch_combo.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
 

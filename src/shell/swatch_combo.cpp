@@ -1,4 +1,4 @@
-#include "worksheet/swatch_combo.h"
+#include "shell/swatch_combo.h"
 
 #include <QPainter>
 

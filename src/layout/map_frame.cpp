@@ -1,4 +1,4 @@
-#include "worksheet/map_frame.h"
+#include "layout/map_frame.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 #include "layout/page_geometry.h"
 #include "layout/word_list_layout.h"
 #include "layout/worksheet_setup.h"
-#include "shell/error_reporting.h"
+#include "util/error_reporting.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
 

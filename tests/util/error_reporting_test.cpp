@@ -2,7 +2,7 @@
 
 #include "test_support.h"
 
-#include "shell/error_reporting.h"
+#include "util/error_reporting.h"
 #include "util/message_box.h"
 
 #include <vector>
