@@ -1,12 +1,30 @@
 // The header picture decoder on arbitrary bytes, as a bitmap-type file and as
 // a metafile: it must refuse bad input with an error, never crash, and every
-// picture it accepts must fit its box.
-#include <QByteArray>
+// picture it accepts must fit its box and draw. It is drawn the way the page
+// draws it: fitted into the header's picture box on screen, and at a few
+// other sizes, some with unequal x and y scales (metafile text once crashed
+// only there).
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <cstddef>
 #include <cstdint>
 
 #include "layout/header_picture.h"
 #include "util/error.h"
+
+extern "C" const char *__asan_default_options()
+{
+    // Qt's font and glyph caches live for the whole run (see wmf_fuzz.cpp).
+    return "detect_leaks=0";
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -17,6 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const kartavel::FittedPicture fit = kartavel::FitPictureToBox(picture->naturalSize(), 1905, 1290);
             if (!(fit.width <= 1905.5f && fit.height <= 1290.5f))
                 __builtin_trap();
+            // 15 twips a pixel on screen; then stretched and squeezed boxes.
+            const QSize sizes[] = {QSize(int(fit.width / 15) + 1, int(fit.height / 15) + 1), QSize(130, 20),
+                                   QSize(20, 88), QSize(51, 34)};
+            for (const QSize &s : sizes) {
+                QImage image(s, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                picture->paint(painter, QRectF(QPointF(0, 0), QSizeF(s)));
+            }
         } catch (const kartavel::KartavelError &) {
         }
     }

@@ -35,10 +35,14 @@ void Check(const QByteArray &bytes)
     const Picture again = DecodePicture(EncodePicture(p));
     if (!(again == p))
         abort();
-    QImage img(64, 64, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
-    QPainter painter(&img);
-    RenderPicture(painter, p, QRectF(QPointF(0, 0), p.size()), QRectF(0, 0, 64, 64));
+    // Drawn whole at a few sizes, some stretched one way: embedded metafiles
+    // and texts meet the rasterisers differently at each.
+    for (const QSize s : {QSize(64, 64), QSize(130, 20), QSize(20, 88)}) {
+        QImage img(s, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        RenderPicture(painter, p, QRectF(QPointF(0, 0), p.size()), QRectF(QPointF(0, 0), QSizeF(s)));
+    }
 }
 
 } // namespace

@@ -34,9 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort(); // every rejection says why
         return 0;
     }
-    QImage image(48, 32, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    picture->play(painter, QRectF(2, 2, 44, 28));
+    // A few sizes, some with unequal x and y scales: glyphs and pens meet
+    // the rasterisers differently at each.
+    for (const QSize s : {QSize(48, 32), QSize(130, 20), QSize(20, 88), QSize(131, 88)}) {
+        QImage image(s, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        picture->play(painter, QRectF(2, 2, s.width() - 4, s.height() - 4));
+    }
     return 0;
 }

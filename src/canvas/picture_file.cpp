@@ -418,13 +418,17 @@ Picture DecodePicture(const QByteArray &bytes)
     top.reserve(topCount);
     for (quint32 i = 0; i < topCount; ++i)
         top.push_back(r.le<qint32>("the object list"));
-    std::vector<Object> objects(objectCount);
+    // The table grows with the records actually read: the count is only a
+    // claim, and a damaged one must not cost memory before the damage shows.
+    std::vector<Object> objects;
+    objects.reserve(std::min<quint32>(objectCount, 4096));
     std::vector<QPointF> scratch, one;
     for (quint32 i = 0; i < objectCount; ++i) {
         const quint32 length = r.count(1, "an object record");
         Reader rec(r.need(length, "an object record"), length);
         rec.scratch.swap(scratch);
         rec.one.swap(one);
+        objects.emplace_back();
         // Later minor versions may append fields to a record; they are skipped.
         ReadObject(rec, objects[i], i ? &objects[i - 1] : nullptr);
         rec.scratch.swap(scratch);

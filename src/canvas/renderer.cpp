@@ -1,6 +1,7 @@
 #include "canvas/renderer.h"
 
 #include "canvas/spatial_index.h"
+#include "util/fonts.h"
 
 // The metafile player is its own part of the canvas; pictures still draw
 // (as a placeholder frame) in a build without it.
@@ -11,8 +12,10 @@
 #define KARTAVEL_HAVE_WMF 0
 #endif
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QImageReader>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -337,7 +340,7 @@ private:
         const double height = units * sy; // device pixels
         if (!(height >= 0.5))
             return; // too small to see
-        QFont font(o.fontName.isEmpty() ? QStringLiteral("Liberation Sans") : o.fontName);
+        QFont font(o.fontName.isEmpty() ? QStringLiteral("Liberation Sans") : ResolveFontFamily(o.fontName));
         font.setPointSizeF(std::max(0.01, units * 72.0 / dpi));
         painter.setFont(font);
         const QFontMetricsF fm(font, painter.device());
@@ -365,13 +368,27 @@ private:
     {
         SpatialIndex::Decoded &d = index->decodedImages()[o.handle];
         if (d.raster.isNull() && !d.metafile && !d.failed) {
+            qint64 &used = index->decodedBytes();
+            const qint64 left = SpatialIndex::kMaxDecodedBytes - used;
             if (o.image.format == ImageFormat::Raster) {
-                d.raster = QImage::fromData(o.image.bytes);
+                QBuffer buffer;
+                buffer.setData(o.image.bytes);
+                buffer.open(QIODevice::ReadOnly);
+                QImageReader reader(&buffer);
+                const QSize size = reader.size();
+                // The header tells the size before any pixel is unpacked.
+                if (size.isValid() && qint64(size.width()) * size.height() * 4 <= left) {
+                    reader.setAllocationLimit(int(std::max<qint64>(1, left >> 20)));
+                    d.raster = reader.read();
+                    used += d.raster.sizeInBytes();
+                }
             }
 #if KARTAVEL_HAVE_WMF
             else if (o.image.format == ImageFormat::Wmf) {
-                if (auto wmf = WmfPicture::load(o.image.bytes, nullptr))
+                if (auto wmf = WmfPicture::load(o.image.bytes, nullptr, (left - o.image.bytes.size()) / 4)) {
+                    used += wmf->decodedBytes();
                     d.metafile = std::make_shared<const WmfPicture>(std::move(*wmf));
+                }
             }
 #endif
             d.failed = d.raster.isNull() && !d.metafile;
@@ -386,8 +403,8 @@ private:
             return;
         }
 #endif
-        // Unreadable pictures (and metafiles while no player is built in): a
-        // frame that shows where the picture sits.
+        // Unreadable pictures, and those beyond the memory allowed for one
+        // picture file: a frame that shows where the picture sits.
         QPen pen(QColor(128, 128, 128));
         pen.setCosmetic(true);
         pen.setStyle(Qt::DashLine);

@@ -7,6 +7,18 @@ namespace kartavel::canvas {
 
 namespace {
 constexpr int kMaxCellsPerObject = 64;
+
+// The grid cell of a coordinate already divided by the cell size. An object
+// far outside the grid's extent gives a value beyond any int, so the value is
+// clamped while it is still a double (converting it first is undefined).
+int Cell(double v, int cells)
+{
+    if (!(v > 0)) // also NaN
+        return 0;
+    if (v >= double(cells - 1))
+        return cells - 1;
+    return int(v);
+}
 } // namespace
 
 SpatialIndex::SpatialIndex(const Picture &picture)
@@ -76,10 +88,10 @@ SpatialIndex::SpatialIndex(const Picture &picture)
         if (mIsLayer[i])
             continue;
         const QRectF &b = mBounds[i];
-        const int c0 = std::clamp(int((b.left() - mExtent.left()) / mCellW), 0, mCols - 1);
-        const int c1 = std::clamp(int((b.right() - mExtent.left()) / mCellW), 0, mCols - 1);
-        const int r0 = std::clamp(int((b.top() - mExtent.top()) / mCellH), 0, mRows - 1);
-        const int r1 = std::clamp(int((b.bottom() - mExtent.top()) / mCellH), 0, mRows - 1);
+        const int c0 = Cell((b.left() - mExtent.left()) / mCellW, mCols);
+        const int c1 = Cell((b.right() - mExtent.left()) / mCellW, mCols);
+        const int r0 = Cell((b.top() - mExtent.top()) / mCellH, mRows);
+        const int r1 = Cell((b.bottom() - mExtent.top()) / mCellH, mRows);
         if ((c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCellsPerObject) {
             mLarge.push_back(int(i));
             continue;
@@ -134,10 +146,10 @@ void SpatialIndex::query(const QRectF &rect, int begin, int end, std::vector<int
                 out.push_back(i);
         return;
     }
-    const int c0 = std::clamp(int(std::floor((rect.left() - mExtent.left()) / mCellW)), 0, mCols - 1);
-    const int c1 = std::clamp(int(std::floor((rect.right() - mExtent.left()) / mCellW)), 0, mCols - 1);
-    const int r0 = std::clamp(int(std::floor((rect.top() - mExtent.top()) / mCellH)), 0, mRows - 1);
-    const int r1 = std::clamp(int(std::floor((rect.bottom() - mExtent.top()) / mCellH)), 0, mRows - 1);
+    const int c0 = Cell((rect.left() - mExtent.left()) / mCellW, mCols);
+    const int c1 = Cell((rect.right() - mExtent.left()) / mCellW, mCols);
+    const int r0 = Cell((rect.top() - mExtent.top()) / mCellH, mRows);
+    const int r1 = Cell((rect.bottom() - mExtent.top()) / mCellH, mRows);
     if (rect.right() < mExtent.left() || rect.left() > mExtent.right() || rect.bottom() < mExtent.top() ||
         rect.top() > mExtent.bottom()) {
         // Only objects outside the grid's extent could match, and there are none.

@@ -54,6 +54,11 @@ public:
         bool failed = false;
     };
     QHash<Handle, Decoded> &decodedImages() const { return mDecoded; }
+    // What the decoded pictures of one picture file may hold together: a
+    // small file can unpack to gigabytes, so beyond this pictures are not
+    // decoded but drawn as placeholders.
+    static constexpr qint64 kMaxDecodedBytes = qint64(256) << 20;
+    qint64 &decodedBytes() const { return mDecodedBytes; }
 
 private:
     std::vector<int> mSlots;
@@ -65,6 +70,7 @@ private:
     std::vector<int> mEnds; // end of each position's range
     QHash<Handle, int> mPositions;
     mutable QHash<Handle, Decoded> mDecoded;
+    mutable qint64 mDecodedBytes = 0;
     QRectF mExtent;
 
     // Uniform grid over mExtent; cell lists in one array (CSR).

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "canvas/wmf_format.h"
+#include "util/fonts.h"
 
 namespace kartavel::canvas {
 
@@ -26,6 +27,8 @@ struct WmfPicture::Data {
     int unitsPerInch = WmfLimits::kFallbackUnitsPerInch;
     // Embedded bitmaps, decoded once by load() in the order play() meets them.
     std::vector<QImage> images;
+    // Pixels the bitmaps of this file may take together.
+    qint64 pixelBudget = WmfLimits::kMaxTotalBitmapPixels;
 };
 
 namespace {
@@ -178,8 +181,7 @@ QImage DecodeDib(const uchar *p, qsizetype n, qint64 *pixelBudget, QString *why)
     if (width * rows > WmfLimits::kMaxBitmapPixels)
         return fail(QStringLiteral("a bitmap is larger than %1 pixels").arg(WmfLimits::kMaxBitmapPixels));
     if (width * rows > *pixelBudget)
-        return fail(QStringLiteral("the bitmaps together are larger than %1 pixels")
-                        .arg(WmfLimits::kMaxTotalBitmapPixels));
+        return fail(QStringLiteral("the bitmaps together are larger than the pixels allowed for them"));
     const bool rle = compression == 1 || compression == 2;
     if (compression > 3 || (compression == 1 && bitCount != 8) || (compression == 2 && bitCount != 4) ||
         (compression == 3 && bitCount != 16 && bitCount != 32) || (rle && height < 0))
@@ -238,7 +240,8 @@ class Player {
 public:
     // Checking run: fills in what load() gathers.
     explicit Player(WmfPicture::Data &data)
-        : d(data), mCollect(&data), p(nullptr), mTarget(0, 0, 1, 1), mObjects(size_t(data.objectSlots))
+        : d(data), mCollect(&data), p(nullptr), mTarget(0, 0, 1, 1), mObjects(size_t(data.objectSlots)),
+          mPixelBudget(data.pixelBudget)
     {
     }
     Player(const WmfPicture::Data &data, QPainter *painter, const QRectF &target)
@@ -275,6 +278,10 @@ private:
                   const QRectF &box);
     bool bitmap(Params &a, quint16 fn);
     void fillRect(const QRectF &r, const QBrush &b);
+    void drawPoly(const QPolygonF &poly, bool closed);
+    void strokePieces(const QPolygonF &poly, bool closed);
+    static constexpr qsizetype kPolyPiece = 1024;
+    bool timeUp() const { return p && mClock.elapsed() > WmfLimits::kMaxPlayMilliseconds; }
 
     const WmfPicture::Data &d;
     WmfPicture::Data *mCollect = nullptr;
@@ -285,8 +292,9 @@ private:
     DcState s;
     std::vector<DcState> mSaved;
     size_t mImage = 0;
-    qint64 mPixelBudget = WmfLimits::kMaxTotalBitmapPixels;
+    qint64 mPixelBudget = 0;
     QString mWhy;
+    QElapsedTimer mClock;
 };
 
 QTransform Player::mapping() const
@@ -396,6 +404,40 @@ QRectF Player::rectFrom(Params &a, qsizetype at)
     return QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
 }
 
+void Player::drawPoly(const QPolygonF &poly, bool closed)
+{
+    prepare(closed);
+    // One record may hold 32,767 points spread over the whole plane; stroked
+    // in one call that takes minutes, so long outlines are drawn in pieces
+    // and the time budget is checked between them.
+    if (poly.size() <= kPolyPiece) {
+        if (closed)
+            p->drawPolygon(poly, s.fillRule);
+        else
+            p->drawPolyline(poly);
+        return;
+    }
+    if (closed) {
+        const QPen pen = p->pen();
+        p->setPen(Qt::NoPen);
+        p->drawPolygon(poly, s.fillRule);
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+    }
+    strokePieces(poly, closed);
+}
+
+void Player::strokePieces(const QPolygonF &poly, bool closed)
+{
+    if (p->pen().style() == Qt::NoPen)
+        return;
+    const qsizetype n = poly.size();
+    for (qsizetype i = 0; i < n - 1 && !timeUp(); i += kPolyPiece)
+        p->drawPolyline(poly.constData() + i, int(std::min(kPolyPiece + 1, n - i)));
+    if (closed && n > 1 && !timeUp())
+        p->drawLine(poly.last(), poly.first());
+}
+
 void Player::fillRect(const QRectF &r, const QBrush &b)
 {
     note(r);
@@ -422,10 +464,9 @@ bool Player::run(QString *why)
     qsizetype at = d.firstRecord;
     int index = 0;
     bool ok = true;
-    QElapsedTimer clock;
-    clock.start();
+    mClock.start();
     while (at + 6 <= size) {
-        if (p && clock.elapsed() > WmfLimits::kMaxPlayMilliseconds)
+        if (timeUp())
             break; // a picture this slow to draw is made to stall us; show what we have
         const quint32 words = U32(base + at);
         const quint16 fn = U16(base + at + 4);
@@ -605,10 +646,12 @@ bool Player::record(quint16 fn, Params &a)
         if (!a.need(9))
             return false;
         FontSpec &f = o.font;
+        // Hostile files give any 16-bit value; the system keeps weights to
+        // 0..1000 and angles repeat every 360 degrees.
         f.height = a.s(0);
         f.width = a.s(1);
-        f.escapement = a.s(2);
-        f.weight = a.s(4);
+        f.escapement = int(a.s(2)) % 3600;
+        f.weight = std::clamp(int(a.s(4)), 0, 1000);
         const quint16 w5 = a.u(5), w6 = a.u(6);
         f.italic = (w5 & 0xFF) != 0;
         f.underline = (w5 >> 8) != 0;
@@ -711,13 +754,8 @@ bool Player::record(quint16 fn, Params &a)
         if (a.bad())
             return false;
         note(poly);
-        if (p && !poly.isEmpty()) {
-            prepare(fn == kPolygon);
-            if (fn == kPolygon)
-                p->drawPolygon(poly, s.fillRule);
-            else
-                p->drawPolyline(poly);
-        }
+        if (p && !poly.isEmpty())
+            drawPoly(poly, fn == kPolygon);
         return true;
     }
     case kPolyPolygon: {
@@ -726,19 +764,36 @@ bool Player::record(quint16 fn, Params &a)
             return false;
         QPainterPath path;
         path.setFillRule(s.fillRule);
-        qsizetype at = 1 + count;
+        std::vector<QPolygonF> polys;
+        qsizetype at = 1 + count, total = 0;
         for (int i = 0; i < count; ++i) {
-            const QPolygonF poly = points(a, at, a.u(1 + i));
+            QPolygonF poly = points(a, at, a.u(1 + i));
             if (a.bad())
                 return false;
             at += 2 * qsizetype(poly.size());
+            total += poly.size();
             note(poly);
-            if (!poly.isEmpty()) {
+            if (!poly.isEmpty() && p) {
                 path.addPolygon(poly);
                 path.closeSubpath();
+                polys.push_back(std::move(poly));
             }
         }
-        drawShape(path, true);
+        if (!p)
+            return true;
+        if (total <= kPolyPiece) {
+            drawShape(path, true);
+            return true;
+        }
+        // Long outlines: fill once, then stroke in pieces (see drawPoly).
+        prepare(true);
+        const QPen pen = p->pen();
+        p->setPen(Qt::NoPen);
+        p->drawPath(path);
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+        for (const QPolygonF &poly : polys)
+            strokePieces(poly, true);
         return true;
     }
     case kRectangle:
@@ -868,7 +923,7 @@ void Player::drawText(QPointF at, const QString &text, const std::vector<double>
 {
     constexpr double kRefPx = 64;
     const FontSpec &spec = s.font;
-    QFont font(spec.face.isEmpty() ? QStringLiteral("Liberation Sans") : spec.face);
+    QFont font(spec.face.isEmpty() ? QStringLiteral("Liberation Sans") : ResolveFontFamily(spec.face));
     font.setPixelSize(int(kRefPx));
     font.setWeight(QFont::Weight(std::clamp(spec.weight ? spec.weight : 400, 1, 1000)));
     font.setItalic(spec.italic);
@@ -921,15 +976,30 @@ void Player::drawText(QPointF at, const QString &text, const std::vector<double>
     p->setFont(font);
     p->setPen(s.textColor);
     p->setBackgroundMode(Qt::TransparentMode);
+    // Glyphs that come out huge, or stretched far more one way than the
+    // other, are filled as outlines: the font engine's glyph rasteriser
+    // cannot be trusted with them (it has crashed on such transforms).
+    const QTransform g = p->combinedTransform();
+    const double gx = kRefPx * std::hypot(g.m11(), g.m12()), gy = kRefPx * std::hypot(g.m21(), g.m22());
+    const bool outlines = !(gx <= 512 && gy <= 512 && gx <= 4 * gy && gy <= 4 * gx);
+    QPainterPath path;
+    const auto put = [&](double x, const QString &piece) {
+        if (outlines)
+            path.addText(QPointF(x, y0), font, piece);
+        else
+            p->drawText(QPointF(x, y0), piece);
+    };
     if (dx.empty()) {
-        p->drawText(QPointF(x0, y0), text);
+        put(x0, text);
     } else {
         double x = x0;
         for (qsizetype i = 0; i < text.size() && size_t(i) < dx.size(); ++i) {
-            p->drawText(QPointF(x, y0), text.mid(i, 1));
+            put(x, text.mid(i, 1));
             x += dx[size_t(i)] / k / stretch;
         }
     }
+    if (outlines)
+        p->fillPath(path, s.textColor);
     p->restore();
     if (useCp && h == 0)
         s.current = at + QPointF(width * k * stretch * (m.m11() < 0 ? -1 : 1), 0);
@@ -1012,6 +1082,11 @@ bool Player::bitmap(Params &a, quint16 fn)
 
 std::optional<WmfPicture> WmfPicture::load(const QByteArray &bytes, Error *error)
 {
+    return load(bytes, error, WmfLimits::kMaxTotalBitmapPixels);
+}
+
+std::optional<WmfPicture> WmfPicture::load(const QByteArray &bytes, Error *error, qint64 maxBitmapPixels)
+{
     const auto fail = [&](const QString &why) -> std::optional<WmfPicture> {
         if (error)
             *error =
@@ -1022,6 +1097,7 @@ std::optional<WmfPicture> WmfPicture::load(const QByteArray &bytes, Error *error
         return fail(QStringLiteral("the metafile is larger than %1 MB").arg(WmfLimits::kMaxFileBytes >> 20));
     auto data = std::make_shared<Data>();
     data->bytes = bytes;
+    data->pixelBudget = std::clamp<qint64>(maxBitmapPixels, 0, WmfLimits::kMaxTotalBitmapPixels);
     const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype n = bytes.size();
     qsizetype at = 0;
@@ -1128,6 +1204,13 @@ bool WmfPicture::isPlaceable() const
 int WmfPicture::recordCount() const
 {
     return d->records;
+}
+qint64 WmfPicture::decodedBytes() const
+{
+    qint64 sum = d->bytes.size();
+    for (const QImage &image : d->images)
+        sum += image.sizeInBytes();
+    return sum;
 }
 
 void WmfPicture::play(QPainter &painter, const QRectF &target) const

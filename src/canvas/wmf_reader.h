@@ -44,6 +44,9 @@ public:
     // Decodes and checks the whole file. On failure returns nothing and, when
     // error is given, fills it with err::kInvalidPicture and a description.
     static std::optional<WmfPicture> load(const QByteArray &data, Error *error);
+    // The same with a smaller allowance for the pixels of all embedded
+    // bitmaps together (never more than kMaxTotalBitmapPixels).
+    static std::optional<WmfPicture> load(const QByteArray &data, Error *error, qint64 maxBitmapPixels);
     static std::optional<WmfPicture> loadFile(const QString &path, Error *error);
 
     // The picture's own size in inches (placeable header: bounding box over
@@ -54,6 +57,8 @@ public:
     int unitsPerInch() const;
     bool isPlaceable() const;
     int recordCount() const;
+    // Memory the decoded picture holds: its bytes and its bitmaps.
+    qint64 decodedBytes() const;
 
     // Draws the picture scaled into target (in the painter's current
     // coordinates), clipped to it. The painter's state is left as it was.

@@ -31,8 +31,8 @@ constexpr const char *kQuotations[] = {
     "If I have seen further it is by standing on the shoulders of giants. - Isaac Newton (1643-1727)",
     "Nature is pleased with simplicity. - Isaac Newton, 'Principia'",
     "Imagination is more important than knowledge. - Albert Einstein (1879-1955)",
-    "Life is like riding a bicycle. To keep your balance you must keep moving. - Albert Einstein (1879-1955)",
-    "I have no special talents. I am only passionately curious. - Albert Einstein (1879-1955)",
+    "Nature does nothing in vain. - Aristotle, 'Politics'",
+    "Knowledge comes, but wisdom lingers. - Alfred Tennyson, 'Locksley Hall'",
     "One never notices what has been done; one can only see what remains to be done. - Marie Curie (1867-1934)",
     "In the fields of observation, chance favours only the prepared mind. - Louis Pasteur (1822-1895)",
 

@@ -121,8 +121,12 @@ void OpenCustomQuotes(const QString &userDataFolder)
     ErrorScope es(QStringLiteral("modRiddles"), QStringLiteral("OpenCustomQuotes"));
     QString path;
     QByteArray bytes;
-    es.step([&] { path = CustomQuotesPath(userDataFolder); });
-    const bool present = es.step([&] {
+    const bool named = es.step([&] {
+        if (userDataFolder.isEmpty()) // never a file in whatever the current folder is
+            Raise(err::kPathNotFound, DescriptionOf(err::kPathNotFound) + QStringLiteral(": no data folder"));
+        path = CustomQuotesPath(userDataFolder);
+    });
+    const bool present = named && es.step([&] {
         if (QFileInfo::exists(path))
             return;
         // The teacher has no list yet: start an empty one for the editor to fill.
@@ -136,15 +140,33 @@ void OpenCustomQuotes(const QString &userDataFolder)
     // A file that could not be made cannot be read either: one report is enough.
     if (present)
         es.step([&] {
-            if (QFileInfo(path).isDir())
+            const QFileInfo fi(path);
+            if (fi.isDir())
                 Raise(err::kPathFileAccess,
                       DescriptionOf(err::kPathFileAccess) + QStringLiteral(": ") + path);
+            // A pipe would block start-up and a device never ends: only a
+            // regular file (also behind a link) is read, and only a small one.
+            if (!fi.isFile())
+                Raise(err::kBadFileFormat,
+                      QStringLiteral("The custom quotations file is not a regular file: ") + path);
+            const auto tooLarge = [&] {
+                Raise(err::kBadFileFormat,
+                      QStringLiteral("The custom quotations file is larger than %1 MB: %2")
+                          .arg(kMaxCustomQuotesBytes >> 20)
+                          .arg(path));
+            };
+            if (fi.size() > kMaxCustomQuotesBytes)
+                tooLarge();
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 RaiseFileError(file, path);
-            bytes = file.readAll();
+            bytes = file.read(kMaxCustomQuotesBytes + 1);
             if (file.error() != QFileDevice::NoError)
                 RaiseFileError(file, path);
+            if (bytes.size() > kMaxCustomQuotesBytes) {
+                bytes.clear();
+                tooLarge();
+            }
         });
     // Replaced whole, also when reading failed: what was read before is gone.
     es.step([&] { CustomList() = SplitCustomQuoteLines(bytes); });

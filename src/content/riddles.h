@@ -15,6 +15,9 @@ inline constexpr qsizetype kRiddleCount = 158;
 inline constexpr qsizetype kQuotationCount = 102;
 
 inline const QString kCustomQuotesFileName = QStringLiteral("customqt.txt");
+// A teacher's list is a few kilobytes; anything past this is not one, and
+// reading it whole would stall start-up.
+inline constexpr qint64 kMaxCustomQuotesBytes = qint64(4) << 20;
 
 // The source selector texts, compared exactly (a worksheet's `mstrComments`).
 inline const QString kSourceRiddle = QStringLiteral("Riddle");

@@ -1,10 +1,14 @@
 #include "settings/settings_store.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QSaveFile>
 #include <QSettings>
+#include <QStringDecoder>
 #include <cmath>
 #include <limits>
 
+#include "util/ansi_text.h"
 #include "util/error.h"
 
 namespace kartavel {
@@ -205,6 +209,43 @@ QString ToText(const QVariant &v)
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return v.toString();
+}
+
+void RaiseBadSetting(const Error &e, const QString &suffix, const QString &name, const QVariant &value)
+{
+    QString shown = ToText(value);
+    if (shown.size() > 60)
+        shown = shown.left(60) + QStringLiteral("...");
+    const QString what = e.description.isEmpty() ? DescriptionOf(e.number) : e.description;
+    Raise(e.number, QStringLiteral("%1 in the setting \"%2\\%3\" (\"%4\")")
+                        .arg(what, SettingsRoot() + suffix, name, shown));
+}
+
+void ConvertLegacySettingsEncoding()
+{
+    const QString path = QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tessaly"),
+                                   QStringLiteral("Kartavel 2"))
+                             .fileName();
+    QFile file(path);
+    // A settings file is small; anything else is not ours to convert.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(4) << 20))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString asUtf8 = utf8.decode(bytes); // the decoder works only when its result is taken
+    if (!utf8.hasError())
+        return;
+    // Line by line: a file that both tools wrote to keeps its UTF-8 lines.
+    QStringList lines;
+    for (const QByteArray &line : bytes.split('\n'))
+        lines.append(DecodeAnsiText(line));
+    const QString text = lines.join(u'\n');
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    out.write(text.toUtf8());
+    out.commit();
 }
 
 void WriteTextSetting(const QString &suffix, const QString &name, const QString &text)

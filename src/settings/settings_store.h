@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <memory>
 
+#include "util/error.h"
+
 class QSettings;
 
 namespace kartavel {
@@ -62,16 +64,32 @@ qint32 ToInt32(const QVariant &v);
 float ToSingle(const QVariant &v);
 QString ToText(const QVariant &v);
 
+// Raises the conversion error again with the setting's key, name and value
+// in its description, so that the report says which setting is bad.
+[[noreturn]] void RaiseBadSetting(const Error &e, const QString &suffix, const QString &name,
+                                  const QVariant &value);
+
 // Reads root + suffix \ name and converts it, or gives the default when the
-// value is missing or empty. Conversion errors propagate to the caller's scope.
+// value is missing or empty. Conversion errors propagate to the caller's
+// scope, naming the setting.
 template <typename T, typename Conv>
 T ReadSettingOr(const QString &suffix, const QString &name, T fallback, Conv conv)
 {
     ReadSetting(SettingsRoot() + suffix, name);
-    if (IsEmptySetting(LastSettingValue()))
+    const QVariant value = LastSettingValue();
+    if (IsEmptySetting(value))
         return fallback;
-    return conv(LastSettingValue());
+    try {
+        return conv(value);
+    } catch (const KartavelError &e) {
+        RaiseBadSetting(e.error(), suffix, name, value);
+    }
 }
+
+// The settings file is UTF-8. One written by another tool in Windows-1252
+// (the code page the settings were kept in before) is converted once, line by
+// line, so that accented texts survive; a UTF-8 file is left untouched.
+void ConvertLegacySettingsEncoding();
 
 // Writes root + suffix \ name as text after creating the key.
 void WriteTextSetting(const QString &suffix, const QString &name, const QString &text);

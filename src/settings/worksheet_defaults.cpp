@@ -31,10 +31,7 @@ template <typename T, typename Conv>
 void ReadInto(ErrorScope &es, const QString &suffix, const QString &name, T &field, const T &fallback,
               Conv conv)
 {
-    es.step([&] {
-        ReadSetting(SettingsRoot() + suffix, name);
-        field = IsEmptySetting(LastSettingValue()) ? fallback : conv(LastSettingValue());
-    });
+    es.step([&] { field = ReadSettingOr<T>(suffix, name, fallback, conv); });
 }
 } // namespace
 

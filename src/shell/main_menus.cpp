@@ -148,12 +148,16 @@ QString DefaultFontName()
 
 void ChooseDefaultFont(QComboBox &combo)
 {
+    // Arial, else Times New Roman; where neither is installed, the face
+    // with its metrics stands in for it (Liberation Sans, Liberation Serif).
     for (const QString &name : {QStringLiteral("Arial"), QStringLiteral("Times New Roman")}) {
-        const int i = combo.findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (i >= 0) {
-            combo.setCurrentIndex(i);
-            combo.setEditText(name);
-            return;
+        for (const QString &candidate : {name, MetricCompatibleFamily(name)}) {
+            const int i = combo.findText(candidate, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (i >= 0) {
+                combo.setCurrentIndex(i);
+                combo.setEditText(candidate);
+                return;
+            }
         }
     }
     if (combo.count() == 0)
@@ -218,8 +222,13 @@ void CreateEmptyFile(const QString &path)
 void CheckDataFiles(const QString &userDataFolder, const QString &programFolder)
 {
     ErrorScope es(kModule, QStringLiteral("CheckDataFiles"));
+    if (userDataFolder.isEmpty())
+        return; // no data folder at all: nothing to copy into
     const QString destination = userDataFolder + QStringLiteral("/customqt.txt");
-    if (FileExists(destination))
+    // The starter list is copied onto a missing path only: whatever else is
+    // there (a pipe, a link, a device) is left to the reader to refuse.
+    const QFileInfo there(destination);
+    if (FileExists(destination) || there.exists() || there.isSymLink())
         return;
     const QString source = programFolder + QStringLiteral("/customqt.txt");
     es.step(2, [&] {

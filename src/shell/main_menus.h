@@ -49,7 +49,8 @@ enum class ShellCommand {
 // font every new worksheet takes.
 QComboBox &FontList();
 QString DefaultFontName();
-// "Arial" if listed, else "Times New Roman", else the first entry (exact names).
+// "Arial" if listed, else "Times New Roman", else the first entry (exact
+// names); each of the two may be found as its metric-compatible face.
 void ChooseDefaultFont(QComboBox &combo);
 
 // Drops entries whose file no longer exists, keeping the order; empties go last.

@@ -18,6 +18,7 @@ namespace kartavel {
 namespace {
 const QString kModule = QStringLiteral("frmMapSelection");
 constexpr int kKeyRole = Qt::UserRole + 1;
+constexpr int kFileRole = Qt::UserRole + 2; // a map node's file name
 constexpr qint32 kKeyNotUnique = 35602;
 
 QPixmap DrawFolder(bool open)
@@ -174,12 +175,24 @@ void frmMapSelection::GetFiles()
         mMapFolder = FindMapFolder(mProgramFolder);
         mTable = ReadMapTable(mMapFolder);
     });
+    // Two files may give one display name (same map name and projection in
+    // two regions): both are listed, each with its file name to tell them apart.
+    QHash<QString, int> uses;
+    for (const MapTableRow &row : std::as_const(mTable))
+        if (CategoryForRegion(ParseMapFileName(row.fileName).regionCode))
+            ++uses[row.displayName];
     for (const MapTableRow &row : std::as_const(mTable)) {
         const MapFileName parsed = ParseMapFileName(row.fileName);
         const MapCategory *category = CategoryForRegion(parsed.regionCode);
         if (!category)
             continue; // the row stays in the table without a node
-        es.step(3, [&] { addNode(mNodes.value(category->key), row.displayName, row.displayName, mLeaf); });
+        es.step(3, [&] {
+            const QString text = uses.value(row.displayName) > 1
+                                     ? QStringLiteral("%1 (%2)").arg(row.displayName, row.fileName)
+                                     : row.displayName;
+            QTreeWidgetItem *item = addNode(mNodes.value(category->key), text, text, mLeaf);
+            item->setData(0, kFileRole, row.fileName);
+        });
     }
     const QString message = libraryMessage();
     lblMessage->setText(message);
@@ -225,9 +238,10 @@ void frmMapSelection::GetMap()
 
     QString mapPath;
     qint64 mapSize = 0;
+    const QString fileName = item->data(0, kFileRole).toString();
     es.step(5, [&] {
         for (const MapTableRow &row : std::as_const(mTable)) {
-            if (row.displayName == nodeText) {
+            if (row.fileName == fileName) {
                 mapPath = QDir(mMapFolder).filePath(row.fileName);
                 mapSize = row.fileSize;
                 break;

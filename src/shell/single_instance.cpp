@@ -19,6 +19,8 @@
 namespace kartavel {
 namespace {
 constexpr char kMagic[4] = {'K', 'T', 'V', '2'};
+// A length no path has: "are you there?", answered but handing nothing over.
+constexpr quint32 kPingLength = 0xFFFFFFFF;
 constexpr qsizetype kHeaderSize = 8;
 constexpr quint32 kMaxPathBytes = 64 * 1024;
 constexpr int kConnectionTimeoutMs = 5000;
@@ -113,6 +115,14 @@ void HandOffServer::readFrom(QLocalSocket *socket)
         return;
     }
     const quint32 length = qFromBigEndian<quint32>(header.constData() + 4);
+    if (length == kPingLength) {
+        socket->read(kHeaderSize);
+        socket->setProperty("kartavelDone", true);
+        socket->write(kAck);
+        socket->flush();
+        socket->disconnectFromServer();
+        return;
+    }
     if (length > kMaxPathBytes) {
         socket->abort();
         return;
@@ -197,14 +207,13 @@ InstanceClaim ClaimInstance(const QString &socketPath)
     return claim;
 }
 
-bool SendHandOff(QLocalSocket &connection, const QString &path, int timeoutMs)
+namespace {
+// Sends one message and waits for the running copy's answer.
+bool SendAndConfirm(QLocalSocket &connection, quint32 lengthField, const QByteArray &bytes, int timeoutMs)
 {
-    const QByteArray bytes = path.toUtf8();
-    if (quint32(bytes.size()) > kMaxPathBytes)
-        return false;
     QByteArray message(kMagic, 4);
     char length[4];
-    qToBigEndian<quint32>(quint32(bytes.size()), length);
+    qToBigEndian<quint32>(lengthField, length);
     message.append(length, 4);
     message.append(bytes);
 
@@ -222,6 +231,20 @@ bool SendHandOff(QLocalSocket &connection, const QString &path, int timeoutMs)
     }
     connection.disconnectFromServer();
     return answer == kAck;
+}
+} // namespace
+
+bool SendHandOff(QLocalSocket &connection, const QString &path, int timeoutMs)
+{
+    const QByteArray bytes = path.toUtf8();
+    if (quint32(bytes.size()) > kMaxPathBytes)
+        return false;
+    return SendAndConfirm(connection, quint32(bytes.size()), bytes, timeoutMs);
+}
+
+bool PingRunningCopy(QLocalSocket &connection, int timeoutMs)
+{
+    return SendAndConfirm(connection, kPingLength, QByteArray(), timeoutMs);
 }
 
 } // namespace kartavel

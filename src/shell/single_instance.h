@@ -13,6 +13,8 @@
 // Wire format, one message per connection: "KTV2", the length of the path in
 // UTF-8 as a 32-bit big-endian number, the path. The running copy answers
 // "OK" once it holds the path; a connection that sends nothing hands nothing.
+// A second start without a file sends the length 0xFFFFFFFF and no path, to
+// learn whether the running copy answers at all.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -83,5 +85,9 @@ InstanceClaim ClaimInstance(const QString &socketPath = HandOffSocketPath());
 // Hands one path to the running copy and waits (up to timeoutMs) until it
 // has been received. True when the running copy confirmed it.
 bool SendHandOff(QLocalSocket &connection, const QString &path, int timeoutMs = 10000);
+
+// Asks the running copy whether it answers at all (the length field
+// 0xFFFFFFFF, no path); it answers "OK" and opens nothing.
+bool PingRunningCopy(QLocalSocket &connection, int timeoutMs = 5000);
 
 } // namespace kartavel

@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStringList>
+#include <unistd.h>
 
 #include "settings/settings_store.h"
 #include "shell/main_window.h"
@@ -13,6 +15,7 @@
 #include "shell/single_instance.h"
 #include "shell/splash.h"
 #include "util/files_and_paths.h"
+#include "util/message_box.h"
 #include "util/utilities.h"
 
 namespace kartavel {
@@ -39,8 +42,14 @@ StartResult Main()
     // it shows a window, sets the settings root or touches a folder.
     InstanceClaim claim = ClaimInstance();
     if (claim.state == InstanceState::AlreadyRunning) {
-        SendToPrevInstance(claim.connection.get(), CommandLineText());
-        return StartResult::Ended;
+        const QString commandLine = CommandLineText();
+        if (SendToPrevInstance(claim.connection.get(), commandLine))
+            return StartResult::Ended;
+        // The running copy is hung or too busy to answer: say so rather than
+        // end without a word, and let the user work in a copy of their own.
+        if (!AskToStartAnotherCopy(commandLine.isEmpty() ? QString() : CommandLineFile(commandLine)))
+            return StartResult::Ended;
+        claim = InstanceClaim{}; // this copy runs without the hand-off
     }
     if (claim.server) {
         // Lives as long as the program; closing it removes the socket file.
@@ -50,6 +59,7 @@ StartResult Main()
 
     // 2.-4.
     SetSettingsRoot(QStringLiteral("Software\\Tessaly\\Kartavel 2"));
+    ConvertLegacySettingsEncoding();
     State().helpFilePath = ProgramFolder() + QStringLiteral("/Kartv.chm");
     SetupDataFolders();
 
@@ -83,13 +93,29 @@ StartResult Main()
     return StartResult::Running;
 }
 
-void SendToPrevInstance(QLocalSocket *connection, const QString &commandLine)
+bool SendToPrevInstance(QLocalSocket *connection, const QString &commandLine, int timeoutMs)
 {
     if (!connection)
-        return;
-    if (!commandLine.isEmpty())
-        SendHandOff(*connection, CommandLineFile(commandLine));
+        return false; // it did not even accept the connection
+    const bool answered = commandLine.isEmpty()
+                              ? PingRunningCopy(*connection, timeoutMs)
+                              : SendHandOff(*connection, CommandLineFile(commandLine), timeoutMs);
     connection->disconnectFromServer();
+    return answered;
+}
+
+bool AskToStartAnotherCopy(const QString &file)
+{
+    const QString text =
+        file.isEmpty()
+            ? QStringLiteral("Kartavel 2 is already running, but it does not answer.\r\n\r\n"
+                             "Do you want to start another copy of Kartavel 2?")
+            : QStringLiteral("Kartavel 2 is already running, but it does not answer, so the file \"%1\" "
+                             "could not be handed to it.\r\n\r\n"
+                             "Do you want to open the file in another copy of Kartavel 2?")
+                  .arg(file);
+    return ShowMessageBox(text, box::kYesNo | box::kExclamation, QStringLiteral("Kartavel 2")) ==
+           BoxAnswer::Yes;
 }
 
 QString CommandLineText()
@@ -118,9 +144,37 @@ QString GetSpecialFolder(const QString &name)
     return folder;
 }
 
+QString FallbackDataFolder()
+{
+    // The home folder's own data folder, then a private folder in the
+    // temporary folder: never a folder at the root of the file system.
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QDir::rootPath()) {
+        const QString local = home + QStringLiteral("/.local/share");
+        if (QDir().mkpath(local) && QFileInfo(local).isWritable())
+            return local;
+    }
+    const QString temp = QDir::tempPath() + QStringLiteral("/kartavel-%1").arg(getuid());
+    QDir().mkdir(temp);
+    const QFileInfo fi(temp);
+    if (fi.isDir() && !fi.isSymLink() && fi.ownerId() == getuid() && fi.isWritable()) {
+        QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return temp;
+    }
+    return QString();
+}
+
 void SetupDataFolders()
 {
-    const QString appData = GetSpecialFolder(QStringLiteral("AppData"));
+    QString appData = GetSpecialFolder(QStringLiteral("AppData"));
+    if (appData.isEmpty())
+        appData = FallbackDataFolder();
+    if (appData.isEmpty()) {
+        // Nowhere to keep the teacher's files: the custom list starts empty
+        // and its reader says why, rather than writing to the root folder.
+        State().userDataFolder.clear();
+        return;
+    }
     const QString maker = appData + QStringLiteral("/Ambertide");
     if (!DirExists(maker))
         QDir().mkdir(maker);

@@ -24,9 +24,15 @@ StartResult Main();
 
 // The sending side of the hand-off: sends the command-line file to the
 // running copy over the connection made by the previous-instance test and
-// waits for it to arrive. Sends nothing when the command line is empty.
-// The caller then ends the process.
-void SendToPrevInstance(QLocalSocket *connection, const QString &commandLine);
+// waits for it to arrive; with an empty command line it only asks whether
+// the running copy answers (it opens nothing). True when the running copy
+// answered: the caller then ends the process. False when it did not (no
+// connection, or no answer within timeoutMs).
+bool SendToPrevInstance(QLocalSocket *connection, const QString &commandLine, int timeoutMs = 10000);
+
+// Tells the user that the running copy does not answer and asks whether to
+// start another copy (opening `file` in it, when given). True for Yes.
+bool AskToStartAnotherCopy(const QString &file);
 
 // The arguments after the program's path, joined by blanks: the command
 // line as the desktop or shell gave it.
@@ -44,8 +50,13 @@ QString CommandLineFile(const QString &commandLine);
 QString GetSpecialFolder(const QString &name);
 
 // Sets UserDataFolder (application-data folder + "/Ambertide/Kartavel") and
-// creates the folders that are missing; failures are skipped silently.
+// creates the folders that are missing; failures are skipped silently. When
+// there is no application-data folder, a writable per-user one stands in
+// (FallbackDataFolder), never a folder at the root of the file system.
 void SetupDataFolders();
+// ~/.local/share when it can be made and written, else a private folder of
+// this user in the temporary folder; empty when neither can be had.
+QString FallbackDataFolder();
 
 const QString &UserDataFolder();
 // The folder of the program, and the help file in it.

@@ -2,8 +2,21 @@
 
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QSet>
+#include <algorithm>
 
 namespace kartavel {
+
+QString PlainFamilyName(const QString &family)
+{
+    // "Family [Foundry]": the tag is the last bracketed part.
+    if (family.endsWith(u']')) {
+        const qsizetype open = family.lastIndexOf(QLatin1String(" ["));
+        if (open > 0)
+            return family.left(open);
+    }
+    return family;
+}
 
 QStringList InstalledFontFamilies()
 {
@@ -11,9 +24,44 @@ QStringList InstalledFontFamilies()
     for (const QString &family : QFontDatabase::families()) {
         // Private families (system UI faces) are not offered to users.
         if (!QFontDatabase::isPrivateFamily(family))
-            families.append(family);
+            families.append(PlainFamilyName(family));
     }
+    families.removeDuplicates();
+    std::sort(families.begin(), families.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return families;
+}
+
+QString MetricCompatibleFamily(const QString &family)
+{
+    struct Pair {
+        const char *classic;
+        const char *stand;
+    };
+    // The Liberation faces have the widths of these fonts glyph for glyph,
+    // so texts wrap and fit as they were laid out.
+    static constexpr Pair kPairs[] = {{"Arial", "Liberation Sans"},
+                                      {"Times New Roman", "Liberation Serif"},
+                                      {"Courier New", "Liberation Mono"}};
+    for (const Pair &p : kPairs)
+        if (family.compare(QLatin1String(p.classic), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(p.stand);
+    return QString();
+}
+
+QString ResolveFontFamily(const QString &family)
+{
+    // Built once: the font database answers slowly, and labels are drawn often.
+    static const QSet<QString> installed = [] {
+        const QStringList all = InstalledFontFamilies();
+        return QSet<QString>(all.begin(), all.end());
+    }();
+    if (installed.contains(family))
+        return family;
+    const QString stand = MetricCompatibleFamily(family);
+    if (!stand.isEmpty() && installed.contains(stand))
+        return stand;
+    return family;
 }
 
 QStringList MapFontSizes()

@@ -7,8 +7,23 @@ class QComboBox;
 
 namespace kartavel {
 
-// The installed font families, one entry per family, sorted by name.
+// The installed font families, one entry per family under its plain name
+// (no foundry tag such as " [UKWN]"), sorted by name.
 QStringList InstalledFontFamilies();
+
+// A family name without the foundry tag the font database may add when two
+// foundries make a family of that name: "C059 [UKWN]" gives "C059".
+QString PlainFamilyName(const QString &family);
+
+// The metric-compatible face that stands in for one of the classic Windows
+// fonts (Arial, Times New Roman, Courier New; any letter case), or an empty
+// text for any other name.
+QString MetricCompatibleFamily(const QString &family);
+
+// The one place a stored font name becomes a family to draw with: the name
+// itself when it is installed, else its metric-compatible face when that is
+// installed, else the name unchanged (the font system then picks its best match).
+QString ResolveFontFamily(const QString &family);
 
 // The 24 sizes of the map font size box and the 10 of the word list box.
 QStringList MapFontSizes();

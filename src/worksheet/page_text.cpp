@@ -4,11 +4,13 @@
 #include <QTextLayout>
 #include <cmath>
 
+#include "util/fonts.h"
+
 namespace kartavel {
 
 QFont PageQFont(const PageFont &font, double scale)
 {
-    QFont f(font.name);
+    QFont f(ResolveFontFamily(font.name));
     // A stored size can be anything; the font stays between one twip and
     // about 800 points so that measuring and drawing stay sane.
     const double twips = font.size * kTwipsPerPoint * scale;

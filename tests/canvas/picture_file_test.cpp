@@ -208,3 +208,47 @@ TEST(PictureFile, ForeignFilesAreRefused)
     for (const QByteArray &b : foreign)
         EXPECT_EQ(DecodeError(b).number, err::kBadFileFormat);
 }
+
+namespace {
+// Peak resident memory of this process in kB, after resetting the peak.
+void ResetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+qint64 PeakMemoryKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+} // namespace
+
+TEST(PictureFile, AClaimedObjectCountCostsNoMemoryBeforeTheObjectsAreRead)
+{
+    // 48 MB of nothing behind a header that claims as many objects as could
+    // fit: the reader must notice the first record is empty without first
+    // making room for three and a half million objects.
+    Picture p;
+    p.setSize(QSizeF(100, 100));
+    QByteArray bytes = EncodePicture(p);
+    const qsizetype body = 48 * 1024 * 1024;
+    bytes.insert(48, QByteArray(body, '\0'));
+    qToLittleEndian<quint32>(quint32(body / 14), bytes.data() + 40);
+    ResealPictureBytes(bytes);
+    ResetPeakMemory();
+    const qint64 before = PeakMemoryKb();
+    if (before < 0)
+        GTEST_SKIP() << "no /proc/self/status";
+    const Error e = DecodeError(bytes);
+    const qint64 grown = PeakMemoryKb() - before;
+    EXPECT_EQ(e.number, err::kBadFileFormat);
+    EXPECT_TRUE(e.description.contains(QLatin1String("ends in the middle of an object")))
+        << e.description.toStdString();
+    EXPECT_LT(grown, 64 * 1024) << "peak grew by " << grown << " kB";
+}

@@ -125,3 +125,23 @@ TEST(PictureModel, SpatialIndexFindsWhatTouchesAnArea)
     index->query(QRectF(-1e6, -1e6, 2e6, 2e6), begin, end, hits);
     EXPECT_EQ(hits.size(), 400u);
 }
+
+TEST(PictureModel, SpatialIndexCopesWithAnExtentOfNoHeight)
+{
+    // Every object lies on one horizontal line, so a grid cell is a
+    // billionth of a unit high, and an area a few units off the line maps to
+    // a cell number no int can hold (the sanitizer build traps on converting it).
+    Picture p;
+    const Handle layer = p.addLayer(QStringLiteral("L"));
+    QVector<Handle> lines;
+    for (int i = 0; i < 100; ++i)
+        lines.push_back(p.addLine(layer, QPointF(i, 0), QPointF(i + 0.5, 0)));
+    const auto index = p.index();
+    const auto [begin, end] = index->rangeOf(layer);
+    std::vector<int> hits;
+    index->query(QRectF(10, 5, 1, 1), begin, end, hits);
+    EXPECT_TRUE(hits.empty());
+    index->query(QRectF(10.1, -5, 0.2, 10), begin, end, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(p.objects()[size_t(index->slotAt(hits[0]))].handle, lines[10]);
+}

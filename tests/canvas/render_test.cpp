@@ -6,6 +6,7 @@
 #include "canvas/renderer.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -296,4 +297,54 @@ TEST(Render, TextUnderExtremeScalesIsDrawnAsOutlines)
             EXPECT_GT(Ink(img, img.rect()), 100) << c.picture.width(); // the stem of the "L"
         }
     }
+}
+
+namespace {
+void ResetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+qint64 PeakMemoryKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+} // namespace
+
+TEST(Render, EmbeddedPicturesShareOneMemoryBudget)
+{
+    // Eight small PNG files that each unpack to 64 MB (4096 x 4096): the
+    // picture file may hold 256 MB of them; the rest are drawn as frames.
+    QImage big(4096, 4096, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        big.save(&b, "PNG");
+    }
+    big = QImage();
+    ASSERT_LT(png.size(), 1 << 20);
+    Picture p;
+    p.setSize(QSizeF(800, 100));
+    for (int i = 0; i < 8; ++i)
+        p.addImage(kNoHandle, QRectF(i * 100 + 10, 10, 80, 80), EmbeddedImage{ImageFormat::Raster, png});
+    ResetPeakMemory();
+    const qint64 before = PeakMemoryKb();
+    if (before < 0)
+        GTEST_SKIP() << "no /proc/self/status";
+    const QImage img = Render(p, QSize(800, 100), QRectF(0, 0, 800, 100));
+    const qint64 grown = PeakMemoryKb() - before;
+    EXPECT_LT(grown, 400 * 1024) << "peak grew by " << grown << " kB";
+    // The first pictures are drawn; the last is a placeholder frame.
+    EXPECT_EQ(img.pixel(50, 30), qRgb(255, 0, 0));
+    EXPECT_NE(img.pixel(750, 30), qRgb(255, 0, 0));
+    EXPECT_GT(Ink(img, QRect(705, 5, 90, 90)), 100);
 }

@@ -358,6 +358,110 @@ TEST(WmfRecords, EscapesAndUnknownRecordsAreSkipped)
     EXPECT_TRUE(Near(Render(pic).pixelColor(100, 100), Qt::red));
 }
 
+// ---------------------------------------------------------------- hostile drawing
+
+QByteArray Words(std::initializer_list<qint16> values)
+{
+    QByteArray out;
+    for (qint16 v : values)
+        out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+    return out;
+}
+
+// Text in a font whose every field is out of range (height 3464, width
+// 28265, escapement 1956 degrees, weight 8499).
+QByteArray WildFontText()
+{
+    WmfBuilder b;
+    b.raw(wmf::kCreateFontIndirect, Words({3464, 28265, 19560, 19560, 8499, 0, 0, 0, 0}) +
+                                        QByteArray("Liberation Serif").leftJustified(32, '\0'));
+    b.record(wmf::kSelectObject, {0});
+    b.record(wmf::kSetTextColor, {0, 0});
+    b.raw(wmf::kExtTextOut, Words({500, 100, 6, 0}) + QByteArray("Wwwwww"));
+    return b.bytes(8, true, QRect(0, 0, 1000, 1000));
+}
+
+TEST(WmfHostile, WildFontsDrawUnderUnequalScalesWithoutCrashing)
+{
+    // The glyph rasteriser crashed on such text drawn between about 50 x 34
+    // and 130 x 88 pixels; every size of that range is played.
+    const WmfPicture pic = LoadOk(WildFontText());
+    for (int w = 40; w <= 140; w += 6) {
+        for (const double aspect : {0.68, 0.3, 3.0}) {
+            const QSize size(w, std::max(1, int(w * aspect)));
+            const QImage img = Render(pic, size);
+            ASSERT_EQ(img.size(), size);
+        }
+    }
+}
+
+TEST(WmfHostile, TextStretchedFarOneWayStillShows)
+{
+    // Drawn as outlines, not left out: a word squeezed to a tenth of its width.
+    WmfBuilder b;
+    b.record(wmf::kSetBkMode, {1});
+    b.raw(wmf::kCreateFontIndirect,
+          Words({-400, 0, 0, 0, 700, 0, 0, 0, 0}) + QByteArray("Liberation Sans").leftJustified(32, '\0'));
+    b.record(wmf::kSelectObject, {0});
+    b.record(wmf::kSetTextAlign, {wmf::kTaBaseline});
+    b.raw(wmf::kExtTextOut, Words({600, 50, 4, 0}) + QByteArray("HHHH"));
+    const QImage img = Render(LoadOk(b.bytes(8, true, QRect(0, 0, 1000, 1000))), QSize(400, 20));
+    int ink = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ink += qGray(img.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 40);
+}
+
+// One polygon of 32,767 points scattered over the whole 16-bit plane.
+QByteArray ScatteredPolygon()
+{
+    QByteArray params = Words({32767});
+    quint32 seed = 12345;
+    for (int i = 0; i < 2 * 32767; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        params += Words({qint16(seed >> 16)});
+    }
+    WmfBuilder b;
+    b.record(wmf::kCreatePenIndirect, {0, 40, 0, 0, 0});
+    b.record(wmf::kSelectObject, {0});
+    b.record(wmf::kCreateBrushIndirect, {0, 0, 0xFF, 0}); // solid blue
+    b.record(wmf::kSelectObject, {1});
+    b.raw(wmf::kPolygon, params);
+    return b.bytes(8, true, QRect(-32767, -32767, 65534, 65534));
+}
+
+TEST(WmfHostile, AHugeScatteredPolygonIsFilledAndItsOutlineBounded)
+{
+    // Stroked in one call it took two minutes; the outline now goes in
+    // pieces with the play budget checked between them (timings:
+    // BM_PlayScatteredPolygon). The fill still covers most of the target.
+    const WmfPicture pic = LoadOk(ScatteredPolygon());
+    const QImage img = Render(pic, QSize(130, 88));
+    int white = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            white += img.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_LT(white, img.width() * img.height() / 2);
+}
+
+TEST(WmfHostile, BitmapsBeyondTheCallersAllowanceAreRefused)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray params =
+        Words({qint16(wmf::kSrcCopy & 0xFFFF), qint16(wmf::kSrcCopy >> 16), 0, 64, 64, 0, 0, 100, 100, 0, 0});
+    params += test::Dib24(image);
+    const QByteArray bytes = WmfBuilder().raw(wmf::kStretchDib, params).bytes();
+    Error e;
+    const auto whole = WmfPicture::load(bytes, &e);
+    ASSERT_TRUE(whole) << e.description.toStdString();
+    EXPECT_GE(whole->decodedBytes(), 64 * 64 * 4);
+    EXPECT_FALSE(WmfPicture::load(bytes, &e, 64 * 64 - 1));
+    EXPECT_TRUE(e.description.contains(QLatin1String("pixels allowed"))) << e.description.toStdString();
+    EXPECT_TRUE(WmfPicture::load(bytes, &e, 64 * 64));
+}
+
 // ---------------------------------------------------------------- bad files
 
 QByteArray Inkscape()

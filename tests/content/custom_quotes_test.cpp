@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 #include "content/riddles.h"
@@ -194,4 +196,45 @@ TEST(CustomQuotes, StarterFileBesideTheProgram)
     }
     // The build puts a copy beside the executable, where start-up looks for it.
     EXPECT_EQ(ReadFile(test::BinaryDir() + QStringLiteral("/customqt.txt")), source);
+}
+
+TEST(CustomQuotes, HostileFilesAreRefusedWithOneMessageNamingTheFile)
+{
+    // A pipe (reading it would block start-up for ever), a link to a device
+    // that never ends, and a file far larger than any teacher's list.
+    struct Case {
+        const char *name;
+        std::function<void(const QString &path)> make;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"pipe", [](const QString &path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "not a regular file"},
+        {"link to /dev/zero",
+         [](const QString &path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
+         "not a regular file"},
+        {"too large",
+         [](const QString &path) { WriteFile(path, QByteArray(kMaxCustomQuotesBytes + 1, '\n')); },
+         "larger than 4 MB"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = CustomQuotesPath(dir.path());
+        c.make(path);
+        BoxRecorder boxes;
+        OpenCustomQuotes(dir.path());
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_TRUE(boxes.boxes[0].text.contains(QLatin1String(c.says))) << boxes.boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes.boxes[0].text.contains(path)) << boxes.boxes[0].text.toStdString();
+        EXPECT_TRUE(CustomQuotes().isEmpty());
+    }
+    // Just under the limit is still a list.
+    QTemporaryDir dir;
+    WriteFile(CustomQuotesPath(dir.path()), QByteArray(kMaxCustomQuotesBytes - 2, 'x') + "\r\n");
+    BoxRecorder boxes;
+    OpenCustomQuotes(dir.path());
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(CustomQuotes().size(), 1);
+    ClearCustomQuotes();
 }

@@ -108,6 +108,21 @@ TEST(BuiltInTexts, QuotationsAreAttributed)
     EXPECT_GE(withTitle, 20);
 }
 
+TEST(BuiltInTexts, NoQuotationOfUnclearStatusOrDoubtfulAuthor)
+{
+    // Lines from private letters whose copyright is unclear in some
+    // countries, and well-known misattributions: none of them is printed.
+    const char *const refused[] = {
+        "riding a bicycle",     // Einstein, letter of 1930
+        "passionately curious", // Einstein, letter of 1952
+        "The world is a book",  // not found in Augustine's writings
+        "Be the change",        // not Gandhi's words
+    };
+    for (const QString &q : BuiltInQuotations())
+        for (const char *text : refused)
+            EXPECT_FALSE(q.contains(QLatin1String(text), Qt::CaseInsensitive)) << q.toStdString();
+}
+
 TEST(BuiltInTexts, NoEntryTwice)
 {
     const QSet<QString> riddles(BuiltInRiddles().begin(), BuiltInRiddles().end());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "settings/app_settings.h"
@@ -47,13 +50,25 @@ TEST_F(AppSettingsTest, FirstStartGivesTheDefaults)
 
 TEST_F(AppSettingsTest, StoredValuesAreRead)
 {
-    WriteTextSetting(key::kPrinting, QStringLiteral("TextColor"), QStringLiteral("255"));
-    WriteTextSetting(key::kPrinting, QStringLiteral("LMargin"), QStringLiteral("-180"));
-    WriteTextSetting(key::kPrinting, QStringLiteral("BWPrinting"), QStringLiteral("True"));
-    WriteTextSetting(key::kOptions, QStringLiteral("CascadeWorksheets"), QStringLiteral("True"));
-    WriteTextSetting(key::kMRU, QStringLiteral("FileName3"), QStringLiteral("/home/t/a b.mw1"));
-    raw().setValue(QStringLiteral("Printing/LineWidth"), 7); // a 32-bit number from another tool
+    // The file as another tool writes it: texts, and LineWidth as a typed
+    // 32-bit number (the registry's DWORD) rather than as text.
     raw().sync();
+    {
+        QDir().mkpath(QFileInfo(raw().fileName()).path());
+        QFile f(raw().fileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[MRU]\n"
+                "FileName3=/home/t/a b.mw1\n"
+                "[Options]\n"
+                "CascadeWorksheets=True\n"
+                "[Printing]\n"
+                "TextColor=255\n"
+                "LMargin=-180\n"
+                "BWPrinting=True\n"
+                "LineWidth=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)\n");
+    }
+    raw().sync();
+    ASSERT_EQ(raw().value(QStringLiteral("Printing/LineWidth")).typeId(), QMetaType::Int);
     QueryRegistrySettings();
     EXPECT_EQ(AppSettings().TextColor, 255);
     EXPECT_EQ(AppSettings().LMargin, -180);
@@ -90,6 +105,9 @@ TEST_F(AppSettingsTest, GarbageIsReportedAndLoadingGoesOn)
     QueryRegistrySettings();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Error: 13\r\n")));
+    // The report names the setting and its value.
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Printing\\LineWidth\" (\"wide\")")))
+        << boxes[0].text.toStdString();
     EXPECT_TRUE(boxes[0].text.contains(
         QStringLiteral("Module: modQueryRegistry\r\nProcedure: QueryRegistrySettings\r\nLine: 0")));
     EXPECT_EQ(AppSettings().LineWidth, 0); // keeps its value from before

@@ -158,6 +158,8 @@ TEST_F(WorksheetDefaultsTest, UnconvertibleValueIsReportedAndKeepsTheOldValue)
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("modQueryRegistry")));
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("QueryRegistryWorksheet")));
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Error: 13")));
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Font\\Header4\" (\"big\")")))
+        << boxes[0].text.toStdString();
     EXPECT_FLOAT_EQ(WorksheetDefaults().HeaderFontSize[4], 14.0f);
     EXPECT_FLOAT_EQ(WorksheetDefaults().HeaderFontSize[5], 4.5f);
     EXPECT_EQ(WorksheetDefaults().DateField, QStringLiteral("Field 3"));

@@ -10,12 +10,14 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <sys/stat.h>
 
 #include "settings/settings_store.h"
 #include "shell/main_menus.h"
 #include "shell/main_window.h"
 #include "shell/open_requests.h"
 #include "util/error.h"
+#include "util/fonts.h"
 #include "util/message_box.h"
 
 using namespace kartavel;
@@ -267,6 +269,10 @@ TEST(DefaultFont, ArialThenTimesNewRomanThenTheFirst)
         {{"Arial Black", "Courier New", "Times New Roman"}, "Times New Roman"},
         {{"arial", "Courier New", "DejaVu Sans"}, "arial"},
         {{"Liberation Sans", "Liberation Serif"}, "Liberation Sans"},
+        // No Windows fonts: their metric-compatible faces, not the first family.
+        {{"C059", "D050000L", "Liberation Mono", "Liberation Sans", "Liberation Serif"}, "Liberation Sans"},
+        {{"C059", "Liberation Serif", "Nimbus Sans"}, "Liberation Serif"},
+        {{"Arial Black", "Liberation Sans", "Times New Roman"}, "Liberation Sans"},
     };
     for (const Case &c : cases) {
         QComboBox combo;
@@ -278,6 +284,19 @@ TEST(DefaultFont, ArialThenTimesNewRomanThenTheFirst)
     }
     QComboBox none;
     EXPECT_THROW(ChooseDefaultFont(none), KartavelError);
+}
+
+TEST(DefaultFont, TheRealFontListGivesLiberationSans)
+{
+    // This machine's own list (Liberation and the URW fonts, no Windows faces),
+    // not one that happens to sort well.
+    QComboBox combo;
+    combo.setEditable(true);
+    FillFontList(&combo);
+    if (combo.findText(QStringLiteral("Arial")) >= 0)
+        GTEST_SKIP() << "Arial itself is installed";
+    ChooseDefaultFont(combo);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Liberation Sans"));
 }
 
 TEST(DataFiles, CustomQuotationsFileReachesTheUserFolder)
@@ -310,6 +329,26 @@ TEST(DataFiles, CustomQuotationsFileReachesTheUserFolder)
         QFile f(user.filePath(QStringLiteral("customqt.txt")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("mine"));
+    }
+    // Something that is not a regular file (a pipe, a dangling link): never
+    // written into or through; copying into the pipe blocked start-up.
+    {
+        QTemporaryDir program, user;
+        Touch(program.filePath(QStringLiteral("customqt.txt")), "new");
+        const QString fifo = user.filePath(QStringLiteral("customqt.txt"));
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        test::BoxRecorder boxes;
+        CheckDataFiles(user.path(), program.path());
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_FALSE(QFileInfo(fifo).isFile());
+    }
+    {
+        QTemporaryDir program, user, elsewhere;
+        Touch(program.filePath(QStringLiteral("customqt.txt")), "new");
+        const QString target = elsewhere.filePath(QStringLiteral("planted.txt"));
+        ASSERT_TRUE(QFile::link(target, user.filePath(QStringLiteral("customqt.txt"))));
+        CheckDataFiles(user.path(), program.path());
+        EXPECT_FALSE(QFileInfo::exists(target));
     }
 }
 

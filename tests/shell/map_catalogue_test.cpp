@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "map_fixture.h"
 #include "shell/map_catalogue.h"
@@ -165,20 +166,31 @@ TEST(MapSelectionDialog, CategoryPicturesFollowExpansion)
               CatalogueIcon(QStringLiteral("Leaf")).pixmap(16).toImage());
 }
 
-TEST(MapSelectionDialog, DuplicateDisplayNameIsReportedAndTheFirstNodeStays)
+TEST(MapSelectionDialog, DuplicateDisplayNamesAreBothListedWithTheirFileNames)
 {
     QTemporaryDir dir;
     QDir(dir.path()).mkdir(QStringLiteral("maps"));
     Touch(dir.filePath(QStringLiteral("maps/WLMEWorld.mw0")));
     Touch(dir.filePath(QStringLiteral("maps/XXMEWorld.mw0"))); // no node: unknown region
     Touch(dir.filePath(QStringLiteral("maps/NAMEWorld.mw0"))); // same display name
+    Touch(dir.filePath(QStringLiteral("maps/WLMEMoon.mw0")));  // unique: no file name shown
     BoxRecorder boxes;
     frmMapSelection dialog(dir.path());
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("Procedure: GetFiles")));
-    EXPECT_EQ(dialog.mapTable().size(), 3);
-    EXPECT_EQ(dialog.node(QStringLiteral("World - Mercator Projection"))->parent(),
-              dialog.node(QStringLiteral("North America")));
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(dialog.mapTable().size(), 4);
+    QTreeWidgetItem *na = dialog.node(QStringLiteral("World - Mercator Projection (NAMEWorld.mw0)"));
+    QTreeWidgetItem *wl = dialog.node(QStringLiteral("World - Mercator Projection (WLMEWorld.mw0)"));
+    ASSERT_NE(na, nullptr);
+    ASSERT_NE(wl, nullptr);
+    EXPECT_EQ(na->parent(), dialog.node(QStringLiteral("North America")));
+    EXPECT_EQ(wl->parent(), dialog.node(QStringLiteral("World")));
+    EXPECT_EQ(dialog.node(QStringLiteral("World - Mercator Projection")), nullptr);
+    EXPECT_NE(dialog.node(QStringLiteral("Moon - Mercator Projection")), nullptr);
+    // Each node once.
+    int worlds = 0;
+    for (QTreeWidgetItemIterator it(dialog.tvwMaps); *it; ++it)
+        worlds += (*it)->text(0).startsWith(QLatin1String("World - "));
+    EXPECT_EQ(worlds, 2);
 }
 
 TEST(MapSelectionDialog, MissingOrEmptyLibraryIsExplained)

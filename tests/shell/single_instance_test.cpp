@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstring>
 #include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include "shell/single_instance.h"
+#include "shell/startup.h"
 #include "test_support.h"
 
 using namespace kartavel;
@@ -299,4 +301,75 @@ TEST_F(HandOff, OtherUsersAreRefused)
     EXPECT_EQ(handOffAs(::getuid()), 0);
     EXPECT_TRUE(WaitUntil([&] { return !received.isEmpty(); }, 5000));
     EXPECT_EQ(received, QStringList{plain});
+}
+
+namespace {
+// A running copy that hangs: its socket is listening, so connections are
+// made, but nobody ever reads from them.
+class HungCopy {
+public:
+    explicit HungCopy(const QString &path)
+    {
+        mFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(addr.sun_path, name.constData(), std::min(size_t(name.size()), sizeof addr.sun_path - 1));
+        ::unlink(name.constData());
+        mOk = ::bind(mFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && ::listen(mFd, 8) == 0;
+        mPath = name;
+    }
+    ~HungCopy()
+    {
+        ::close(mFd);
+        ::unlink(mPath.constData());
+    }
+    bool ok() const { return mOk; }
+
+private:
+    int mFd = -1;
+    bool mOk = false;
+    QByteArray mPath;
+};
+} // namespace
+
+TEST_F(HandOff, AHungCopyIsNotTakenForAnAnswer)
+{
+    HungCopy hung(socketPath);
+    ASSERT_TRUE(hung.ok());
+    for (const QString &commandLine : {QString(), quoted(plain)}) {
+        InstanceClaim claim = ClaimInstance(socketPath);
+        ASSERT_EQ(claim.state, InstanceState::AlreadyRunning);
+        EXPECT_FALSE(SendToPrevInstance(claim.connection.get(), commandLine, 300))
+            << commandLine.toStdString();
+    }
+    EXPECT_FALSE(SendToPrevInstance(nullptr, quoted(plain), 300));
+}
+
+TEST_F(HandOff, ASecondStartTellsWhenTheRunningCopyDoesNotAnswer)
+{
+    // It used to end at once without a word (or drop its file after ten
+    // seconds); now it asks, and waits for the user's answer.
+    HungCopy hung(socketPath);
+    ASSERT_TRUE(hung.ok());
+    QProcess second;
+    second.start(Program(), {});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    EXPECT_FALSE(second.waitForFinished(9000)) << "ended with " << second.exitCode();
+    second.kill();
+    second.waitForFinished();
+}
+
+TEST(AnotherCopy, TheQuestionNamesTheFileAndYesStartsOne)
+{
+    for (const BoxAnswer answer : {BoxAnswer::Yes, BoxAnswer::No}) {
+        test::BoxRecorder boxes(answer);
+        EXPECT_EQ(AskToStartAnotherCopy(QStringLiteral("/home/t/unit 3.mw1")), answer == BoxAnswer::Yes);
+        EXPECT_EQ(AskToStartAnotherCopy(QString()), answer == BoxAnswer::Yes);
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_TRUE(boxes.boxes[0].text.contains(QLatin1String("does not answer")));
+        EXPECT_TRUE(boxes.boxes[0].text.contains(QLatin1String("\"/home/t/unit 3.mw1\"")));
+        EXPECT_TRUE(boxes.boxes[1].text.contains(QLatin1String("start another copy")));
+        EXPECT_EQ(boxes.boxes[0].style, box::kYesNo | box::kExclamation);
+    }
 }

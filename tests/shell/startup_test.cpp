@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 #include "settings/settings_store.h"
 #include "util/error_reporting.h"
@@ -198,4 +199,36 @@ TEST(Startup, MainRunsInOrderAndReceivesHandOffs)
     PendingOpen() = OpenRequests();
     delete RunningHandOffServer();
     delete w;
+}
+
+TEST(Startup, WithoutADataFolderAWritablePerUserOneStandsIn)
+{
+    // Neither XDG_DATA_HOME nor the home folder can be made (a file stands
+    // where their folders would be): the folder must not become
+    // "/Ambertide" at the root, which a program run as root would create.
+    QTemporaryDir tmp;
+    const QString blocker = tmp.filePath(QStringLiteral("a-file"));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldHome = qgetenv("HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker + QStringLiteral("/data")));
+    qputenv("HOME", QFile::encodeName(blocker + QStringLiteral("/home")));
+    ASSERT_EQ(GetSpecialFolder(QStringLiteral("AppData")), QString());
+    const QString temp = QDir::tempPath() + QStringLiteral("/kartavel-%1").arg(getuid());
+    const bool tempThere = QFileInfo::exists(temp);
+    SetupDataFolders();
+    const QString folder = UserDataFolder();
+    qputenv("XDG_DATA_HOME", oldData);
+    qputenv("HOME", oldHome);
+
+    EXPECT_FALSE(folder.startsWith(QLatin1String("/Ambertide"))) << folder.toStdString();
+    EXPECT_TRUE(folder.startsWith(QDir::tempPath() + QStringLiteral("/kartavel-"))) << folder.toStdString();
+    EXPECT_TRUE(folder.endsWith(QLatin1String("/Ambertide/Kartavel"))) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo(folder).isWritable());
+    SetupDataFolders(); // back to the test's own folder
+    if (!tempThere)
+        QDir(temp).removeRecursively();
 }

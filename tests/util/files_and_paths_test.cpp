@@ -228,9 +228,13 @@ TEST_F(FilesFixture, DiskFreeSpaceMeasuresTheFolderOfAPath)
                                  Backslashed(at(QStringLiteral("plain.mw1"))) + QStringLiteral("\\")}) {
         EXPECT_NEAR(disks.DiskFreeSpace(where), free, free * 0.05 + 1e8) << where.toStdString();
     }
-    EXPECT_GT(disks.DiskFreeSpace(QString()), 0.0);
-    // No drive letters here: "C:" is a relative name that resolves in the current folder.
-    EXPECT_GE(disks.DiskFreeSpace(QStringLiteral("C:")), 0.0);
+    const double current = disks.DiskFreeSpace(QString());
+    EXPECT_GT(current, 0.0);
+    // No drive letters here: "C:" is a relative name that resolves in the
+    // current folder, so it measures that folder's file system.
+    const double drive = disks.DiskFreeSpace(QStringLiteral("C:"));
+    EXPECT_GT(drive, 0.0);
+    EXPECT_NEAR(drive, current, current * 0.05 + 1e8);
 }
 
 TEST(FilesAndPaths, BadNamesShowTheHelpersBox)

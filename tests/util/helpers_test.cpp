@@ -106,3 +106,35 @@ TEST(Fonts, FillFontListHoldsEachInstalledFamilyOnce)
     EXPECT_TRUE(items.contains(QStringLiteral("Liberation Sans")));
     EXPECT_TRUE(items.contains(QStringLiteral("Liberation Serif")));
 }
+
+TEST(Fonts, ListShowsPlainFamilyNames)
+{
+    // The set-up installs the URW fonts beside Liberation; the font database
+    // tags some of their families with a foundry ("C059 [UKWN]").
+    const QStringList families = InstalledFontFamilies();
+    for (const QString &f : families)
+        EXPECT_FALSE(f.contains(QLatin1String(" ["))) << f.toStdString();
+    EXPECT_EQ(PlainFamilyName(QStringLiteral("C059 [UKWN]")), QStringLiteral("C059"));
+    EXPECT_EQ(PlainFamilyName(QStringLiteral("Liberation Sans")), QStringLiteral("Liberation Sans"));
+}
+
+TEST(Fonts, ClassicNamesResolveToTheirMetricCompatibleFaces)
+{
+    // On this system (no Windows fonts) the page's "Arial" draws in Liberation Sans.
+    struct Case {
+        const char *name;
+        const char *resolved;
+    } cases[] = {
+        {"Arial", "Liberation Sans"},
+        {"arial", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Liberation Serif", "Liberation Serif"},
+        {"No Such Face", "No Such Face"},
+    };
+    const QStringList installed = InstalledFontFamilies();
+    if (installed.contains(QStringLiteral("Arial")))
+        GTEST_SKIP() << "Arial itself is installed";
+    for (const auto &c : cases)
+        EXPECT_EQ(ResolveFontFamily(QString::fromLatin1(c.name)), QString::fromLatin1(c.resolved)) << c.name;
+}
