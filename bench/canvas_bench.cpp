@@ -145,6 +145,32 @@ void BM_RepaintFrame(benchmark::State &state)
 }
 BENCHMARK(BM_RepaintFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The frame of a maximised worksheet window at "Fit Page" on a 1600 x 1000
+// screen: about twice the designed size each way. The view draws its lines
+// at the page's zoom as well.
+void BM_RepaintFrameLarge(benchmark::State &state)
+{
+    Fixture &f = Shared();
+    Canvas canvas;
+    canvas.setPicture(f.picture);
+    canvas.setWidth(5040);
+    canvas.setHeight(7000);
+    canvas.setPicFit(2);
+    const double zoom = double(state.range(0)) / 100.0;
+    canvas.setPicXSize(canvas.PicXSize() * zoom);
+    canvas.setPicYSize(canvas.PicYSize() * zoom);
+    canvas.setPicXOfs((canvas.PicXSize() - canvas.Width()) / 2);
+    canvas.setPicYOfs((canvas.PicYSize() - canvas.Height()) / 2);
+    QImage image(672, 934, QImage::Format_ARGB32_Premultiplied);
+    canvas.picture().index();
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        canvas.renderView(p, QRectF(image.rect()), true, 2.0);
+    }
+}
+BENCHMARK(BM_RepaintFrameLarge)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 QRectF Fit(QSizeF picture, const QRectF &area)
 {
     const double s = std::min(area.width() / picture.width(), area.height() / picture.height());

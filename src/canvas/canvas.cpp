@@ -246,8 +246,11 @@ void Canvas::setVisible(bool v)
 
 void Canvas::setTwipsPerPixel(double v)
 {
-    if (Checked(v, "twips per pixel") > 0)
+    if (Checked(v, "twips per pixel") > 0 && v != mTwipsPerPixel) {
         mTwipsPerPixel = v;
+        // A view shown at another scale places itself anew.
+        notify(CanvasChange::Geometry);
+    }
 }
 
 double Canvas::ScreenToPicX(double pixel) const
@@ -272,12 +275,13 @@ QRectF Canvas::visiblePictureRect() const
     return QRectF(mPicXOfs * kx, mPicYOfs * ky, mWidth * kx, mHeight * ky);
 }
 
-void Canvas::renderView(QPainter &painter, const QRectF &target, bool withSelection) const
+void Canvas::renderView(QPainter &painter, const QRectF &target, bool withSelection, double lineScale) const
 {
     if (!mBackPicture.isNull())
         painter.drawImage(target.topLeft(), mBackPicture);
     RenderOptions o;
     o.selection = withSelection;
+    o.lineScale = lineScale > 0 && std::isfinite(lineScale) ? lineScale : 1.0;
     RenderPicture(painter, mPicture, visiblePictureRect(), target, kNoHandle, o);
 }
 

@@ -132,7 +132,7 @@ private:
     QPen penFor(ColorRef color, double width, int style) const
     {
         QPen pen(ToQColor(color));
-        double px = PenWidthInPixels(width, dpi);
+        double px = PenWidthInPixels(width, dpi * options.lineScale);
         // Up to about one pixel Qt's fast thin-line path is used; it looks the same.
         if (px < 1.5)
             px = 0;

@@ -1,5 +1,6 @@
 #include "layout/map_frame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "layout/header_picture.h"
@@ -131,6 +132,71 @@ void ZoomFrame(Worksheet &ws, int value, bool tracking)
     view.setRedraw(true);
 }
 
+void ZoomFrameAbout(Worksheet &ws, int value, QPointF at)
+{
+    if (gblnFormLoading())
+        return;
+    ErrorScope es(kModule, QStringLiteral("ZoomFrameAbout"));
+    canvas::Canvas &view = ws.mdMap;
+    value = std::clamp(value, kZoomMin, kZoomMax);
+    const double oldX = view.PicXSize(), oldY = view.PicYSize();
+    const double factor = value * kZoomPerStep;
+    es.step(1, [&] {
+        view.setPicFit(0);
+        view.setRedraw(false);
+        view.setPicXSize(ws.mlngBaseXSize * factor);
+        view.setPicYSize(ws.mlngBaseYSize * factor);
+        // The picture point under the pointer stays under it.
+        if (oldX > 0 && oldY > 0) {
+            view.setPicXOfs((view.PicXOfs() + at.x()) * view.PicXSize() / oldX - at.x());
+            view.setPicYOfs((view.PicYOfs() + at.y()) * view.PicYSize() / oldY - at.y());
+        }
+    });
+    ws.HScroll1 = value;
+    ws.lblZoom = ZoomCaption(value);
+    ws.msngZoom = float(factor);
+    view.setRedraw(true);
+}
+
+int WholeMap(Worksheet &ws)
+{
+    ErrorScope es(kModule, QStringLiteral("WholeMap"));
+    canvas::Canvas &view = ws.mdMap;
+    int best = kZoomMin;
+    es.step(1, [&] { WorkspaceDimensions(ws); });
+    es.step(2, [&] {
+        // A picture 30 larger than the frame shows whole: the frame hides
+        // a 15 margin on each side, as "Fit Frame to Map" leaves it.
+        for (int v = kZoomMax; v >= kZoomMin; --v) {
+            const double f = v * kZoomPerStep;
+            if (ws.mlngBaseXSize * f - kOverlayMargin <= ws.mlngMaxFrameWidth &&
+                ws.mlngBaseYSize * f - kOverlayMargin <= ws.mlngMaxFrameHeight) {
+                best = v;
+                break;
+            }
+        }
+    });
+    es.step(3, [&] {
+        const double f = best * kZoomPerStep;
+        view.setPicFit(0);
+        view.setRedraw(false);
+        view.setPicXSize(ws.mlngBaseXSize * f);
+        view.setPicYSize(ws.mlngBaseYSize * f);
+        const double w = std::min<double>(view.PicXSize() - kOverlayMargin, ws.mlngMaxFrameWidth);
+        const double h = std::min<double>(view.PicYSize() - kOverlayMargin, ws.mlngMaxFrameHeight);
+        view.setWidth(std::max(0.0, w));
+        view.setHeight(std::max(0.0, h));
+        view.setPicXOfs((view.PicXSize() - view.Width()) / 2);
+        view.setPicYOfs((view.PicYSize() - view.Height()) / 2);
+        view.setRedraw(true);
+        ws.HScroll1 = best;
+        ws.lblZoom = ZoomCaption(best);
+        ws.msngZoom = float(f);
+    });
+    es.step(4, [&] { SyncFrameOverlay(ws); });
+    return best;
+}
+
 void PanMap(Worksheet &ws, PanButton button, double amount)
 {
     canvas::Canvas &view = ws.mdMap;
@@ -140,6 +206,12 @@ void PanMap(Worksheet &ws, PanButton button, double amount)
     case PanButton::Left: view.setPicXOfs(view.PicXOfs() + amount); break;
     case PanButton::Right: view.setPicXOfs(view.PicXOfs() - amount); break;
     }
+}
+
+void BeginFrameDrag(Worksheet &ws, bool right)
+{
+    ws.mblnDragFrameRight = right;
+    ws.mblnDragFrameBottom = !right;
 }
 
 void FrameOverlayPressed(Worksheet &ws, double x)
@@ -154,15 +226,15 @@ EdgeCursor FrameOverlayMoved(Worksheet &ws, double x, double y)
 {
     const EdgeCursor cursor =
         x > ws.mdMap.Width() - kEdgeGrip ? EdgeCursor::SizeHorizontal : EdgeCursor::SizeVertical;
+    // The map stays drawn under the outline, so the teacher sees what the
+    // new frame will hold.
     if (ws.mblnDragFrameBottom) {
-        ws.mdMap.setVisible(false);
         ws.imgPicSize.border = true;
         if (y < ws.mlngMaxFrameHeight + kOverlayMargin && y > kMinDragExtent) {
             ws.imgPicSize.height = y;
             ws.mdMap.setHeight(ws.imgPicSize.height - kEdgeGrip);
         }
     } else if (ws.mblnDragFrameRight) {
-        ws.mdMap.setVisible(false);
         ws.imgPicSize.border = true;
         if (x < ws.mlngMaxFrameWidth + kOverlayMargin && x > kMinDragExtent) {
             ws.imgPicSize.width = x;
@@ -176,7 +248,6 @@ void FrameDragReleased(Worksheet &ws)
 {
     ws.mblnDragFrameBottom = false;
     ws.mblnDragFrameRight = false;
-    ws.mdMap.setVisible(true);
     ws.imgPicSize.border = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The map frame on the page: its limits between header, place names list and
 // footer, fitting, the edge drag, zoom, pan and the page orientation.
+#include <QPointF>
 #include <QString>
 
 namespace kartavel {
@@ -38,6 +39,13 @@ void SyncFrameOverlay(Worksheet &ws);
 
 // The zoom scroll bar moved to `value`; `tracking` while its thumb is dragged.
 void ZoomFrame(Worksheet &ws, int value, bool tracking);
+// Zooms to the bar's `value` keeping the picture point under `at` (twips
+// from the frame's top-left corner) where it is: the wheel over the map.
+void ZoomFrameAbout(Worksheet &ws, int value, QPointF at);
+// "&Whole Map": the largest zoom step at which the whole picture fits the
+// largest frame; the frame then fits the picture and shows it centred.
+// Answers the step.
+int WholeMap(Worksheet &ws);
 QString ZoomCaption(int value);
 
 // Moves the picture by `amount` canvas units in the direction of `button`.
@@ -46,6 +54,8 @@ void PanMap(Worksheet &ws, PanButton button, double amount);
 // The frame's edges dragged on the overlay; x and y from the overlay's corner.
 enum class EdgeCursor { SizeHorizontal, SizeVertical };
 void FrameOverlayPressed(Worksheet &ws, double x);
+// Starts dragging the right edge (`right`) or the bottom edge.
+void BeginFrameDrag(Worksheet &ws, bool right);
 EdgeCursor FrameOverlayMoved(Worksheet &ws, double x, double y);
 void FrameDragReleased(Worksheet &ws);
 

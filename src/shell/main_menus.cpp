@@ -30,6 +30,7 @@
 #include "util/fonts.h"
 #include "util/message_box.h"
 #include "shell/map_window.h"
+#include "shell/window_arrangement.h"
 
 namespace kartavel {
 namespace {
@@ -331,8 +332,10 @@ void MainMenus::buildMenus()
     mnuWindow = bar->addMenu(QStringLiteral("&Window"));
     mnuWindow->setObjectName(QStringLiteral("mnuWindow"));
     mWindowListSeparator = mnuWindow->addSeparator();
-    mnuCascade = mnuWindow->addAction(QStringLiteral("&Cascade"), mArea, &QMdiArea::cascadeSubWindows);
+    mnuCascade = mnuWindow->addAction(QStringLiteral("&Cascade"), this, [this] { CascadeWindows(*mArea); });
     mnuCascade->setObjectName(QStringLiteral("mnuCascade"));
+    mnuTile = mnuWindow->addAction(QStringLiteral("&Tile"), this, [this] { TileWindows(*mArea); });
+    mnuTile->setObjectName(QStringLiteral("mnuTile"));
     connect(mnuWindow, &QMenu::aboutToShow, this, &MainMenus::rebuildWindowMenu);
 
     mnuHelp = bar->addMenu(QStringLiteral("&Help"));

@@ -109,8 +109,9 @@ public:
             *mnuExportBitmap = nullptr, *mnuExportWmf = nullptr, *mnuClose = nullptr, *mnuPrint = nullptr,
             *mnuPrinterSetup = nullptr, *mnuExit = nullptr, *mnuMapSelection = nullptr,
             *mnuHeaderFooter = nullptr, *mnuPreferences = nullptr, *mnuCopyright = nullptr,
-            *mnuCascade = nullptr, *mnuContents = nullptr, *mnuIndex = nullptr, *mnuSearch = nullptr,
-            *mnuQuickMap = nullptr, *mnuTips = nullptr, *mnuWebAddress = nullptr, *mnuAbout = nullptr;
+            *mnuCascade = nullptr, *mnuTile = nullptr, *mnuContents = nullptr, *mnuIndex = nullptr,
+            *mnuSearch = nullptr, *mnuQuickMap = nullptr, *mnuTips = nullptr, *mnuWebAddress = nullptr,
+            *mnuAbout = nullptr;
     QVector<QAction *> mnuMRU;
     QToolBar *Toolbar1 = nullptr;
 

@@ -1,6 +1,7 @@
 #include "shell/map_selection.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
@@ -8,10 +9,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "util/error_reporting.h"
+#include "shell/map_preview.h"
 #include "shell/map_window.h"
 
 namespace kartavel {
@@ -96,9 +99,10 @@ frmMapSelection::frmMapSelection(const QString &programFolder, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMapSelection"));
     setWindowTitle(QStringLiteral("Map Selection"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    // Resizable, so long map names show whole.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
+    setSizeGripEnabled(true);
 
     mClosed = CatalogueIcon(QStringLiteral("Closed"));
     mOpen = CatalogueIcon(QStringLiteral("Open"));
@@ -109,8 +113,16 @@ frmMapSelection::frmMapSelection(const QString &programFolder, QWidget *parent)
     tvwMaps->setHeaderHidden(true);
     tvwMaps->setColumnCount(1);
     tvwMaps->setIconSize(QSize(16, 16));
-    tvwMaps->setMinimumSize(360, 380);
+    tvwMaps->setMinimumSize(300, 380);
     tvwMaps->setToolTip(QStringLiteral("Choose a map, then click OK."));
+    // The column is as wide as the longest name; the tree scrolls sideways
+    // when the dialog is narrower.
+    tvwMaps->header()->setStretchLastSection(false);
+    tvwMaps->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tvwMaps->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tvwMaps->setTextElideMode(Qt::ElideNone);
+
+    picPreview = new MapPreview(this);
 
     lblMessage = new QLabel(this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
@@ -126,12 +138,22 @@ frmMapSelection::frmMapSelection(const QString &programFolder, QWidget *parent)
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(tvwMaps);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("splMaps"));
+    split->addWidget(tvwMaps);
+    split->addWidget(picPreview);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setChildrenCollapsible(false);
+    layout->addWidget(split, 1);
     layout->addWidget(lblMessage);
     layout->addWidget(buttons);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmMapSelection::GetMap);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::hide);
+    connect(tvwMaps, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        picPreview->showMap(item ? mapPathOf(item->text(0)) : QString());
+    });
     connect(tvwMaps, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *, int) { GetMap(); });
     connect(tvwMaps, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
         if (IsCategoryText(item->text(0)))
@@ -144,6 +166,24 @@ frmMapSelection::frmMapSelection(const QString &programFolder, QWidget *parent)
 
     GetFiles();
     adjustSize();
+    // Wide enough for the longest name beside a preview of a fair size.
+    tvwMaps->expandAll();
+    tvwMaps->resizeColumnToContents(0);
+    const int treeWidth = std::max(tvwMaps->minimumWidth(), tvwMaps->columnWidth(0) + 40);
+    tvwMaps->collapseAll();
+    split->setSizes({treeWidth, picPreview->sizeHint().width()});
+    resize(std::max(width(), treeWidth + picPreview->sizeHint().width() + 40), height());
+}
+
+QString frmMapSelection::mapPathOf(const QString &displayName) const
+{
+    if (IsCategoryText(displayName))
+        return {};
+    for (const MapTableRow &row : mTable) {
+        if (row.displayName == displayName)
+            return QDir(mMapFolder).filePath(row.fileName);
+    }
+    return {};
 }
 
 QTreeWidgetItem *frmMapSelection::addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,
@@ -153,6 +193,7 @@ QTreeWidgetItem *frmMapSelection::addNode(QTreeWidgetItem *parent, const QString
         Raise(kKeyNotUnique, QStringLiteral("Key is not unique in collection"));
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvwMaps);
     item->setText(0, text);
+    item->setToolTip(0, text); // where the dialog is still too narrow
     item->setData(0, kKeyRole, key);
     item->setIcon(0, icon);
     mNodes.insert(key, item);

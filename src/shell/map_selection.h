@@ -15,6 +15,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kartavel {
+class MapPreview;
+}
+
+namespace kartavel {
 
 class frmMapSelection : public QDialog {
     Q_OBJECT
@@ -43,6 +47,10 @@ public:
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
     QLabel *lblMessage = nullptr;
+    // The selected map, drawn from its file.
+    MapPreview *picPreview = nullptr;
+    // The file of the map node with this text; empty for a category.
+    QString mapPathOf(const QString &displayName) const;
 
 private:
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,

@@ -30,12 +30,14 @@
 
 #include "canvas/canvas_view.h"
 #include "layout/map_frame.h"
+#include "layout/page_area.h"
 #include "layout/page_view.h"
 #include "layout/worksheet_setup.h"
 #include "settings/app_settings.h"
 #include "shell/main_menus.h"
 #include "shell/map_window_parts.h"
 #include "shell/swatch_combo.h"
+#include "shell/window_arrangement.h"
 #include "util/error_reporting.h"
 #include "util/fonts.h"
 #include "worksheet/map_layers.h"
@@ -107,9 +109,10 @@ frmMap *OpenMapWorksheet(const QString &entryText, const QString &mapPath, qint6
             ws.caption = QStringLiteral("Map Worksheet %1:  %2").arg(gintWorksheetCount()).arg(entryText);
             window->setWindowTitle(ws.caption);
             if (area) {
-                QMdiSubWindow *sub = area->addSubWindow(
-                    window, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                QMdiSubWindow *sub =
+                    area->addSubWindow(window, Qt::SubWindow | Qt::WindowTitleHint |
+                                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
                 sub->setAttribute(Qt::WA_DeleteOnClose);
                 sub->setWindowTitle(ws.caption);
                 sub->installEventFilter(window);
@@ -127,12 +130,18 @@ frmMap *OpenMapWorksheet(const QString &entryText, const QString &mapPath, qint6
     es.step(8, [&] {
         QApplication::processEvents();
         if (QMdiSubWindow *sub = window->subWindow()) {
-            sub->adjustSize();
-            // The window stands where the page set-up put it unless worksheets cascade.
-            if (!AppSettings().CascadeWorksheets) {
-                const double k = window->logicalDpiX() / 1440.0;
-                sub->move(int(window->ws().window.left * k), int(window->ws().window.top * k));
-            }
+            // Cascaded from the last window, or where the page set-up put
+            // it; as high as the area allows, the page fitted to it.
+            const double k = window->logicalDpiX() / 1440.0;
+            const QPoint corner(int(window->ws().window.left * k), int(window->ws().window.top * k));
+            PlaceNewWindow(*area, *sub, AppSettings().CascadeWorksheets, corner, [](QMdiSubWindow &s, int h) {
+                auto *w = qobject_cast<frmMap *>(s.widget());
+                if (!w)
+                    return s.sizeHint().width();
+                // Title bar and borders, as the hints say before the first show.
+                const QSize chrome = s.sizeHint() - w->sizeHint();
+                return w->widthForHeight(h - chrome.height()) + chrome.width();
+            });
             sub->show();
             area->setActiveSubWindow(sub);
         } else {
@@ -172,26 +181,6 @@ FeatureBracket::~FeatureBracket()
 
 // ---------------------------------------------------------------- frmMap
 
-namespace {
-
-// The live map on the page. It covers the frame, so it draws the frame's
-// black rule itself, as the page does around the map when printed.
-class FramedCanvasView : public canvas::CanvasView {
-public:
-    using CanvasView::CanvasView;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        CanvasView::paintEvent(event);
-        QPainter p(this);
-        p.setPen(Qt::black);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-};
-
-} // namespace
-
 frmMap::frmMap(Worksheet &ws, QWidget *parent) : QWidget(parent), mWs(ws)
 {
     setObjectName(QStringLiteral("frmMap"));
@@ -205,23 +194,14 @@ frmMap::frmMap(Worksheet &ws, QWidget *parent) : QWidget(parent), mWs(ws)
     });
 
     buildControlPanel();
-    auto *page = new WorksheetPageView(&mWs, this);
-    picWorksheet = page;
-    picWorksheet->setObjectName(QStringLiteral("picWorksheet"));
-    picWorksheet->setFixedSize(picWorksheet->sizeHint());
-    // The map is a live widget over the frame (right-drag pans it); it
-    // follows the frame's place and size in the page's own twips-to-pixels
-    // scale, so the page leaves the frame's inside to it.
-    mapView = new FramedCanvasView(&mWs.mdMap, picWorksheet);
-    mapView->setObjectName(QStringLiteral("mdMap"));
-    page->setDrawMap(false);
+    QWidget *column = buildPageColumn();
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(picControlPanel, 0, Qt::AlignTop);
-    layout->addWidget(picWorksheet, 0, Qt::AlignTop);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(column, 1);
+    installKeys();
 }
 
 frmMap::~frmMap()
@@ -254,6 +234,8 @@ QMdiSubWindow *frmMap::subWindow() const
 
 bool frmMap::eventFilter(QObject *watched, QEvent *event)
 {
+    if (handleWindowKey(watched, event))
+        return true;
     // Closing the window unloads the worksheet; the next window to become
     // active makes its own worksheet the active one.
     if (watched == subWindow() && event->type() == QEvent::Close) {
@@ -356,7 +338,7 @@ void frmMap::SetupNewWorksheet()
         if (steps.FillSymbolGrid)
             steps.FillSymbolGrid(mWs);
     });
-    picWorksheet->setFixedSize(picWorksheet->sizeHint());
+    pageArea->pageResized();
 }
 
 void frmMap::SetupSavedWorksheet()
@@ -431,14 +413,9 @@ int frmMap::FindLayer(const QString &name)
 void frmMap::pageChanged()
 {
     lblZoom->setText(mWs.lblZoom);
-    picWorksheet->setFixedSize(picWorksheet->sizeHint());
+    // A new page size (orientation) is fitted to the area again.
+    pageArea->pageResized();
     picWorksheet->update();
-    // The window takes its new size now, not at the next layout pass, so
-    // that the sub-window shrinks with it (portrait to landscape).
-    if (QLayout *l = layout())
-        l->activate();
-    if (QMdiSubWindow *sub = subWindow())
-        sub->adjustSize();
 }
 
 void frmMap::mapChanged()
@@ -487,6 +464,12 @@ void frmMap::LoadMap()
     es.step(8, [&] {
         FillFeatureList();
         ShowCheckedFeatures();
+        // The first feature is selected, so a first line choice acts on it.
+        if (lstMapLayers->count() > 0) {
+            const QSignalBlocker block(lstMapLayers);
+            lstMapLayers->setCurrentRow(0);
+            ShowFeatureLines();
+        }
     });
     es.step(9, [&] {
         if (FindLayer(kLayerFrame) > 0)

@@ -5,6 +5,7 @@
 // The document holds the state; the window holds the real widgets of the
 // control panel and forwards the user's changes. Control names follow the
 // program's naming (lstMapLayers, cboLineWidth, imgcboColors(i), ...).
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -38,6 +39,7 @@ namespace kartavel {
 
 class Worksheet;
 class SwatchCombo;
+class WorksheetPageArea;
 class frmMap;
 
 // The steps of a worksheet's set-up that other modules provide; each runs
@@ -117,6 +119,9 @@ public:
     // Control-panel handlers.
     void lstMapLayers_ItemCheck(QListWidgetItem *item);
     void lstMapLayers_Click();
+    // Shows the selected feature's line settings (the selection handler's
+    // steps, without its quiet test).
+    void ShowFeatureLines();
     void cboLineWidth_Click();
     void SSTab1_Click(int tab);
 
@@ -130,6 +135,24 @@ public:
     void mapChanged();
     // The page changed size or layout (zoom caption, orientation, frame).
     void pageChanged();
+
+    // "&Whole Map" (Ctrl+0).
+    void WholeMapClick();
+    // Ctrl+wheel over the map: `steps` of the zoom bar about a page point (twips).
+    void MapWheelZoom(int steps, QPointF page);
+    // The page zoom list: "Fit Page", "Fit Width", "100 %" ...
+    void cboPageZoom_Click(int index);
+    // The page was shown at another zoom: the live map follows.
+    void pageZoomChanged(double zoom);
+    // Width of this window's contents that shows the page whole at a
+    // content height of `height` pixels.
+    int widthForHeight(int height) const;
+
+    // Puts the Tab order of a control-panel page in its visual order.
+    static void OrderTabStops(QWidget *page);
+    // The worksheet's own mnemonic for Alt+`key`, if one of its visible
+    // controls has it: runs it and answers true.
+    bool runMnemonic(int key);
 
     // --- control panel ---------------------------------------------------
     QWidget *picControlPanel = nullptr;
@@ -145,6 +168,7 @@ public:
     std::array<QRadioButton *, 2> optOrientation{};
     QPushButton *cmdMaxFrameSize = nullptr;
     QPushButton *cmdFitFrame = nullptr;
+    QPushButton *cmdWholeMap = nullptr;
     // "Layers"
     QListWidget *lstMapLayers = nullptr;
     QComboBox *cboLineWidth = nullptr;
@@ -176,6 +200,9 @@ public:
     // The page, and the live map over its frame (a child of the page).
     QWidget *picWorksheet = nullptr;
     canvas::CanvasView *mapView = nullptr;
+    // The scrolling area showing the page at its zoom, and the zoom list.
+    WorksheetPageArea *pageArea = nullptr;
+    QComboBox *cboPageZoom = nullptr;
 
     // How often the width handler ran (tests watch that the program's own
     // changes do not run it).
@@ -186,6 +213,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildControlPanel();
@@ -195,6 +223,10 @@ private:
     QWidget *buildSymbolsTab();
     QWidget *buildPlaceNamesTab();
     QWidget *buildWorksheetTab();
+    QWidget *buildPageColumn();
+    void installKeys();
+    // Alt+letter inside this window: its own mnemonics first.
+    bool handleWindowKey(QObject *watched, QEvent *event);
     // Applies a setting to every part of the current layer (from part `first`).
     template <typename F> void forEachPart(int first, F &&apply);
 

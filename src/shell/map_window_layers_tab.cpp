@@ -137,6 +137,14 @@ void frmMap::LoadSavedMap()
         if (FindLayer(kLayerFrame) > 0)
             mWs.mdMap.setGroupSelect(true);
     });
+    es.step(6, [&] {
+        // A restored list selects its first feature too.
+        if (lstMapLayers->currentRow() < 0 && lstMapLayers->count() > 0) {
+            const QSignalBlocker block(lstMapLayers);
+            lstMapLayers->setCurrentRow(0);
+            ShowFeatureLines();
+        }
+    });
     mapChanged();
 }
 
@@ -194,6 +202,9 @@ void frmMap::lstMapLayers_ItemCheck(QListWidgetItem *item)
     item->setData(kCheckedRole, checked);
     if (gblnFormLoading() || gblnSuppressEvents())
         return;
+    // The feature ticked is the one the line settings below now act on.
+    if (lstMapLayers->currentItem() != item)
+        lstMapLayers->setCurrentItem(item);
     ErrorScope es(kModule, QStringLiteral("lstMapLayers_ItemCheck"));
     mWs.mdMap.setDrawTool(0);
     FeatureBracket bracket(*this, item->text());
@@ -210,6 +221,11 @@ void frmMap::lstMapLayers_Click()
 {
     if (gblnFormLoading() || gblnSuppressEvents())
         return;
+    ShowFeatureLines();
+}
+
+void frmMap::ShowFeatureLines()
+{
     QListWidgetItem *item = lstMapLayers->currentItem();
     if (!item)
         return;
@@ -286,17 +302,11 @@ void frmMap::MapLineStyle()
     if (!bracket.found())
         return;
     const int style = imgcboLineStyle->entry() - 1;
+    // Every part keeps its width: patterned lines draw at any width here.
     es.step([&] {
         mWs.mdMap.setGroupSelect(true);
-        gblnSuppressEvents() = true;
-        cboLineWidth->setCurrentIndex(0); // patterned lines are always the thinnest
-        gblnSuppressEvents() = false;
-        forEachPart(1, [&](canvas::Canvas &md) {
-            md.setObjLineWidth(0);
-            md.setObjLineStyle(style);
-        });
+        forEachPart(1, [&](canvas::Canvas &md) { md.setObjLineStyle(style); });
     });
-    gblnSuppressEvents() = false;
 }
 
 void frmMap::MapColors()

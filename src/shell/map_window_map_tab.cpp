@@ -1,5 +1,6 @@
 #include "shell/map_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -58,6 +59,12 @@ QWidget *frmMap::buildMapTab()
     HScroll1->setValue(20);
     HScroll1->setPageStep(5);
     HScroll1->setSingleStep(1);
+    // Reachable by Tab; the arrow keys then move it a step, Page Up and
+    // Page Down five.
+    HScroll1->setFocusPolicy(Qt::StrongFocus);
+    // Right and Up zoom in, as the bar reads (scroll bars invert by default).
+    HScroll1->setInvertedControls(false);
+    HScroll1->setToolTip(QStringLiteral("Map zoom.  Tip: Ctrl+wheel over the map zooms about the pointer."));
     lblZoom = new QLabel(QStringLiteral("100%"), page);
     lblZoom->setObjectName(QStringLiteral("lblZoom"));
     g->addWidget(Caption(QStringLiteral("Zoom:"), HScroll1), 0, 0);
@@ -111,9 +118,14 @@ QWidget *frmMap::buildMapTab()
     cmdFitFrame->setObjectName(QStringLiteral("cmdFitFrame"));
     cmdFitFrame->setToolTip(QStringLiteral(
         "Fits frame to map.   Tip: drag right side or bottom of map frame to adjust frame size."));
+    cmdWholeMap = new QPushButton(QStringLiteral("&Whole Map"), page);
+    cmdWholeMap->setObjectName(QStringLiteral("cmdWholeMap"));
+    cmdWholeMap->setToolTip(
+        QStringLiteral("Zooms so that the whole map fits the page and centres it (Ctrl+0)."));
     g->addWidget(cmdMaxFrameSize, 3, 0, 1, 3);
     g->addWidget(cmdFitFrame, 4, 0, 1, 3);
-    g->setRowStretch(5, 1);
+    g->addWidget(cmdWholeMap, 5, 0, 1, 3);
+    g->setRowStretch(6, 1);
 
     // The thumb dragged zooms as it goes; the value set on release is kept.
     HScroll1->setTracking(false);
@@ -160,6 +172,12 @@ QWidget *frmMap::buildMapTab()
         FitFrameToMap(mWs);
         pageChanged();
     });
+    connect(cmdWholeMap, &QPushButton::clicked, this, &frmMap::WholeMapClick);
+    auto *wholeMapKey = new QAction(this);
+    wholeMapKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    wholeMapKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(wholeMapKey, &QAction::triggered, this, &frmMap::WholeMapClick);
+    addAction(wholeMapKey);
     return page;
 }
 

@@ -40,6 +40,16 @@ QIcon StyleSwatch(int style)
 SwatchCombo::SwatchCombo(QWidget *parent) : QComboBox(parent)
 {
     setIconSize(kSwatch);
+    // The swatch shows no text: its key names it to the keyboard, screen
+    // readers and the pointer.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (!property("baseToolTip").isValid())
+            setProperty("baseToolTip", toolTip());
+        const QString base = property("baseToolTip").toString();
+        const QString name = key(entry());
+        setAccessibleName(name);
+        setToolTip(base.isEmpty() ? name : name.isEmpty() ? base : QStringLiteral("%1 (%2)").arg(base, name));
+    });
 }
 
 void SwatchCombo::fillColors()

@@ -238,7 +238,8 @@ TEST_F(MapFrameTest, EdgeDragStaysWithinLimits)
         EXPECT_EQ(ws.mblnDragFrameRight, c.right);
         EXPECT_EQ(ws.mblnDragFrameBottom, !c.right);
         FrameOverlayMoved(ws, c.moveX, c.moveY);
-        EXPECT_FALSE(ws.mdMap.Visible());
+        // The map stays shown under the dragged outline.
+        EXPECT_TRUE(ws.mdMap.Visible());
         EXPECT_TRUE(ws.imgPicSize.border);
         if (c.right) {
             EXPECT_DOUBLE_EQ(ws.mdMap.Width(), c.changes ? c.moveX - 45 : w);
@@ -309,5 +310,79 @@ TEST_F(MapFrameTest, OrientationChangeMovesTheFrameUnderTheHeader)
         EXPECT_DOUBLE_EQ(ws.mdMap.Top(), ws.mlngPageTop);
         EXPECT_DOUBLE_EQ(ws.mdMap.Top() + ws.mdMap.Height(), ws.mlngWorkspaceBottom);
         EXPECT_DOUBLE_EQ(ws.imgPicSize.top, ws.mdMap.Top());
+    }
+}
+
+// The wheel zooms in the bar's steps about the pointer: the picture point
+// under it stays put, and zooming back returns the map to where it was.
+TEST_F(MapFrameTest, ZoomAboutAPointKeepsThatPointStill)
+{
+    Worksheet &ws = withMap(4000, 3000);
+    canvas::Canvas &md = view(ws);
+    MaxFrameSize(ws);
+    md.setPicXOfs(300);
+    md.setPicYOfs(200);
+    const QPointF at(1200, 900);
+    const auto pictureUnder = [&] {
+        return QPointF((md.PicXOfs() + at.x()) / md.PicXSize(), (md.PicYOfs() + at.y()) / md.PicYSize());
+    };
+    const QPointF before = pictureUnder();
+    for (int value : {21, 25, 60, 200, 19, 10}) {
+        SCOPED_TRACE(value);
+        ZoomFrameAbout(ws, value, at);
+        EXPECT_NEAR(md.PicXSize(), 4000 * value * 0.05, 1e-9);
+        EXPECT_NEAR(pictureUnder().x(), before.x(), 1e-12);
+        EXPECT_NEAR(pictureUnder().y(), before.y(), 1e-12);
+        EXPECT_EQ(ws.HScroll1, value);
+        EXPECT_EQ(ws.lblZoom, ZoomCaption(value));
+        EXPECT_FLOAT_EQ(ws.msngZoom, float(value * 0.05));
+    }
+    ZoomFrameAbout(ws, 20, at);
+    EXPECT_NEAR(md.PicXOfs(), 300, 1e-9);
+    EXPECT_NEAR(md.PicYOfs(), 200, 1e-9);
+    // Beyond the bar's range the step stops at its ends.
+    ZoomFrameAbout(ws, 500, at);
+    EXPECT_EQ(ws.HScroll1, kZoomMax);
+    ZoomFrameAbout(ws, -3, at);
+    EXPECT_EQ(ws.HScroll1, kZoomMin);
+}
+
+// "Whole Map" takes the largest step at which the map fits the largest
+// frame, fits the frame to it and centres it; a wide map gets a larger step
+// on a landscape page.
+TEST_F(MapFrameTest, WholeMapFitsTheLargestStepAndCentres)
+{
+    struct Case {
+        quint8 orientation;
+        double w, h;
+    };
+    int portraitStep = 0;
+    for (const Case &c : {Case{kPortrait, 4000, 2600}, Case{kLandscape, 4000, 2600}, Case{kPortrait, 1000, 600},
+                          Case{kPortrait, 9000, 9000}}) {
+        SCOPED_TRACE(testing::Message() << int(c.orientation) << " " << c.w << "x" << c.h);
+        Worksheet &ws = withMap(c.w, c.h);
+        ws.mbytOrientation = c.orientation;
+        canvas::Canvas &md = view(ws);
+        const int v = WholeMap(ws);
+        const double f = v * 0.05;
+        const auto fits = [&](double k) {
+            return c.w * k - 30 <= ws.mlngMaxFrameWidth && c.h * k - 30 <= ws.mlngMaxFrameHeight;
+        };
+        EXPECT_TRUE(fits(f) || v == kZoomMin);
+        if (v < kZoomMax) {
+            EXPECT_FALSE(fits((v + 1) * 0.05));
+        }
+        EXPECT_EQ(ws.HScroll1, v);
+        EXPECT_NEAR(md.PicXSize(), c.w * f, 1e-9);
+        EXPECT_LE(md.Width(), ws.mlngMaxFrameWidth);
+        EXPECT_LE(md.Height(), ws.mlngMaxFrameHeight);
+        EXPECT_NEAR(2 * md.PicXOfs() + md.Width(), md.PicXSize(), 1e-9);
+        EXPECT_NEAR(2 * md.PicYOfs() + md.Height(), md.PicYSize(), 1e-9);
+        EXPECT_DOUBLE_EQ(ws.imgPicSize.width, md.Width() + 30);
+        if (c.orientation == kPortrait && c.w == 4000)
+            portraitStep = v;
+        if (c.orientation == kLandscape) {
+            EXPECT_GT(v, portraitStep);
+        }
     }
 }

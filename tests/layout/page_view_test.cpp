@@ -37,7 +37,8 @@ TEST_F(PageViewTest, ShowsThePageAtScreenSize)
     EXPECT_EQ(QColor(shot.pixel(QPoint(int(3000 * k), int(7500 * k)))), QColor(Qt::white));
 }
 
-// Dragging the exposed bottom strip of the frame sizes the frame.
+// Dragging the exposed bottom strip of the frame sizes the frame: the edge
+// keeps its distance to the pointer and the map stays shown.
 TEST_F(PageViewTest, DraggingTheFrameBottomResizesTheFrame)
 {
     Worksheet &ws = newWorksheet();
@@ -49,9 +50,10 @@ TEST_F(PageViewTest, DraggingTheFrameBottomResizesTheFrame)
     mouse(*view, QEvent::MouseButtonPress, QPointF(2000, bottom + 15), Qt::LeftButton);
     EXPECT_TRUE(ws.mblnDragFrameBottom);
     mouse(*view, QEvent::MouseMove, QPointF(2000, ws.mdMap.Top() + 2000), Qt::LeftButton);
-    EXPECT_FALSE(ws.mdMap.Visible());
+    EXPECT_TRUE(ws.mdMap.Visible());
+    EXPECT_TRUE(ws.imgPicSize.border);
     mouse(*view, QEvent::MouseButtonRelease, QPointF(2000, ws.mdMap.Top() + 2000), Qt::NoButton);
     EXPECT_TRUE(ws.mdMap.Visible());
-    EXPECT_NEAR(ws.mdMap.Height(), 2000 - 45, 30);
+    EXPECT_NEAR(ws.mdMap.Height(), 2000 - 15, 1e-6);
     EXPECT_EQ(resized, 1);
 }

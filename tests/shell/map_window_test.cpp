@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QCheckBox>
 #include <QListWidget>
@@ -27,6 +28,7 @@
 
 #include "../shell/map_fixture.h"
 #include "canvas/canvas_view.h"
+#include "layout/page_area.h"
 #include "layout/page_view.h"
 #include "settings/settings_store.h"
 #include "shell/main_menus.h"
@@ -147,8 +149,16 @@ TEST_F(WorksheetWindowTest, NewWorksheetFromTheCatalogueShowsTheMap)
                       int(ws.mdMap.Height() * k));
     ASSERT_GT(frame.width(), 100);
     ASSERT_GT(frame.height(), 50);
-    const QColor sea = page.pixelColor(frame.center());
-    EXPECT_EQ(sea, QColor(0xC0, 0xE0, 0xF0)) << sea.name().toStdString();
+    // The commonest colour inside the frame (lines cross it here and there).
+    QHash<QRgb, int> counts;
+    for (int y = frame.top() + 3; y < frame.bottom() - 3; ++y)
+        for (int x = frame.left() + 3; x < frame.right() - 3; ++x)
+            ++counts[page.pixel(x, y)];
+    QRgb sea = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(sea))
+            sea = it.key();
+    EXPECT_EQ(QColor(sea), QColor(0xC0, 0xE0, 0xF0)) << QColor(sea).name().toStdString();
 
     // Layer handles found; the missing national boundaries keep none.
     EXPECT_NE(ws.mlngHndlCoastlines, 0);
@@ -207,7 +217,10 @@ TEST_F(WorksheetWindowTest, ControlPanelDefaults)
     EXPECT_EQ(w->Toolbar1->actions().value(0)->toolTip(),
               QStringLiteral("Displays help for this worksheet."));
     EXPECT_EQ(w->cboLineWidth->count(), 20);
-    EXPECT_EQ(w->cboLineWidth->currentText(), QStringLiteral("4"));
+    // The first feature is selected at load, so the list shows its width
+    // (0.3, entry "5"), not the list's own default "4".
+    EXPECT_EQ(w->lstMapLayers->currentRow(), 0);
+    EXPECT_EQ(w->cboLineWidth->currentText(), QStringLiteral("5"));
     EXPECT_EQ(w->cboDrawLineWidth->currentText(), QStringLiteral("4"));
     EXPECT_EQ(w->cboFontSizeMap->currentText(), QStringLiteral("12"));
     EXPECT_EQ(w->cboSymbolsSize->currentText(), QStringLiteral("12"));
@@ -217,7 +230,8 @@ TEST_F(WorksheetWindowTest, ControlPanelDefaults)
     EXPECT_EQ(w->ws().mstrWordListFont, DefaultFontName());
     for (SwatchCombo *c : w->imgcboColors) {
         ASSERT_EQ(c->count(), 8);
-        EXPECT_EQ(c->entry(), 1);
+        // The feature list's colour shows the first feature's (blue lines).
+        EXPECT_EQ(c->entry(), c == w->imgcboColors[0] ? 2 : 1);
         EXPECT_EQ(c->key(7), QStringLiteral("Red"));
         EXPECT_TRUE(c->itemText(0).isEmpty()); // swatches only
     }
@@ -259,17 +273,17 @@ TEST_F(WorksheetWindowTest, LayerChangesAsTheUserMakesThem)
     ASSERT_FALSE(gblnFormLoading());
     const canvas::Picture &p = w->mdMap().picture();
 
-    // "Dash" on "Coastlines": every part dashed at width 0, "1" shown, the
-    // width handler not run.
+    // "Dash" on "Coastlines": every part dashed at the width it had, the
+    // width list unchanged, the width handler not run.
     selectFeature(*w, 0);
     const int widthRuns = w->lineWidthHandlerRuns;
     w->imgcboLineStyle->setEntry(2);
     Q_EMIT w->imgcboLineStyle->activated(1);
     for (canvas::Handle h : parts(*w, kLayerCoastlines)) {
         EXPECT_EQ(p.at(h).lineStyle, 1);
-        EXPECT_EQ(p.at(h).lineWidth, 0.0);
+        EXPECT_EQ(p.at(h).lineWidth, 0.3);
     }
-    EXPECT_EQ(w->cboLineWidth->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(w->cboLineWidth->currentText(), QStringLiteral("5"));
     EXPECT_EQ(w->lineWidthHandlerRuns, widthRuns);
 
     // "Red" on "Rivers": part 1 keeps its colour.
@@ -490,13 +504,15 @@ TEST_F(WorksheetWindowTest, LiveMapViewCoversAndFollowsTheFrame)
         EXPECT_EQ(view->geometry(), frameRect());
         EXPECT_TRUE(page->rect().contains(view->geometry()));
     }
-    const int portraitHeight = w->subWindow()->height();
+    const QSize windowSize = w->subWindow()->size();
     w->optOrientation[1]->setChecked(true);
     const QRect landscape = view->geometry();
     EXPECT_GT(landscape.width(), landscape.height());
-    // The window fits the shorter page at once.
-    EXPECT_EQ(w->height(), std::max(w->picControlPanel->sizeHint().height(), w->picWorksheet->height()));
-    EXPECT_LT(w->subWindow()->height(), portraitHeight);
+    // The window keeps its size; the turned page is fitted to it at once.
+    EXPECT_EQ(w->subWindow()->size(), windowSize);
+    EXPECT_DOUBLE_EQ(page->pageZoom(), w->pageArea->wantedZoom());
+    EXPECT_LE(page->width(), w->pageArea->viewport()->width());
+    EXPECT_LE(page->height(), w->pageArea->viewport()->height());
 
     // Right-drag pans: the picture follows the pointer, and the pan buttons
     // carry on from where the drag left the offsets.

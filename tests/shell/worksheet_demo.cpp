@@ -2,7 +2,10 @@
 // entry, the way "&New" does, and leaves it on screen: used to take
 // screenshots of the real windows under a virtual display.
 //
-//     worksheet_demo <program folder> "World - Mercator Projection" [tab [landscape]]
+//     worksheet_demo <program folder> "World - Mercator Projection" [tab [options...]]
+//
+// Options: "landscape" turns the page, "maximised" maximises the worksheet
+// window, "wholemap" runs "Whole Map" last.
 #include <QApplication>
 #include <QDir>
 #include <QRadioButton>
@@ -46,8 +49,13 @@ int main(int argc, char **argv)
         if (kartavel::frmMap *w = kartavel::ActiveMapWindow()) {
             if (args.size() > 3)
                 w->SSTab1->setCurrentIndex(args[3].toInt());
-            if (args.size() > 4 && args[4] == QLatin1String("landscape"))
+            const QStringList options = args.mid(4);
+            if (options.contains(QLatin1String("maximised")) && w->subWindow())
+                w->subWindow()->showMaximized();
+            if (options.contains(QLatin1String("landscape")))
                 w->optOrientation[1]->setChecked(true);
+            if (options.contains(QLatin1String("wholemap")))
+                w->WholeMapClick();
         }
     });
     return app.exec();
