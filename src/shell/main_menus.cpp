@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "shell/unsaved_changes.h"
 #include "settings/settings_store.h"
 #include "util/error_reporting.h"
 #include "shell/map_selection.h"
@@ -309,8 +310,12 @@ void MainMenus::buildMenus()
     mnuPrinterSetup = mnuFile->addAction(QStringLiteral("Printer Set&up..."), this, &MainMenus::PrinterSetup);
     mnuPrinterSetup->setObjectName(QStringLiteral("mnuPrinterSetup"));
     mnuFile->addSeparator();
-    // Ends at once: no window is asked to close, open worksheets are discarded.
-    mnuExit = mnuFile->addAction(QStringLiteral("E&xit Program"), qApp, [] { QCoreApplication::exit(0); });
+    // Ends at once, once the user has answered for any unsaved worksheet:
+    // no window is asked to close.
+    mnuExit = mnuFile->addAction(QStringLiteral("E&xit Program"), qApp, [] {
+        if (ConfirmCloseAll())
+            QCoreApplication::exit(0);
+    });
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
 
     mnuTools = bar->addMenu(QStringLiteral("&Tools"));

@@ -2,11 +2,16 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 
 #include <QCloseEvent>
 
 #include "content/riddles.h"
+#include "shell/worksheet_files.h"
+#include "shell/unsaved_changes.h"
+#include "layout/header_picture.h"
+#include "shell/open_requests.h"
 #include "layout/worksheet_setup.h"
 #include "util/error_reporting.h"
 #include "shell/main_menus.h"
@@ -14,6 +19,7 @@
 #include "shell/splash.h"
 #include "util/utilities.h"
 #include "shell/map_window.h"
+#include "worksheet/worksheet.h"
 
 namespace kartavel {
 
@@ -43,6 +49,31 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), mWorkspace(new QM
     SetWorksheetArea(mWorkspace);
     mMenus = new MainMenus(this, mWorkspace);
     SetMenus(mMenus);
+    InstallWorksheetFiles();
+}
+
+void MainWindow::InstallWorksheetFiles()
+{
+    // Every open request (menu, toolbar, recent list, command line, a
+    // second start) goes through the menu command, which explains a file
+    // that cannot be read.
+    mMenus->setCommand(ShellCommand::Open, [] { OpenWorksheet(TakeOpenRequest()); });
+    mMenus->setCommand(ShellCommand::Save, [] { SaveWs(); });
+    mMenus->setCommand(ShellCommand::SaveAs, [] { SaveWorksheet(); });
+    SetOpenWorksheetHandler([menus = QPointer<MainMenus>(mMenus)] {
+        if (menus)
+            menus->FileOpen();
+    });
+    SetRecentFileRecorder([menus = QPointer<MainMenus>(mMenus)](const QString &path) {
+        if (menus)
+            menus->RecordRecentFile(path);
+    });
+    SetupSteps().ApplyWorksheetRecord = ApplyOpenedRecord;
+    if (!SetupSteps().SetupPictureForSavedWorksheet)
+        SetupSteps().SetupPictureForSavedWorksheet = [](Worksheet &ws) {
+            SetupPictureForSavedWorksheet(ws, ws.mstrPicturePath);
+        };
+    WatchWorksheetArea(mWorkspace);
 }
 
 MainWindow::~MainWindow()
@@ -71,6 +102,11 @@ void MainWindow::Load()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Unsaved worksheets are asked about first; Cancel keeps everything open.
+    if (!ConfirmCloseAll()) {
+        event->ignore();
+        return;
+    }
     mWorkspace->closeAllSubWindows();
     event->accept();
 }

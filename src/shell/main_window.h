@@ -27,6 +27,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Open, Save and Save As, the saved-worksheet set-up, and the question
+    // before unsaved work goes.
+    void InstallWorksheetFiles();
+
     QMdiArea *mWorkspace;
     MainMenus *mMenus = nullptr;
 };

@@ -15,6 +15,20 @@ OpenRequests &PendingOpen()
     return requests;
 }
 
+std::optional<QString> TakeOpenRequest()
+{
+    OpenRequests &r = PendingOpen();
+    if (r.RecentFileRequested) {
+        r.RecentFileRequested = false;
+        return r.RecentFilePath;
+    }
+    if (r.PassedFileRequested) {
+        r.PassedFileRequested = false;
+        return r.PassedFilePath;
+    }
+    return std::nullopt;
+}
+
 OpenWorksheetHandler SetOpenWorksheetHandler(OpenWorksheetHandler handler)
 {
     OpenWorksheetHandler old = std::move(Handler());

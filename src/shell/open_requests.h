@@ -3,6 +3,7 @@
 // through which they reach OpenWorksheet.
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace kartavel {
 
@@ -15,6 +16,10 @@ struct OpenRequests {
     QString PassedFilePath;
 };
 OpenRequests &PendingOpen();
+
+// The path of the first pending request, whose flag is cleared; nothing when
+// neither is set (the open command then shows its dialog).
+std::optional<QString> TakeOpenRequest();
 
 // The open command installs itself here; until it does, a request stays
 // pending. Returns the handler installed before.

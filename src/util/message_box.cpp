@@ -1,6 +1,7 @@
 #include "util/message_box.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace kartavel {
@@ -28,6 +29,13 @@ BoxAnswer ShowReal(const BoxRequest &r)
         mb.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         mb.setDefaultButton(QMessageBox::Ok);
         break;
+    case box::kYesNoCancel: {
+        mb.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        mb.setDefaultButton(QMessageBox::Save);
+        mb.setEscapeButton(QMessageBox::Cancel);
+        mb.button(QMessageBox::Discard)->setText(QStringLiteral("Do&n't Save"));
+        break;
+    }
     case box::kYesNo:
         mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         mb.setDefaultButton(QMessageBox::Yes);
@@ -36,8 +44,10 @@ BoxAnswer ShowReal(const BoxRequest &r)
     }
     switch (mb.exec()) {
     case QMessageBox::Cancel: return BoxAnswer::Cancel;
-    case QMessageBox::Yes: return BoxAnswer::Yes;
-    case QMessageBox::No: return BoxAnswer::No;
+    case QMessageBox::Yes:
+    case QMessageBox::Save: return BoxAnswer::Yes;
+    case QMessageBox::No:
+    case QMessageBox::Discard: return BoxAnswer::No;
     default: return BoxAnswer::Ok;
     }
 }

@@ -109,9 +109,11 @@ TEST_F(MainMenusTest, CommandsNotBuiltStayDisabledUntilRegistered)
     EXPECT_TRUE(menus->mnuMapSelection->isEnabled());
     EXPECT_TRUE(menus->mnuClose->isEnabled());
     EXPECT_TRUE(menus->mnuCascade->isEnabled());
-    for (QAction *a : {menus->mnuOpen, menus->mnuSave, menus->mnuSaveAs, menus->mnuPrint,
-                       menus->mnuHeaderFooter, menus->mnuPreferences, menus->mnuCopyright, menus->mnuContents,
-                       menus->mnuTips, menus->mnuAbout, menus->mnuExportBitmap})
+    // The worksheet files come with the main window.
+    EXPECT_TRUE(menus->mnuOpen->isEnabled());
+    EXPECT_TRUE(menus->mnuSaveAs->isEnabled());
+    for (QAction *a : {menus->mnuPrint, menus->mnuHeaderFooter, menus->mnuPreferences, menus->mnuCopyright,
+                       menus->mnuContents, menus->mnuTips, menus->mnuAbout, menus->mnuExportBitmap})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 
     int saves = 0;

@@ -153,14 +153,14 @@ TEST(Startup, MainWindowAnswersWorksheetIsOpen)
 TEST(Startup, MainRunsInOrderAndReceivesHandOffs)
 {
     SetSettingsRoot(QStringLiteral("elsewhere"));
-    QStringList opened;
-    const OpenWorksheetHandler old =
-        SetOpenWorksheetHandler([&] { opened.append(PendingOpen().PassedFilePath); });
-
     QElapsedTimer clock;
     clock.start();
     ASSERT_EQ(Main(), StartResult::Running);
     EXPECT_GE(clock.elapsed(), 2000); // the splash showed for two seconds
+    // The hand-off is watched here in place of the open command the main window installed.
+    QStringList opened;
+    const OpenWorksheetHandler old =
+        SetOpenWorksheetHandler([&] { opened.append(PendingOpen().PassedFilePath); });
 
     EXPECT_EQ(SettingsRoot(), QStringLiteral("Software\\Tessaly\\Kartavel 2"));
     EXPECT_EQ(HelpFilePath(), QCoreApplication::applicationDirPath() + QStringLiteral("/Kartv.chm"));

@@ -1,0 +1,71 @@
+// Fuzzes the worksheet settings file reader. Whatever it accepts must be
+// written again to the same bytes it read (up to the end of the record),
+// and is then put onto a worksheet page as opening it would.
+//
+//     mkdir -p /tmp/ws-corpus && cp fuzz/corpus/worksheet/* /tmp/ws-corpus/
+//     QT_QPA_PLATFORM=offscreen build-fuzz/fuzz/worksheet_record_fuzzer /tmp/ws-corpus -max_len=65536
+#include "files/worksheet_elements.h"
+#include "files/worksheet_record.h"
+#include "util/error.h"
+#include "worksheet/worksheet.h"
+
+#include <QGuiApplication>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+using namespace kartavel;
+
+namespace {
+
+Worksheet &Page()
+{
+    static std::unique_ptr<Worksheet> ws = [] {
+        auto w = std::make_unique<Worksheet>();
+        w->LoadWordListControls();
+        return w;
+    }();
+    return *ws;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    Page();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > size_t(kMaxWorksheetFileSize))
+        return 0;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    WorksheetRecord record;
+    try {
+        record = DecodeWorksheetRecord(bytes);
+    } catch (const KartavelError &e) {
+        if (e.error().number != err::kBadFileFormat || e.error().description != DamagedWorksheetText())
+            abort(); // every refusal is the one damaged-file error
+        return 0;
+    }
+    // Accepted: the writer gives back exactly the bytes of the record (the
+    // reader ignores what follows it), except that flags come back as -1.
+    const QByteArray again = EncodeWorksheetRecord(record);
+    if (again.size() > bytes.size())
+        abort();
+    const WorksheetRecord reread = DecodeWorksheetRecord(again);
+    if (EncodeWorksheetRecord(reread) != again)
+        abort();
+
+    Worksheet &ws = Page();
+    ws.lstPlaceNames.clear();
+    ApplyRecordToWorksheet(record, ws, nullptr);
+    if (ws.mintPlaceNameCount < 0 || ws.mintPlaceNameCount > kMaxPlaceNames ||
+        ws.mbytOrientation > kLandscape)
+        abort();
+    return 0;
+}

@@ -1,0 +1,165 @@
+#include "files/saved_worksheet.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+
+#include "canvas/picture.h"
+#include "files/worksheet_elements.h"
+#include "layout/header_picture.h"
+#include "layout/worksheet_setup.h"
+#include "util/files_and_paths.h"
+#include "worksheet/map_layers.h"
+#include "worksheet/worksheet.h"
+#include "worksheet/worksheet_globals.h"
+
+namespace kartavel {
+namespace {
+
+constexpr canvas::Handle kSearchStart = 5;
+
+[[noreturn]] void RaiseFileError(const QSaveFile &f)
+{
+    const Error e = FromFileError(f.error(), f.fileName());
+    Raise(e.number ? e.number : err::kPathFileAccess, e.description);
+}
+
+// One file of the pair, written in full to a temporary file beside it.
+class PendingFile {
+public:
+    explicit PendingFile(const QString &path) : mFile(path) {}
+    ~PendingFile()
+    {
+        if (!mCommitted)
+            mFile.cancelWriting();
+    }
+    void write(const QByteArray &bytes)
+    {
+        if (!mFile.open(QIODevice::WriteOnly))
+            RaiseFileError(mFile);
+        if (mFile.write(bytes) != bytes.size() || !mFile.flush())
+            RaiseFileError(mFile);
+    }
+    void commit()
+    {
+        mCommitted = true;
+        if (!mFile.commit())
+            RaiseFileError(mFile);
+    }
+
+private:
+    QSaveFile mFile;
+    bool mCommitted = false;
+};
+
+// Sets a flag for as long as the object lives.
+struct FlagScope {
+    bool &flag;
+    bool old;
+    explicit FlagScope(bool &f) : flag(f), old(f) { flag = true; }
+    ~FlagScope() { flag = old; }
+};
+
+bool FindLayer(canvas::Canvas &md, const QString &name)
+{
+    md.setCurrent(kSearchStart);
+    return md.FindObjectTags(name, QStringLiteral("Layer"), canvas::Canvas::kFindLayers) > 0;
+}
+
+} // namespace
+
+QString PicturePathForSaving(const QString &settingsPath)
+{
+    return settingsPath.left(std::max<qsizetype>(0, settingsPath.size() - 4)) + QStringLiteral(".mw2");
+}
+
+QString PicturePathForReading(const QString &settingsPath)
+{
+    if (settingsPath.isEmpty())
+        return QString();
+    QString path = settingsPath;
+    path.back() = u'2';
+    if (!QFileInfo::exists(path)) {
+        const QString saved = PicturePathForSaving(settingsPath);
+        if (QFileInfo::exists(saved))
+            return saved;
+    }
+    return path;
+}
+
+void WriteWorksheetPair(Worksheet &ws, QWidget *window, const QString &settingsPath)
+{
+    const QByteArray picture = canvas::EncodePicture(ws.mdMap.picture());
+    const QByteArray record = EncodeWorksheetRecord(BuildWorksheetRecord(ws, window));
+    PendingFile pictureFile(PicturePathForSaving(settingsPath));
+    PendingFile settingsFile(settingsPath);
+    pictureFile.write(picture);
+    settingsFile.write(record);
+    // Both are complete on disk: now they replace the earlier pair, the
+    // picture first, so that a settings file never names a missing picture.
+    pictureFile.commit();
+    settingsFile.commit();
+}
+
+Error ApplyWorksheetRecord(const WorksheetRecord &record, Worksheet &ws, QWidget *window,
+                           const QString &settingsPath)
+{
+    ApplyRecordToWorksheet(record, ws, window);
+    Error mapError;
+    const QString picturePath = PicturePathForReading(settingsPath);
+    ws.mlngMapFileSize = GetFileSize(picturePath);
+    try {
+        ws.mdMap.LoadPicture(picturePath);
+    } catch (const KartavelError &e) {
+        // The canvas stays empty; everything else of the worksheet is back.
+        ws.mdMap.setPicture(canvas::Picture());
+        ws.mlngMapFileSize = -1;
+        mapError = e.error();
+    }
+    return mapError;
+}
+
+void LoadSavedMapView(Worksheet &ws)
+{
+    canvas::Canvas &md = ws.mdMap;
+    md.setPicFit(2);
+    md.setPicFit(0);
+    ws.mlngBaseXSize = qint32(std::lround(md.PicXSize()));
+    ws.mlngBaseYSize = qint32(std::lround(md.PicYSize()));
+    md.setPicXSize(ws.mlngXSize);
+    md.setPicYSize(ws.mlngYSize);
+    md.setPicXOfs(ws.mlngXOffset);
+    md.setPicYOfs(ws.mlngYOffset);
+    qint32 *handles[] = {&ws.mlngHndlBackground,    &ws.mlngHndlCoastlines, &ws.mlngHndlRivers,
+                         &ws.mlngHndlInternational, &ws.mlngHndlNational,   &ws.mlngHndlLatLong,
+                         &ws.mlngHndlFrame};
+    for (int i = 0; i < MapLayerNames().size(); ++i)
+        *handles[i] = FindLayer(md, MapLayerNames()[i]) ? md.Current() : canvas::kNoHandle;
+    if (FindLayer(md, kLayerFrame))
+        md.setGroupSelect(true);
+}
+
+Worksheet &OpenWorksheetDocument(const QString &settingsPath, Error *mapError)
+{
+    const WorksheetRecord record = ReadWorksheetRecordFile(settingsPath);
+    FlagScope opening(gblnOpeningWorksheet());
+    Worksheet &ws = CreateWorksheet();
+    BeginWorksheetLoad(ws);
+    if (const auto v = record.setting(setting::kOrientation); v && v->toLong() == qint32(kLandscape))
+        ws.mbytOrientation = kLandscape;
+    SetupForm(ws);
+    ws.msngZoom = 1.0f;
+    ws.LoadWordListControls();
+    SetupWorksheet(ws);
+    const Error e = ApplyWorksheetRecord(record, ws, nullptr, settingsPath);
+    if (mapError)
+        *mapError = e;
+    SetupPictureForSavedWorksheet(ws, ws.mstrPicturePath);
+    LoadSavedMapView(ws);
+    ws.mstrSavedWorksheetPath = settingsPath;
+    ws.caption = settingsPath;
+    ActivateWorksheet(ws);
+    return ws;
+}
+
+} // namespace kartavel

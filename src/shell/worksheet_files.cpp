@@ -1,0 +1,270 @@
+#include "shell/worksheet_files.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStandardPaths>
+
+#include "files/saved_worksheet.h"
+#include "shell/unsaved_changes.h"
+#include "settings/app_settings.h"
+#include "util/error_reporting.h"
+#include "util/disks.h"
+#include "util/file_dialog.h"
+#include "util/files_and_paths.h"
+#include "util/message_box.h"
+#include "shell/map_window.h"
+#include "worksheet/worksheet.h"
+#include "worksheet/worksheet_globals.h"
+
+namespace kartavel {
+namespace {
+
+const QString kModule = QStringLiteral("modSaveOpenWorksheets");
+// Room for the settings file; the map picture's size comes on top.
+constexpr double kSettingsAllowance = 125000;
+
+std::function<void(const QString &)> &Recorder()
+{
+    static std::function<void(const QString &)> recorder;
+    return recorder;
+}
+
+Error &OpenedMapError()
+{
+    static Error error;
+    return error;
+}
+
+// The hourglass for as long as a command works; restored however it ends.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { restore(); }
+    void restore()
+    {
+        if (mOn)
+            QApplication::restoreOverrideCursor();
+        mOn = false;
+    }
+
+private:
+    bool mOn = true;
+};
+
+void Inform(const QString &text)
+{
+    ShowMessageBox(text, box::kInformation, kAppTitle);
+}
+
+// Where the dialogs start: beside the worksheet's own file, else the
+// user's documents.
+QString DialogFolder(const Worksheet *ws)
+{
+    if (ws && !ws->mstrSavedWorksheetPath.isEmpty())
+        return GetPathPart(ws->mstrSavedWorksheetPath);
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+} // namespace
+
+WorksheetRecord &TheWorksheetRecord()
+{
+    static WorksheetRecord record;
+    return record;
+}
+
+QString &OpenedFilePath()
+{
+    static QString path;
+    return path;
+}
+
+void SetRecentFileRecorder(std::function<void(const QString &)> recorder)
+{
+    Recorder() = std::move(recorder);
+}
+
+bool SaveWs()
+{
+    Worksheet *ws = gfrmActiveWorksheet();
+    if (!ws)
+        return false;
+    if (ws->mstrSavedWorksheetPath.isEmpty())
+        return SaveWorksheet().has_value();
+    ErrorScope es(kModule, QStringLiteral("SaveWs"));
+    BusyCursor busy;
+    // Both files, so that map edits made since the last Save As are kept too.
+    const bool saved = es.step(3, [&] { WriteWorksheetPair(*ws, WindowOf(ws), ws->mstrSavedWorksheetPath); });
+    if (saved)
+        MarkWorksheetSaved(*ws);
+    return saved;
+}
+
+std::optional<QString> SaveWorksheet()
+{
+    Worksheet *ws = gfrmActiveWorksheet();
+    if (!ws)
+        return std::nullopt;
+    ErrorScope es(kModule, QStringLiteral("SaveWorksheet"), true);
+    QString path;
+    es.step(1, [&] {
+        FileDialogRequest r;
+        r.mode = FileDialogRequest::Save;
+        r.title = QStringLiteral("Save Worksheet As");
+        r.filter = QStringLiteral("Worksheet Files (*.mw1)|*.mw1");
+        r.defaultExtension = QStringLiteral("mw1");
+        r.promptOverwrite = true;
+        r.folder = DialogFolder(ws);
+        path = ShowFileDialog(r);
+    });
+    if (path.isEmpty())
+        return std::nullopt;
+
+    BusyCursor busy;
+    double free = 0;
+    es.step(3, [&] { free = CAPIDisks().DiskFreeSpace(GetPathPart(path)); });
+    if (kSettingsAllowance + ws->mlngMapFileSize > free) {
+        busy.restore();
+        Inform(QStringLiteral("There is not enough disk space to save the file to the current drive. Please "
+                              "free up some space or save to another drive."));
+        return std::nullopt;
+    }
+    const QString picturePath = PicturePathForSaving(path);
+    // A pair that could not be written is reported and neither announced
+    // nor listed; the files that were there stay as they were.
+    if (!es.step(6, [&] { WriteWorksheetPair(*ws, WindowOf(ws), path); }))
+        return std::nullopt;
+    ws->mstrSavedWorksheetPath = path;
+    MarkWorksheetSaved(*ws);
+    busy.restore();
+    Inform(QStringLiteral("The current worksheet has been saved in two parts as: \r\n\r\n") + path +
+           QStringLiteral("\r\n") + picturePath);
+    es.step(10, [&] {
+        if (Recorder())
+            Recorder()(path);
+    });
+    return path;
+}
+
+void ApplyOpenedRecord(Worksheet &ws)
+{
+    OpenedMapError() = ApplyWorksheetRecord(TheWorksheetRecord(), ws, WindowOf(&ws), OpenedFilePath());
+}
+
+QMdiSubWindow *AddToWorkspace(frmMap &window)
+{
+    QMdiArea *area = WorksheetArea();
+    if (!area)
+        return nullptr;
+    if (QMdiSubWindow *sub = window.subWindow())
+        return sub;
+    QMdiSubWindow *sub =
+        area->addSubWindow(&window, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(window.ws().caption);
+    sub->installEventFilter(&window);
+    return sub;
+}
+
+void ShowWorksheetWindow(frmMap &window)
+{
+    QMdiSubWindow *sub = AddToWorkspace(window);
+    if (!sub) {
+        window.show();
+        return;
+    }
+    sub->setWindowTitle(window.ws().caption);
+    QApplication::processEvents();
+    sub->adjustSize();
+    if (!AppSettings().CascadeWorksheets) {
+        const double k = window.logicalDpiX() / 1440.0;
+        sub->move(int(window.ws().window.left * k), int(window.ws().window.top * k));
+    }
+    sub->show();
+    sub->mdiArea()->setActiveSubWindow(sub);
+}
+
+void OpenWorksheet(const std::optional<QString> &requestedPath)
+{
+    ErrorScope es(kModule, QStringLiteral("OpenWorksheet"), true);
+    QString path;
+    if (requestedPath) {
+        path = *requestedPath;
+    } else {
+        const Worksheet *active = gfrmActiveWorksheet();
+        if (!es.step(1, [&] {
+                FileDialogRequest r;
+                r.mode = FileDialogRequest::Open;
+                r.title = QStringLiteral("Open Worksheet");
+                r.filter = QStringLiteral("Map Worksheet Files (*.mw1)|*.mw1");
+                r.defaultExtension = QStringLiteral("mw1");
+                r.folder = DialogFolder(active);
+                path = ShowFileDialog(r);
+            }))
+            return;
+    }
+    OpenedFilePath() = path;
+
+    BusyCursor busy;
+    // The dialog's area repaints before the work starts.
+    QApplication::processEvents();
+    if (!DirExists(GetPathPart(path)))
+        Inform(QStringLiteral("Directory (") + path +
+               QStringLiteral(") cannot be located or does not exist."));
+    if (!FileExists(path)) {
+        busy.restore();
+        Inform(QStringLiteral("File (") + path + QStringLiteral(") cannot be located or does not exist."));
+        return;
+    }
+
+    WorksheetRecord &record = TheWorksheetRecord();
+    record = WorksheetRecord{};
+    try {
+        record = ReadWorksheetRecordFile(path);
+    } catch (const KartavelError &e) {
+        busy.restore();
+        // A damaged file is explained by the caller in one sentence; any
+        // other failure (no permission, a read error) is reported. Either
+        // way nothing opens from a record that could not be read.
+        if (e.error().number == err::kBadFileFormat)
+            throw;
+        ReportError(kModule, QStringLiteral("OpenWorksheet"), e.error().number, e.error().description, 5);
+        return;
+    }
+
+    frmMap *window = nullptr;
+    OpenedMapError() = Error{};
+    {
+        struct Opening {
+            Opening() { gblnOpeningWorksheet() = true; }
+            ~Opening() { gblnOpeningWorksheet() = false; }
+        } opening;
+        es.step(6, [&] {
+            Worksheet &ws = CreateWorksheet();
+            if (const auto v = record.setting(setting::kOrientation); v && v->toLong() == qint32(kLandscape))
+                ws.mbytOrientation = kLandscape;
+            window = new frmMap(ws);
+            ws.caption = path;
+            window->setWindowTitle(path);
+            AddToWorkspace(*window);
+            window->Load();
+        });
+        if (!window)
+            return;
+        es.step(7, [&] { ShowWorksheetWindow(*window); });
+    }
+    Worksheet &ws = window->ws();
+    ws.mstrSavedWorksheetPath = path;
+    MarkWorksheetSaved(ws);
+    busy.restore();
+    if (OpenedMapError().number != 0) {
+        Inform(QStringLiteral("The map of this worksheet (%1) cannot be read: %2\r\n\r\nThe rest of the "
+                              "worksheet has been opened.")
+                   .arg(PicturePathForReading(path), OpenedMapError().description));
+    }
+}
+
+} // namespace kartavel

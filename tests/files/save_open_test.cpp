@@ -1,0 +1,455 @@
+// Save, Save As and Open through the main window: what a saved worksheet
+// brings back, the messages, the recent list, and that a failing save never
+// damages the pair that was there.
+#include "files_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <sys/resource.h>
+#include <csignal>
+
+#include "canvas/picture.h"
+#include "files/saved_worksheet.h"
+#include "files/worksheet_record.h"
+#include "util/disks.h"
+
+using namespace kartavel;
+using namespace kartavel::test;
+
+namespace {
+
+class SaveOpen : public FilesFixture {
+protected:
+    // A worksheet changed in every way the settings file and the picture keep.
+    frmMap *editedWorksheet()
+    {
+        frmMap *w = newWorksheet();
+        Worksheet &ws = w->ws();
+        ws.lblHeaderTextFields[4].setCaption(QStringLiteral("Capitals of Europe"));
+        ws.lblHeaderTextFields[4].setFontName(QStringLiteral("Liberation Serif"));
+        ws.lblHeaderTextFields[4].setFontSize(11.25);
+        ws.lblHeaderTextFields[4].setItalic(true);
+        ws.lblHeaderTextFields[4].foreColor = RGBRef(0, 0, 160);
+        ws.lblHeaderTextFields[2].visible = false;
+        ws.lblFooterTextFields[0].setCaption(QStringLiteral("Class 7B, spring term"));
+        ws.lblFooterTextFields[0].left = 777;
+        ws.lstPlaceNames = {QStringLiteral("Paris"), QStringLiteral("Roma"), QStringLiteral("Zürich")};
+        ws.mintPlaceNameCount = 3;
+        for (int n = 1; n <= 3; ++n) {
+            ws.lblNumber(n).setCaption(QStringLiteral("%1.").arg(n));
+            ws.lblNumber(n).visible = true;
+            ws.lblWordList(n).setCaption(ws.lstPlaceNames[n - 1]);
+            ws.lblWordList(n).visible = true;
+            ws.lblWordList(n).top = 6000 + 240 * n;
+            ws.linHorizontal(n).visible = true;
+            ws.linHorizontal(n).x2 = 3000 + n;
+        }
+        // The user's own changes in the control panel, with their handlers.
+        w->lstMapLayers->item(1)->setCheckState(Qt::Unchecked); // Rivers
+        w->optPlaceNamesList[1]->setChecked(true);
+        w->chkMapLabels[1]->setChecked(false);
+        w->chkIncludePlcNmsList->setChecked(false);
+        ws.chkIncludePlcNmsList = false;
+        w->HScroll1->setValue(30);
+        // A label drawn on the map.
+        canvas::Canvas &md = ws.mdMap;
+        md.AddObject(10, 1000, 1000, 2200, 1300);
+        md.setObjText(QStringLiteral("Paris"));
+        md.setObjTag(QStringLiteral("Paris"), QStringLiteral("TextLabel"));
+        return w;
+    }
+
+    frmMap *activeWindow() const { return ActiveMapWindow(); }
+};
+
+TEST_F(SaveOpen, OpenedWorksheetIsTheOneSaved)
+{
+    frmMap *before = editedWorksheet();
+    Worksheet &a = before->ws();
+    const QString path = file(QStringLiteral("europe.mw1"));
+    answers.push_back(path);
+    menus->mnuSaveAs->trigger();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    ASSERT_TRUE(QFileInfo::exists(file(QStringLiteral("europe.mw2"))));
+    EXPECT_EQ(a.mstrSavedWorksheetPath, path);
+
+    answers.push_back(path);
+    menus->mnuOpen->trigger();
+    frmMap *after = activeWindow();
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(after, before);
+    Worksheet &b = after->ws();
+
+    EXPECT_EQ(b.caption, path);
+    EXPECT_EQ(after->subWindow()->windowTitle(), path);
+    EXPECT_EQ(b.mstrSavedWorksheetPath, path);
+    EXPECT_EQ(b.mlngMapFileSize, QFileInfo(file(QStringLiteral("europe.mw2"))).size());
+    // Header and footer: texts, fonts, positions, visibility.
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(b.lblHeaderTextFields[i].caption(), a.lblHeaderTextFields[i].caption());
+        EXPECT_EQ(b.lblHeaderTextFields[i].font(), a.lblHeaderTextFields[i].font());
+        EXPECT_EQ(b.lblHeaderTextFields[i].visible, a.lblHeaderTextFields[i].visible);
+        EXPECT_EQ(b.lblHeaderTextFields[i].foreColor, a.lblHeaderTextFields[i].foreColor);
+    }
+    EXPECT_FALSE(b.lblHeaderTextFields[2].visible);
+    EXPECT_EQ(b.lblFooterTextFields[0].caption(), QStringLiteral("Class 7B, spring term"));
+    EXPECT_EQ(b.lblFooterTextFields[0].left, 777);
+    EXPECT_EQ(b.linHeader[1].x2, std::round(a.linHeader[1].x2));
+    // The place names.
+    EXPECT_EQ(b.lstPlaceNames, a.lstPlaceNames);
+    EXPECT_EQ(b.mintPlaceNameCount, 3);
+    EXPECT_EQ(b.lblWordList(3).caption(), QStringLiteral("Zürich"));
+    EXPECT_TRUE(b.lblWordList(3).visible);
+    EXPECT_EQ(b.lblWordList(3).top, 6720);
+    EXPECT_EQ(b.linHorizontal(2).x2, 3002);
+    EXPECT_FALSE(b.lblWordList(4).visible);
+    // The feature list with its checks, the options and check boxes.
+    ASSERT_EQ(after->lstMapLayers->count(), before->lstMapLayers->count());
+    for (int i = 0; i < before->lstMapLayers->count(); ++i) {
+        EXPECT_EQ(after->lstMapLayers->item(i)->text(), before->lstMapLayers->item(i)->text());
+        EXPECT_EQ(after->lstMapLayers->item(i)->checkState(), before->lstMapLayers->item(i)->checkState());
+    }
+    EXPECT_EQ(after->lstMapLayers->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(after->optPlaceNamesList[1]->isChecked());
+    EXPECT_FALSE(after->optPlaceNamesList[2]->isChecked());
+    EXPECT_FALSE(after->chkMapLabels[1]->isChecked());
+    EXPECT_TRUE(after->chkMapLabels[0]->isChecked());
+    EXPECT_FALSE(after->chkIncludePlcNmsList->isChecked());
+    EXPECT_FALSE(b.chkIncludePlcNmsList);
+    // The zoom bar, and the map as it was shown.
+    EXPECT_EQ(after->HScroll1->value(), 30);
+    EXPECT_EQ(b.HScroll1, 30);
+    EXPECT_EQ(b.lblZoom, a.lblZoom);
+    EXPECT_EQ(b.mdMap.PicXSize(), std::round(a.mdMap.PicXSize()));
+    EXPECT_EQ(b.mdMap.PicYOfs(), std::round(a.mdMap.PicYOfs()));
+    EXPECT_EQ(b.mdMap.Left(), std::round(a.mdMap.Left()));
+    EXPECT_EQ(b.mdMap.Height(), std::round(a.mdMap.Height()));
+    // The canvas picture: the hidden rivers and the drawn label.
+    EXPECT_FALSE(b.mdMap.picture().at(b.mdMap.picture().findLayer(kLayerRivers)).visible);
+    b.mdMap.setCurrent(5);
+    EXPECT_GT(b.mdMap.FindObjectTags(QStringLiteral("Paris"), QStringLiteral("TextLabel"), 0), 0);
+    EXPECT_EQ(b.mdMap.ObjText(), QStringLiteral("Paris"));
+    EXPECT_NE(b.mlngHndlFrame, canvas::kNoHandle);
+    // The design view after opening, and the message of the save.
+    EXPECT_EQ(b.lblView, QStringLiteral("Design and Answer Key View"));
+    EXPECT_TRUE(
+        boxTexts().contains(QStringLiteral("The current worksheet has been saved in two parts as: \r\n\r\n") +
+                            path + QStringLiteral("\r\n") + file(QStringLiteral("europe.mw2"))));
+}
+
+TEST_F(SaveOpen, EmptyHeaderFieldKeepsWhatSetUpPutThere)
+{
+    frmMap *w = newWorksheet();
+    w->ws().mblnAutoQuote = true;
+    w->ws().mstrComments = QStringLiteral("Riddle");
+    w->ws().lblHeaderTextFields[5].setCaption(QString());
+    const QString path = file(QStringLiteral("riddle.mw1"));
+    WriteWorksheetPair(w->ws(), w, path);
+    const WorksheetRecord r = ReadWorksheetRecordFile(path);
+    for (qsizetype k = 0; k < r.Label.Name.size(); ++k)
+        EXPECT_FALSE(r.Label.Name.get(k) == QByteArray("lblHeaderTextFields") && r.Label.Index.get(k) == 5);
+    // Auto-quote is on by default: the opened worksheet draws its riddle anew.
+    OpenWorksheet(path);
+    EXPECT_EQ(ActiveMapWindow()->ws().lblHeaderTextFields[5].caption(),
+              QStringLiteral("Which river flows through Paris?"));
+}
+
+TEST_F(SaveOpen, SaveOfANewWorksheetIsSaveAsThenWritesBothFilesWithoutADialog)
+{
+    frmMap *w = newWorksheet();
+    const QString path = file(QStringLiteral("unit3.mw1"));
+    answers.push_back(path);
+    menus->mnuSave->trigger();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].mode, FileDialogRequest::Save);
+    EXPECT_EQ(dialogs[0].filter, QStringLiteral("Worksheet Files (*.mw1)|*.mw1"));
+    EXPECT_EQ(dialogs[0].defaultExtension, QStringLiteral("mw1"));
+    EXPECT_TRUE(dialogs[0].promptOverwrite);
+    EXPECT_EQ(w->ws().mstrSavedWorksheetPath, path);
+    EXPECT_EQ(menus->recentCaptions().value(0), path);
+
+    // A map edit after Save As reaches the picture file on Save.
+    const QByteArray firstPicture = ReadAll(file(QStringLiteral("unit3.mw2")));
+    w->ws().mdMap.AddObject(10, 500, 500, 900, 700);
+    w->ws().mdMap.setObjText(QStringLiteral("Nile"));
+    const size_t boxesBefore = boxes.boxes.size();
+    menus->mnuSave->trigger();
+    EXPECT_EQ(dialogs.size(), 1u);              // no dialog
+    EXPECT_EQ(boxes.boxes.size(), boxesBefore); // no message
+    EXPECT_NE(ReadAll(file(QStringLiteral("unit3.mw2"))), firstPicture);
+    const canvas::Picture saved = canvas::LoadPictureFile(file(QStringLiteral("unit3.mw2")));
+    EXPECT_EQ(saved, w->ws().mdMap.picture());
+    // The settings file was replaced, not rewritten in place: exactly one record.
+    const QByteArray settings = ReadAll(path);
+    EXPECT_EQ(EncodeWorksheetRecord(DecodeWorksheetRecord(settings)), settings);
+}
+
+TEST_F(SaveOpen, RecentListTakesNewPathsOnTopAndLeavesKnownOnesWhereTheyAre)
+{
+    newWorksheet();
+    const QString a = file(QStringLiteral("a.mw1")), b = file(QStringLiteral("b.mw1"));
+    for (const QString &p : {a, b, a}) {
+        answers.push_back(p);
+        menus->mnuSaveAs->trigger();
+    }
+    EXPECT_EQ(menus->recentCaptions().mid(0, 2), (QStringList{b, a}));
+    EXPECT_EQ(RawSettings().value(QStringLiteral("MRU/FileName0")).toString(), b);
+    // Opening changes nothing in the list.
+    OpenWorksheet(a);
+    EXPECT_EQ(menus->recentCaptions().mid(0, 2), (QStringList{b, a}));
+}
+
+TEST_F(SaveOpen, CancelledDialogsDoNothing)
+{
+    newWorksheet();
+    menus->mnuSaveAs->trigger();
+    menus->mnuOpen->trigger();
+    EXPECT_EQ(dialogs.size(), 2u);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(windows().size(), 1);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(SaveOpen, MissingFolderAndFileAreToldAndNothingOpens)
+{
+    const QString nowhere = dir.filePath(QStringLiteral("gone/lesson.mw1"));
+    OpenWorksheet(nowhere);
+    EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("Directory (") + nowhere +
+                                           QStringLiteral(") cannot be located or does not exist."),
+                                       QStringLiteral("File (") + nowhere +
+                                           QStringLiteral(") cannot be located or does not exist.")}));
+    EXPECT_EQ(OpenedFilePath(), nowhere);
+    boxes.boxes.clear();
+    const QString missing = file(QStringLiteral("lesson.mw1"));
+    OpenWorksheet(missing);
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("File (") + missing +
+                                      QStringLiteral(") cannot be located or does not exist.")});
+    EXPECT_TRUE(windows().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(missing)); // nothing created
+}
+
+TEST_F(SaveOpen, DamagedFilesGiveOneMessageAndOpenNothing)
+{
+    frmMap *w = newWorksheet();
+    const QString good = file(QStringLiteral("good.mw1"));
+    WriteWorksheetPair(w->ws(), w, good);
+    const QByteArray bytes = ReadAll(good);
+    const int windowsBefore = int(windows().size());
+    const qint16 countBefore = gintWorksheetCount();
+    const QString bad = file(QStringLiteral("bad.mw1"));
+    QFile::copy(file(QStringLiteral("good.mw2")), file(QStringLiteral("bad.mw2")));
+    for (const QByteArray &damaged :
+         {bytes.left(bytes.size() / 2), QByteArray("\x00\x00\x00\x00\x00\x07\x00", 7), QByteArray()}) {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+        f.close();
+        boxes.boxes.clear();
+        PendingOpen().PassedFileRequested = true;
+        PendingOpen().PassedFilePath = bad;
+        CallOpenWorksheet(); // as a second start's hand-off does
+        EXPECT_EQ(boxTexts(),
+                  QStringList{QStringLiteral(
+                      "The file cannot be opened. It may be corrupt or not in the correct format.")});
+        EXPECT_FALSE(PendingOpen().PassedFileRequested);
+    }
+    EXPECT_EQ(windows().size(), windowsBefore);
+    EXPECT_EQ(gintWorksheetCount(), countBefore);
+}
+
+TEST_F(SaveOpen, MissingPictureOpensTheRestAndSaysSo)
+{
+    frmMap *w = newWorksheet();
+    w->ws().lblHeaderTextFields[4].setCaption(QStringLiteral("Rivers of Africa"));
+    const QString path = file(QStringLiteral("rivers.mw1"));
+    WriteWorksheetPair(w->ws(), w, path);
+    QFile::remove(file(QStringLiteral("rivers.mw2")));
+    OpenWorksheet(path);
+    Worksheet &b = ActiveMapWindow()->ws();
+    EXPECT_EQ(b.lblHeaderTextFields[4].caption(), QStringLiteral("Rivers of Africa"));
+    EXPECT_EQ(b.mlngMapFileSize, -1);
+    EXPECT_EQ(b.mdMap.picture().objectCount(), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxTexts()[0].startsWith(QStringLiteral("The map of this worksheet (") +
+                                         file(QStringLiteral("rivers.mw2"))));
+}
+
+TEST_F(SaveOpen, SameFileTwiceGivesTwoIndependentWindows)
+{
+    frmMap *w = newWorksheet();
+    const QString path = file(QStringLiteral("twice.mw1"));
+    WriteWorksheetPair(w->ws(), w, path);
+    OpenWorksheet(path);
+    frmMap *first = ActiveMapWindow();
+    OpenWorksheet(path);
+    frmMap *second = ActiveMapWindow();
+    ASSERT_NE(first, second);
+    first->ws().lblHeaderTextFields[4].setCaption(QStringLiteral("changed"));
+    EXPECT_NE(second->ws().lblHeaderTextFields[4].caption(), QStringLiteral("changed"));
+    EXPECT_EQ(windows().size(), 3);
+    EXPECT_EQ(gintWorksheetCount(), 3);
+}
+
+TEST_F(SaveOpen, PictureOfASettingsFileWithAnotherExtensionIsFound)
+{
+    frmMap *w = newWorksheet();
+    const QString path = file(QStringLiteral("lesson.wks"));
+    answers.push_back(path);
+    menus->mnuSaveAs->trigger();
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("lesson.mw2"))));
+    EXPECT_EQ(PicturePathForReading(path), file(QStringLiteral("lesson.mw2")));
+    EXPECT_EQ(PicturePathForReading(file(QStringLiteral("x.mw1"))), file(QStringLiteral("x.mw2")));
+    OpenWorksheet(path);
+    EXPECT_EQ(ActiveMapWindow()->ws().mdMap.picture(), w->ws().mdMap.picture());
+}
+
+// ------------------------------------------------------------ failing saves
+
+class FailingSave : public SaveOpen {
+protected:
+    void SetUp() override
+    {
+        SaveOpen::SetUp();
+        w = newWorksheet();
+        path = file(QStringLiteral("keep.mw1"));
+        answers.push_back(path);
+        menus->mnuSaveAs->trigger();
+        oldSettings = ReadAll(path);
+        oldPicture = ReadAll(file(QStringLiteral("keep.mw2")));
+        ASSERT_FALSE(oldSettings.isEmpty());
+        ASSERT_FALSE(oldPicture.isEmpty());
+        // Changes that would make both files different.
+        w->ws().lblHeaderTextFields[4].setCaption(QStringLiteral("A much longer title than before, really"));
+        w->ws().mdMap.AddObject(10, 10, 10, 400, 200);
+        w->ws().mdMap.setObjText(QStringLiteral("Danube"));
+        boxes.boxes.clear();
+        recentBefore = menus->recentCaptions();
+    }
+
+    void expectPairIntact()
+    {
+        EXPECT_EQ(ReadAll(path), oldSettings);
+        EXPECT_EQ(ReadAll(file(QStringLiteral("keep.mw2"))), oldPicture);
+        // No temporary file is left behind either.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  (QStringList{QStringLiteral("keep.mw1"), QStringLiteral("keep.mw2")}));
+    }
+
+    bool reported() const
+    {
+        for (const QString &t : boxTexts())
+            if (t.contains(QStringLiteral("Procedure:")))
+                return true;
+        return false;
+    }
+
+    frmMap *w = nullptr;
+    QString path;
+    QByteArray oldSettings, oldPicture;
+    QStringList recentBefore;
+};
+
+TEST_F(FailingSave, FileSizeLimitLeavesTheEarlierPairIntact)
+{
+    // A full disk: no file may grow past a few bytes.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = old;
+    tiny.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool saved = SaveWs();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(reported());
+    expectPairIntact();
+}
+
+TEST_F(FailingSave, PictureThatCannotBeWrittenStopsSaveAsWithoutAnnouncingIt)
+{
+    // Save As to a name whose picture file cannot be made (a folder is in
+    // the way): the settings file is not written, nothing is announced and
+    // the recent list stays.
+    const QString other = file(QStringLiteral("blocked.mw1"));
+    QDir(dir.path()).mkdir(QStringLiteral("blocked.mw2"));
+    answers.push_back(other);
+    menus->mnuSaveAs->trigger();
+    EXPECT_TRUE(reported());
+    for (const QString &t : boxTexts())
+        EXPECT_FALSE(t.startsWith(QStringLiteral("The current worksheet has been saved")));
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_EQ(menus->recentCaptions(), recentBefore);
+    EXPECT_EQ(w->ws().mstrSavedWorksheetPath, path);
+    QDir(dir.path()).rmdir(QStringLiteral("blocked.mw2"));
+    expectPairIntact();
+}
+
+TEST_F(FailingSave, ReadOnlyFolderLeavesTheEarlierPairIntact)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the administrator may write into any folder";
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool saved = SaveWs();
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(reported());
+    expectPairIntact();
+}
+
+TEST_F(FailingSave, NotEnoughDiskSpaceWritesNothing)
+{
+    const QString other = file(QStringLiteral("big.mw1"));
+    // A map picture too large for any disk this test runs on.
+    w->ws().mlngMapFileSize = std::numeric_limits<qint32>::max();
+    if (CAPIDisks().DiskFreeSpace(dir.path()) >= 125000.0 + w->ws().mlngMapFileSize)
+        GTEST_SKIP() << "the disk has more than 2 GB free";
+    answers.push_back(other);
+    menus->mnuSaveAs->trigger();
+    EXPECT_EQ(boxTexts(),
+              QStringList{QStringLiteral("There is not enough disk space to save the file to the current "
+                                         "drive. Please free up some space or save to another drive.")});
+    EXPECT_EQ(boxes.boxes[0].style, box::kInformation);
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_EQ(menus->recentCaptions(), recentBefore);
+}
+
+// ------------------------------------------------------------ without a window
+
+TEST_F(SaveOpen, DocumentOpensWithoutAWindow)
+{
+    frmMap *w = editedWorksheet();
+    const QString path = file(QStringLiteral("print.mw1"));
+    WriteWorksheetPair(w->ws(), w, path);
+    Error mapError;
+    Worksheet &ws = OpenWorksheetDocument(path, &mapError);
+    EXPECT_EQ(mapError.number, 0);
+    EXPECT_EQ(WindowOf(&ws), nullptr);
+    EXPECT_EQ(gfrmActiveWorksheet(), &ws);
+    EXPECT_FALSE(gblnFormLoading());
+    EXPECT_FALSE(gblnOpeningWorksheet());
+    EXPECT_EQ(ws.lblHeaderTextFields[4].caption(), QStringLiteral("Capitals of Europe"));
+    EXPECT_EQ(ws.lstPlaceNames, w->ws().lstPlaceNames);
+    EXPECT_FALSE(ws.chkIncludePlcNmsList);
+    EXPECT_EQ(ws.HScroll1, 30);
+    EXPECT_EQ(ws.mdMap.picture(), w->ws().mdMap.picture());
+    EXPECT_EQ(ws.mdMap.PicXSize(), std::round(w->ws().mdMap.PicXSize()));
+    EXPECT_EQ(ws.mstrSavedWorksheetPath, path);
+
+    QFile::resize(path, 40);
+    try {
+        OpenWorksheetDocument(path);
+        ADD_FAILURE() << "a damaged file opened";
+    } catch (const KartavelError &e) {
+        EXPECT_EQ(e.error().number, err::kBadFileFormat);
+    }
+}
+
+} // namespace

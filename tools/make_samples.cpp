@@ -1,0 +1,268 @@
+// Makes the three sample worksheets that ship in the program's "Samples"
+// folder from the compiled map library, the way a teacher would: a header,
+// places marked on the map (auto numbers or text labels at their real
+// positions, projected as the map was), a place names list, and the
+// worksheet view's choices. Run by the build:
+//
+//     make_samples <manifest maps.tsv> <maps folder> <output folder>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <vector>
+
+#include "compiler.h"
+#include "files/saved_worksheet.h"
+#include "layout/word_list_layout.h"
+#include "layout/worksheet_setup.h"
+#include "manifest.h"
+#include "settings/app_settings.h"
+#include "settings/settings_store.h"
+#include "util/fonts.h"
+#include "util/message_box.h"
+#include "shell/main_menus.h"
+#include "layout/map_frame.h"
+#include "shell/map_window.h"
+#include "worksheet/worksheet.h"
+#include "worksheet/worksheet_globals.h"
+
+using namespace kartavel;
+
+namespace {
+
+struct Place {
+    const char *name;
+    double lon, lat;
+};
+
+enum class Marks { AutoNumbers, TextLabels };
+
+struct Sample {
+    const char *file; // in the Samples folder, without extension
+    const char *region, *projection, *map;
+    const char *title;
+    const char *instructions;
+    const char *quotation;
+    Marks marks;
+    bool placeNamesList;  // the numbered list below the map
+    int listShows;        // 0 names, 1 numbers, 2 both (worksheet view)
+    bool showTextLabels;  // in the worksheet view
+    bool showAutoNumbers; // in the worksheet view
+    std::vector<Place> places;
+};
+
+const std::vector<Sample> &Samples()
+{
+    static const std::vector<Sample> samples = {
+        {"Auto Numbers as Answers",
+         "EU",
+         "CO",
+         "Europe",
+         "Capitals of Europe",
+         "Each dot on the map is a capital city. Write the number of each capital from the list beside its "
+         "dot.",
+         "The world is a book, and those who do not travel read only one page. - Saint Augustine",
+         Marks::AutoNumbers,
+         true,
+         0,
+         true,
+         false,
+         {{"London", -0.13, 51.51},     {"Paris", 2.35, 48.86},      {"Madrid", -3.70, 40.42},
+          {"Lisbon", -9.14, 38.72},     {"Dublin", -6.26, 53.35},    {"Berlin", 13.40, 52.52},
+          {"Rome", 12.50, 41.90},       {"Vienna", 16.37, 48.21},    {"Warsaw", 21.01, 52.23},
+          {"Prague", 14.42, 50.08},     {"Budapest", 19.04, 47.50},  {"Athens", 23.73, 37.98},
+          {"Oslo", 10.75, 59.91},       {"Stockholm", 18.07, 59.33}, {"Helsinki", 24.94, 60.17},
+          {"Copenhagen", 12.57, 55.68}, {"Bern", 7.45, 46.95},       {"Amsterdam", 4.90, 52.37},
+          {"Bucharest", 26.10, 44.43},  {"Kyiv", 30.52, 50.45}}},
+        {"Map Labels as Answers",
+         "AF",
+         "ME",
+         "Africa",
+         "Countries of Africa",
+         "The map shows where fifteen countries of Africa lie. Write the name of each country on the map.",
+         "Travel is fatal to prejudice, bigotry, and narrow-mindedness. - Mark Twain",
+         Marks::TextLabels,
+         false,
+         2,
+         false,
+         true,
+         {{"Morocco", -6.5, 31.8},
+          {"Algeria", 2.6, 28.2},
+          {"Libya", 17.5, 27.0},
+          {"Egypt", 30.0, 26.5},
+          {"Mali", -2.0, 17.5},
+          {"Niger", 9.0, 17.0},
+          {"Chad", 18.7, 15.5},
+          {"Sudan", 30.0, 15.5},
+          {"Nigeria", 8.0, 9.6},
+          {"Ethiopia", 39.6, 8.6},
+          {"Kenya", 37.9, 0.5},
+          {"Tanzania", 34.9, -6.4},
+          {"Angola", 17.5, -12.3},
+          {"Namibia", 17.5, -22.0},
+          {"South Africa", 24.0, -30.0}}},
+        {"Place Names as Answers",
+         "US",
+         "CO",
+         "United States",
+         "States of the West and Middle",
+         "Write the name of each numbered state on the line beside its number.",
+         "Not all those who wander are lost. - J. R. R. Tolkien",
+         Marks::AutoNumbers,
+         true,
+         1,
+         true,
+         true,
+         {{"Washington", -120.5, 47.4},   {"Oregon", -120.6, 43.9},       {"California", -119.6, 37.2},
+          {"Nevada", -116.9, 39.3},       {"Idaho", -114.6, 44.2},        {"Montana", -109.6, 47.0},
+          {"Wyoming", -107.5, 43.0},      {"Utah", -111.7, 39.3},         {"Arizona", -111.7, 34.3},
+          {"Colorado", -105.5, 39.0},     {"New Mexico", -106.1, 34.4},   {"Texas", -99.3, 31.5},
+          {"Oklahoma", -97.5, 35.5},      {"Kansas", -98.4, 38.5},        {"Nebraska", -99.8, 41.5},
+          {"South Dakota", -100.2, 44.4}, {"North Dakota", -100.5, 47.4}, {"Minnesota", -94.3, 46.3},
+          {"Iowa", -93.5, 42.1},          {"Missouri", -92.5, 38.4}}},
+    };
+    return samples;
+}
+
+const char *const kMapFont = "Arial";
+
+// A text object on the map, centred on `at`, tagged as the tools tag theirs.
+void AddText(canvas::Canvas &md, QPointF at, const QString &text, double points, const QString &tagValue)
+{
+    const double h = points * 20 * 1.25;
+    const double w = text.size() * points * 20 * 0.6 + points * 10;
+    md.AddObject(10, at.x() - w / 2, at.y() - h / 2, at.x() + w / 2, at.y() + h / 2);
+    md.setObjText(text);
+    md.setObjFontName(QString::fromLatin1(kMapFont));
+    md.setObjFontSize(points);
+    md.setObjTag(text, tagValue);
+}
+
+void Fail(const QString &what)
+{
+    std::fprintf(stderr, "make_samples: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+void Make(const Sample &s, const std::vector<mapc::MapSpec> &manifest, const QString &maps,
+          const QString &out)
+{
+    const mapc::MapSpec *spec = nullptr;
+    for (const mapc::MapSpec &m : manifest)
+        if (m.region == s.region && m.projection == s.projection && m.name == s.map)
+            spec = &m;
+    if (!spec)
+        Fail(QStringLiteral("no map %1%2%3 in the manifest").arg(s.region, s.projection, s.map));
+    const QString mapPath =
+        QDir(maps).filePath(QString::fromLatin1(s.region) + s.projection + s.map + QStringLiteral(".mw0"));
+    if (!QFileInfo::exists(mapPath))
+        Fail(QStringLiteral("missing map %1").arg(mapPath));
+    const mapc::MapCompiler projection(*spec);
+
+    // The header as the teacher set it in the header and footer editor.
+    const auto put = [](const QString &key, const QString &name, const QString &value) {
+        WriteTextSetting(key, name, value);
+    };
+    put(key::kText, QStringLiteral("Header4"), QString::fromUtf8(s.title));
+    put(key::kText, QStringLiteral("Header6"), QString::fromUtf8(s.instructions));
+    for (int i : {2, 3, 5, 6})
+        put(key::kVisible, QStringLiteral("Header%1").arg(i), QStringLiteral("1"));
+    put(key::kAutoInsert, QStringLiteral("AutoQuote"), QStringLiteral("1"));
+    put(key::kAutoInsert, QStringLiteral("Comments"), QStringLiteral("Quotation"));
+    put(key::kAutoInsert, QStringLiteral("AutoDate"), QStringLiteral("0"));
+    const QString quotation = QString::fromUtf8(s.quotation);
+    AutoInsert().RandomQuotation = [quotation] { return quotation; };
+
+    frmMap *w = OpenMapWorksheet(QString::fromLatin1(s.map), mapPath, QFileInfo(mapPath).size());
+    if (!w)
+        Fail(QStringLiteral("the worksheet for %1 could not be made").arg(s.file));
+    Worksheet &ws = w->ws();
+    canvas::Canvas &md = ws.mdMap;
+
+    // Places on the map: a dot and its number, or the name itself.
+    int n = 0;
+    for (const Place &p : s.places) {
+        ++n;
+        const mapc::Point at = projection.ToPaper({p.lon, p.lat});
+        const QPointF c(at.x, at.y);
+        if (s.marks == Marks::AutoNumbers) {
+            md.AddObject(4, c.x() - 28, c.y() - 28, c.x() + 28, c.y() + 28);
+            md.setObjBackStyle(1);
+            AddText(md, c + QPointF(150, -40), QString::number(n), 9, QStringLiteral("NumberLabel"));
+            ws.mintAutoNumber = qint16(n);
+        } else {
+            AddText(md, c, QString::fromUtf8(p.name), 8, QStringLiteral("TextLabel"));
+        }
+    }
+
+    // The numbered place names list below the map.
+    if (s.placeNamesList) {
+        ws.mintPlaceNameCount = qint16(s.places.size());
+        for (size_t i = 0; i < s.places.size(); ++i) {
+            const int k = int(i) + 1;
+            ws.lstPlaceNames << QString::fromUtf8(s.places[i].name);
+            ws.lblWordList(k).setCaption(QString::fromUtf8(s.places[i].name));
+            ws.lblNumber(k).visible = ws.lblWordList(k).visible = ws.linHorizontal(k).visible = true;
+        }
+        WordListLayout(ws);
+        AdjustLayout(ws);
+        FitFrameToMap(ws);
+    } else {
+        w->chkIncludePlcNmsList->setChecked(false);
+        ws.chkIncludePlcNmsList = false;
+        AdjustLayout(ws);
+        FitFrameToMap(ws);
+    }
+    w->optPlaceNamesList[size_t(s.listShows)]->setChecked(true);
+    w->chkMapLabels[0]->setChecked(s.showTextLabels);
+    w->chkMapLabels[1]->setChecked(s.showAutoNumbers);
+    md.selectOnly(canvas::kNoHandle);
+
+    const QString path = QDir(out).filePath(QString::fromLatin1(s.file) + QStringLiteral(".mw1"));
+    try {
+        WriteWorksheetPair(ws, w, path);
+    } catch (const KartavelError &e) {
+        Fail(QStringLiteral("%1: %2").arg(path, e.error().description));
+    }
+    delete w;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_samples <maps.tsv> <maps folder> <output folder>\n");
+        return 2;
+    }
+    // No display, no user settings: everything the set-up reads is ours.
+    QTemporaryDir home;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    QApplication app(argc, argv);
+    SetMessageBoxHandler([](const BoxRequest &r) {
+        Fail(QStringLiteral("unexpected message: %1").arg(r.text));
+        return BoxAnswer::Ok;
+    });
+    SetSettingsRoot(QStringLiteral("Software\\Tessaly\\Kartavel 2"));
+    AppSettings().CR = QStringLiteral("Sample worksheet from Kartavel 2. Copy freely for your class.");
+    AutoInsert().Today = [] { return QDate(2026, 9, 1); };
+    FillFontList(&FontList());
+    ChooseDefaultFont(FontList());
+
+    std::vector<mapc::MapSpec> manifest;
+    try {
+        manifest = mapc::ReadManifest(argv[1]);
+    } catch (const std::exception &e) {
+        Fail(QString::fromUtf8(e.what()));
+    }
+    const QString out = QString::fromLocal8Bit(argv[3]);
+    QDir().mkpath(out);
+    for (const Sample &s : Samples())
+        Make(s, manifest, QString::fromLocal8Bit(argv[2]), out);
+    return 0;
+}
