@@ -28,6 +28,10 @@ BoxAnswer ShowReal(const BoxRequest &r)
         mb.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         mb.setDefaultButton(QMessageBox::Ok);
         break;
+    case box::kYesNoCancel:
+        mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        mb.setDefaultButton(QMessageBox::Yes);
+        break;
     case box::kYesNo:
         mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         mb.setDefaultButton(QMessageBox::Yes);
