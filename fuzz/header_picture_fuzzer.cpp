@@ -1,9 +1,10 @@
-// The header picture decoder on arbitrary bytes, as a bitmap-type file and as
-// a metafile: it must refuse bad input with an error, never crash, and every
-// picture it accepts must fit its box and draw. It is drawn the way the page
+// The header picture decoder on arbitrary bytes, as a bitmap-type file, as a
+// metafile and as an SVG drawing: it must refuse bad input with an error,
+// never crash, and every picture it accepts must fit its box and draw. It is drawn the way the page
 // draws it: fitted into the header's picture box on screen, and at a few
 // other sizes, some with unequal x and y scales (metafile text once crashed
 // only there).
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    for (const char *name : {"clip.bmp", "clip.wmf"}) {
+    for (const char *name : {"clip.bmp", "clip.wmf", "clip.svg"}) {
         try {
             const auto picture = kartavel::DecodePagePicture(bytes, QString::fromLatin1(name));
             const kartavel::FittedPicture fit = kartavel::FitPictureToBox(picture->naturalSize(), 1905, 1290);

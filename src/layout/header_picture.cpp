@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSvgRenderer>
 
 #include "canvas/wmf_reader.h"
 #include "layout/page_geometry.h"
@@ -23,6 +24,31 @@ namespace {
 }
 
 const QString kPictureNotFound = QStringLiteral("The previously saved picture file could not be found.");
+
+bool LooksLikeSvg(const QByteArray &data, const QString &name)
+{
+    if (name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        return true;
+    const QByteArray head = data.left(512).trimmed();
+    return head.startsWith("<svg") || (head.startsWith("<?xml") && head.contains("<svg"));
+}
+
+// SVG clip art stays a drawing, so it prints as crisply as a metafile. Its
+// natural size is its stated size at 96 per inch, as browsers take it.
+std::shared_ptr<const PagePicture> PictureFromSvg(const QByteArray &data, const QString &name)
+{
+    auto renderer = std::make_shared<QSvgRenderer>();
+    if (!renderer->load(data) || !renderer->isValid())
+        InvalidPicture(name);
+    const QSizeF size = renderer->defaultSize();
+    if (!(size.width() > 0 && size.height() > 0) || size.width() > kMaxPictureSide ||
+        size.height() > kMaxPictureSide)
+        InvalidPicture(QStringLiteral("%1 has no usable size").arg(name));
+    renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
+    return PagePicture::fromDrawing(
+        size * (kTwipsPerInch / 96.0),
+        [renderer](QPainter &painter, const QRectF &target) { renderer->render(&painter, target); });
+}
 
 // Loads the file unless it is missing; a missing file shows its message
 // unless a saved worksheet is being opened.
@@ -100,6 +126,8 @@ std::shared_ptr<const PagePicture> DecodePagePicture(const QByteArray &data, con
                   error.description.isEmpty() ? name : error.description);
         return PictureFromMetafile(*wmf);
     }
+    if (LooksLikeSvg(data, name))
+        return PictureFromSvg(data, name);
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

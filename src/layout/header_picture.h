@@ -31,11 +31,13 @@ inline constexpr int kMaxPictureSide = 8192;
 inline constexpr qint64 kMaxPicturePixels = 32LL * 1024 * 1024;
 
 // Reads a picture file: BMP, GIF, JPEG and PNG through Qt's readers, metafiles
-// (".wmf") through our metafile player at their stated size. Raises 53 when
+// (".wmf") through our metafile player and SVG drawings through Qt's SVG
+// renderer, both at their stated size. Raises 53 when
 // the file is missing and 481 when it is not a picture or is too large.
 std::shared_ptr<const PagePicture> LoadPagePicture(const QString &path);
 // The same on a file's bytes; `name` names the file in messages, and a name
-// ending ".wmf" or a placeable-metafile signature selects the metafile player.
+// ending ".wmf" or a placeable-metafile signature selects the metafile player,
+// a name ending ".svg" or an SVG document the SVG renderer.
 std::shared_ptr<const PagePicture> DecodePagePicture(const QByteArray &data, const QString &name);
 inline constexpr qint64 kMaxPictureFileBytes = 64LL * 1024 * 1024;
 
