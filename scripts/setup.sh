@@ -7,14 +7,14 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 
 # Build tools, Qt, fonts that measure like the classic Windows faces, the map
-# compiler's libraries and data, and the programs the tests and screenshots use
+# compiler's libraries and data (shorelines, country outlines), and the programs the tests and screenshots use
 # (wmf2svg from libwmf-bin reads our metafiles back; it needs the URW fonts).
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
   libgtest-dev libbenchmark-dev
   fonts-liberation2
-  libgmt-dev gmt-common libproj-dev proj-data
+  libgmt-dev gmt-common gmt-dcw libproj-dev proj-data
   xvfb xauth imagemagick libwmf-bin fonts-urw-base35 openbox
 )
 

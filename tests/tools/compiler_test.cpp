@@ -129,10 +129,11 @@ TEST(MapCompiler, FramesFitTheMaximumSize)
             minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
         }
-        EXPECT_NEAR(minX, 0, 1e-6) << spec.FileName();
-        EXPECT_NEAR(minY, 0, 1e-6) << spec.FileName();
-        EXPECT_NEAR(maxX, compiler.Width(), 1e-6) << spec.FileName();
-        EXPECT_NEAR(maxY, compiler.Height(), 1e-6) << spec.FileName();
+        // The outline touches the margin round the drawing on all four sides.
+        EXPECT_NEAR(minX, kMargin, 1e-6) << spec.FileName();
+        EXPECT_NEAR(minY, kMargin, 1e-6) << spec.FileName();
+        EXPECT_NEAR(maxX, compiler.Width() - kMargin, 1e-6) << spec.FileName();
+        EXPECT_NEAR(maxY, compiler.Height() - kMargin, 1e-6) << spec.FileName();
         // North is up (polar maps have north at their centre instead).
         if (std::abs(spec.CentralLatitude()) >= 60)
             continue;

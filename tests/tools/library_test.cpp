@@ -7,10 +7,15 @@
 #include "writer.h"
 
 #include "canvas/picture.h"
+#include "canvas/renderer.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -214,9 +219,11 @@ TEST_F(MapLibrary, EveryMapHasTheLayersItsRegionHasDataFor)
             EXPECT_FALSE(riverLines);
         }
     }
-    // The countries whose internal borders the data holds show them.
+    // The countries whose internal borders the data holds show them: the shoreline
+    // database's for the Americas and Australia, the country outlines' beyond.
     for (const LoadedMap &map : *s_maps) {
-        if (map.spec.name == "United States" || map.spec.name == "Canada" || map.spec.name == "Australia") {
+        if (map.spec.name == "United States" || map.spec.name == "Canada" || map.spec.name == "Australia" ||
+            map.spec.name == "China" || map.spec.name == "India" || map.spec.name == "Russia") {
             EXPECT_TRUE(map.layers.count(LayerKind::National)) << map.spec.FileName();
         }
     }
@@ -238,6 +245,90 @@ TEST_F(MapLibrary, FolderHoldsExactlyTheManifestUnderUniqueNames)
         expected.insert(map.spec.FileName());
     EXPECT_EQ(files, expected);
     EXPECT_EQ(displayNames.size(), files.size());
+    EXPECT_GE(files.size(), 150u);
+    // Each map has its gazetteer beside it, and nothing else is there.
+    std::set<std::string> gazetteers, expectedGazetteers;
+    for (const QString &name : folder.entryList({QStringLiteral("*.mwg")}, QDir::Files))
+        gazetteers.insert(name.toStdString());
+    for (const LoadedMap &map : *s_maps)
+        expectedGazetteers.insert(GazetteerFileName(map.spec));
+    EXPECT_EQ(gazetteers, expectedGazetteers);
+}
+
+TEST_F(MapLibrary, RiversLeaveTheMapLegibleAt100Percent)
+{
+    // The rivers as the screen shows them at 100 % (15 twips a pixel): the share of the
+    // frame their ink covers. Above about this a map reads as a blue tangle.
+    const double kMostInk = 0.08;
+    std::vector<std::pair<double, std::string>> shares;
+    for (const LoadedMap &map : *s_maps) {
+        const Object *rivers = map.layers.at(LayerKind::Rivers);
+        const QSizeF size = map.picture.size();
+        QImage image(int(std::ceil(size.width() / 15)), int(std::ceil(size.height() / 15)), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            RenderPicture(painter, map.picture, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size / 15),
+                          rivers->handle);
+        }
+        qsizetype ink = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                ink += qRed(row[x]) < 192 || qGreen(row[x]) < 192 || qBlue(row[x]) < 192;
+        }
+        Line frame;
+        for (const QPointF &p : map.picture.at(map.layers.at(LayerKind::Frame)->members.front()).points)
+            frame.push_back({p.x(), p.y()});
+        const double share = double(ink) / (std::abs(SignedArea(frame)) / 225);
+        shares.emplace_back(share, map.spec.FileName());
+        EXPECT_LE(share, kMostInk) << map.spec.FileName();
+    }
+    std::sort(shares.rbegin(), shares.rend());
+    std::string densest;
+    for (std::size_t i = 0; i < std::min<std::size_t>(5, shares.size()); ++i)
+        densest += " " + shares[i].second + " " + std::to_string(shares[i].first);
+    RecordProperty("densest_rivers", densest);
+}
+
+TEST_F(MapLibrary, RiverLakesFlowWithTheirRivers)
+{
+    // Reservoirs and river-lakes are drawn in the river's colour: a closed river ring
+    // round the place, and no coastline round it.
+    struct Case {
+        const char *file;
+        LonLat inside; // a point of the lake's water
+    };
+    for (const Case &c : {Case{"AFMEWest Africa.mw0", {-0.12, 7.55}},   // Lake Volta
+                          Case{"USCOMidwest.mw0", {-101.9, 47.6}}}) {   // Lake Sakakawea on the Missouri
+        SCOPED_TRACE(c.file);
+        const LoadedMap *map = nullptr;
+        for (const LoadedMap &m : *s_maps)
+            if (m.spec.FileName() == c.file)
+                map = &m;
+        ASSERT_NE(map, nullptr);
+        const MapCompiler compiler(map->spec);
+        const Point at = compiler.ToPaper(c.inside);
+        auto around = [&](LayerKind kind) {
+            int rings = 0;
+            for (const Object *part : Members(map->picture, map->layers.at(kind))) {
+                if (!part->visible || part->points.size() < 4 || part->points.front() != part->points.back())
+                    continue;
+                bool in = false;
+                const QVector<QPointF> &poly = part->points;
+                for (qsizetype i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+                    if ((poly[i].y() > at.y) != (poly[j].y() > at.y) &&
+                        at.x < (poly[j].x() - poly[i].x()) * (at.y - poly[i].y()) / (poly[j].y() - poly[i].y()) +
+                                   poly[i].x())
+                        in = !in;
+                rings += in;
+            }
+            return rings;
+        };
+        EXPECT_EQ(around(LayerKind::Rivers), 1);
+        // The land round the lake is one coastline ring (the continent); no lake shore.
+        EXPECT_LE(around(LayerKind::Coastlines), 1);
+    }
 }
 
 TEST_F(MapLibrary, WorldMapsStayWithinAFewMegabytes)

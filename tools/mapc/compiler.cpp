@@ -1,6 +1,7 @@
 #include "compiler.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -88,12 +89,59 @@ bool MapCompiler::InDomain(LonLat p) const
 
 Point MapCompiler::MetresToPaper(Point metres) const
 {
-    return {(metres.x - m_originX) * m_scale, (m_originY - metres.y) * m_scale};
+    return {(metres.x - m_originX) * m_scale + kMargin, (m_originY - metres.y) * m_scale + kMargin};
 }
 
 bool MapCompiler::ToLonLat(Point paper, LonLat &out) const
 {
-    return m_projection->Inverse({paper.x / m_scale + m_originX, m_originY - paper.y / m_scale}, out);
+    return m_projection->Inverse(
+        {(paper.x - kMargin) / m_scale + m_originX, m_originY - (paper.y - kMargin) / m_scale}, out);
+}
+
+double MapCompiler::KmPerPrintedMm() const
+{
+    return kUnitsPerPrintedMm / m_scale / 1000;
+}
+
+std::string MapCompiler::RiverSelection() const
+{
+    std::string classes = m_spec.rivers;
+    if (classes == "-")
+        return {};
+    if (classes == "auto") {
+        // The database's classes: 1 permanent major rivers, 2 additional major rivers,
+        // 3 additional rivers, 4 minor rivers. Continents and the world show the major
+        // rivers, large regions the next class, countries more, small regions all.
+        const double km = KmPerPrintedMm();
+        classes = km > 40 ? "1" : km > 12 ? "1/2" : km > 4 ? "1/2/3" : "1/2/3/4";
+    }
+    std::replace(classes.begin(), classes.end(), '/', ' ');
+    std::istringstream words(classes);
+    std::string selection;
+    for (std::string word; words >> word;)
+        selection += (selection.empty() ? "-I" : " -I") + word;
+    return selection;
+}
+
+double MapCompiler::SmallestIslandMm() const
+{
+    return 0.25;
+}
+
+double MapCompiler::SmallestLakeMm() const
+{
+    return 0.8;
+}
+
+double MapCompiler::RiverLakeWidthKm() const
+{
+    return 10;
+}
+
+long long MapCompiler::SmallestCity() const
+{
+    const double km = KmPerPrintedMm();
+    return km > 100 ? 5000000 : km > 40 ? 2000000 : km > 15 ? 500000 : km > 6 ? 200000 : km > 2.5 ? 100000 : 50000;
 }
 
 Point MapCompiler::ToPaper(LonLat p) const
@@ -157,11 +205,11 @@ void MapCompiler::SetUpFrame()
 
     const Line box = boundingRectangle(metres);
     const double w = box[2].x - box[0].x, h = box[2].y - box[0].y;
-    m_scale = std::min(kMaxWidth / w, kMaxHeight / h);
+    m_scale = std::min((kMaxWidth - 2 * kMargin) / w, (kMaxHeight - 2 * kMargin) / h);
     m_originX = box[0].x;
     m_originY = box[2].y;
-    m_width = w * m_scale;
-    m_height = h * m_scale;
+    m_width = w * m_scale + 2 * kMargin;
+    m_height = h * m_scale + 2 * kMargin;
     m_frame.clear();
     for (const Point &p : metres) {
         const Point paper = MetresToPaper(p);
@@ -295,7 +343,7 @@ std::vector<LineLL> MapCompiler::GraticuleLines() const
     return lines;
 }
 
-CompiledMap MapCompiler::Compile(Gshhg &source) const
+CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
 {
     CompiledMap map;
     map.spec = m_spec;
@@ -303,31 +351,49 @@ CompiledMap MapCompiler::Compile(Gshhg &source) const
     map.height = m_height;
     map.frame = m_frame;
 
-    // Islands narrower than 0.05 printed mm and lakes narrower than 0.3 mm at 100 % are
-    // left out: they would print as specks (lakes as blots) and clutter the coast.
+    // Islands and lakes too small for the map's scale are left out: they would print
+    // as specks (lakes as blots) and clutter the coast.
     auto minArea = [this](double sideMm, const char *levels) {
-        const double sideKm = sideMm * kUnitsPerPrintedMm / m_scale / 1000;
+        const double sideKm = sideMm * KmPerPrintedMm();
         return "-A" + std::to_string(static_cast<long long>(std::floor(sideKm * sideKm))) + levels;
     };
-    auto extract = [&](const std::string &selection, const std::string &extra = {}) {
-        return Process(JoinPieces(source.Extract(m_region, m_spec.resolution, selection, extra)));
+    auto raw = [&](const std::string &selection, const std::string &extraOptions = {}) {
+        return JoinPieces(source.Extract(m_region, m_spec.resolution, selection, extraOptions));
     };
-    std::string rivers;
-    if (m_spec.rivers != "-") {
-        std::string classes = m_spec.rivers;
-        std::replace(classes.begin(), classes.end(), '/', ' ');
-        std::istringstream words(classes);
-        for (std::string word; words >> word;)
-            rivers += " -I" + word;
+    const std::string riverSelection = RiverSelection();
+    const std::vector<LineLL> rivers = riverSelection.empty() ? std::vector<LineLL>{} : raw(riverSelection);
+
+    // Lakes a river runs through (reservoirs, river-lakes) are drawn with the river, so
+    // that the river stays one colour; on a map without rivers they remain lakes.
+    std::vector<LineLL> lakes = raw("-W", minArea(SmallestLakeMm(), "/2/2+l"));
+    std::vector<LineLL> riverLakes = raw("-W", minArea(SmallestLakeMm(), "/2/2+r"));
+    if (rivers.empty()) {
+        lakes.insert(lakes.end(), riverLakes.begin(), riverLakes.end());
+        riverLakes.clear();
+    } else {
+        const double touchKm = std::max(1.0, 0.2 * KmPerPrintedMm());
+        LakeSplit split = SplitRiverLakes(std::move(lakes), rivers, RiverLakeWidthKm(), touchKm);
+        lakes = std::move(split.lakes);
+        riverLakes.insert(riverLakes.end(), split.riverLakes.begin(), split.riverLakes.end());
     }
+    std::vector<Line> riverLines = Process(rivers);
+    for (Line &line : Process(riverLakes))
+        riverLines.push_back(std::move(line));
+
+    std::vector<Line> national = Process(raw("-N2"));
+    if (extra)
+        for (Line &line : SubdivisionBorders(*extra))
+            national.push_back(std::move(line));
 
     map.layers.push_back({LayerKind::Background, {m_frame}});
     map.layers.push_back({LayerKind::Graticule, Process(GraticuleLines(), kFinestTolerance, false)});
-    map.layers.push_back({LayerKind::Rivers, rivers.empty() ? std::vector<Line>{} : extract(rivers)});
-    map.layers.push_back({LayerKind::National, extract("-N2")});
-    map.layers.push_back({LayerKind::International, extract("-N1")});
-    std::vector<Line> coast = extract("-W", minArea(0.05, "/1/1"));
-    for (Line &shore : extract("-W", minArea(0.3, "/2/4")))
+    map.layers.push_back({LayerKind::Rivers, std::move(riverLines)});
+    map.layers.push_back({LayerKind::National, std::move(national)});
+    map.layers.push_back({LayerKind::International, Process(raw("-N1"))});
+    std::vector<Line> coast = Process(raw("-W", minArea(SmallestIslandMm(), "/1/1")));
+    for (Line &shore : Process(lakes))
+        coast.push_back(std::move(shore));
+    for (Line &shore : Process(raw("-W", minArea(SmallestLakeMm(), "/3/4"))))
         coast.push_back(std::move(shore));
     map.layers.push_back({LayerKind::Coastlines, std::move(coast)});
     map.layers.push_back({LayerKind::Frame, {m_frame}});
@@ -336,6 +402,8 @@ CompiledMap MapCompiler::Compile(Gshhg &source) const
     std::erase_if(map.layers, [](const CompiledLayer &layer) {
         return layer.lines.empty() && layer.kind != LayerKind::Rivers;
     });
+    if (extra)
+        map.places = Places(*extra);
     return map;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "geometry.h"
+#include "dcw.h"
 #include "gshhg.h"
 #include "manifest.h"
 #include "projection.h"
@@ -21,6 +22,10 @@ inline constexpr double kUnitsPerPrintedMm = 1440.0 / 50.8;
 // Largest size of a map at 100 % zoom (the widest portrait frame); the map is scaled to fit.
 inline constexpr double kMaxWidth = 5000;
 inline constexpr double kMaxHeight = 5000;
+// Blank picture round the drawing: fitting the frame to the map shows the picture
+// less 15 twips at each side, and the frame line is drawn centred on its outline,
+// so the outline must stay well inside the picture's edge.
+inline constexpr double kMargin = 60;
 // The finest detail kept: 0.1 printed mm at the largest zoom (1000 %).
 inline constexpr double kFinestTolerance = 0.01 * kUnitsPerPrintedMm;
 
@@ -29,12 +34,24 @@ struct CompiledLayer {
     std::vector<Line> lines; // full detail, picture units, y downwards
 };
 
+// What the gazetteer knows of one place on the map.
+struct Place {
+    enum class Kind { Country, Capital, City };
+    Kind kind = Kind::City;
+    std::string name;
+    std::string country; // ISO 3166 two-letter code
+    long long population = 0;
+    LonLat position;     // where the place is on the globe
+    Point paper;         // where the map draws it (for a country: where its name fits best)
+};
+
 struct CompiledMap {
     MapSpec spec;
     double width = 0, height = 0; // picture units
     Line frame;                   // closed polygon
     // In drawing order: the feature layers that have data, and always Rivers.
     std::vector<CompiledLayer> layers;
+    std::vector<Place> places; // the gazetteer, countries first
     std::size_t PointCount() const;
     const CompiledLayer *Find(LayerKind kind) const;
 };
@@ -57,6 +74,18 @@ public:
     const Region &DataRegion() const { return m_region; }
     // Whether a place lies in the part of the globe the map shows (before clipping).
     bool InDomain(LonLat p) const;
+    // Kilometres of the globe (along the standard lines) per printed millimetre at 100 %.
+    double KmPerPrintedMm() const;
+    // The river classes drawn: the manifest's, or for "auto" the ones a school atlas
+    // of the map's scale shows. Empty for none; otherwise GMT options like "-I1 -I2".
+    std::string RiverSelection() const;
+    // Islands and lakes narrower than these (printed millimetres at 100 %) are left out.
+    double SmallestIslandMm() const;
+    double SmallestLakeMm() const;
+    // Lakes narrower than this on average (kilometres) are drawn as part of their river.
+    double RiverLakeWidthKm() const;
+    // Cities smaller than this are not in the gazetteer (capitals always are).
+    long long SmallestCity() const;
 
     // The lon/lat lines through seam and horizon cuts, densification, projection,
     // clipping to the frame and simplification at `tolerance`. `unwrap` joins
@@ -66,7 +95,14 @@ public:
                               bool unwrap = true) const;
     std::vector<LineLL> GraticuleLines() const;
 
-    CompiledMap Compile(Gshhg &source) const;
+    // Without `extra` data the map has neither the country outlines' internal borders
+    // nor a gazetteer.
+    CompiledMap Compile(Gshhg &source, const ExtraData *extra = nullptr) const;
+    // The gazetteer: countries (name where most of the country shows), capitals and cities.
+    std::vector<Place> Places(const ExtraData &extra) const;
+    // First-level borders from the country outlines, for the countries the shoreline
+    // database has none for.
+    std::vector<Line> SubdivisionBorders(const ExtraData &extra) const;
 
 private:
     void SetUpFrame();

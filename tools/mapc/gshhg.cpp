@@ -57,18 +57,47 @@ Gshhg::~Gshhg()
 std::vector<LineLL> Gshhg::Extract(const Region &region, char resolution, const std::string &selection,
                                    const std::string &extra)
 {
+    const std::string args = "-R" + Format(region.west) + "/" + Format(region.east) + "/" +
+                             Format(region.south) + "/" + Format(region.north) + " -D" + resolution + " " +
+                             selection + " " + extra;
+    std::vector<LineLL> pieces;
+    for (NamedPiece &piece : Run(args))
+        pieces.push_back(std::move(piece.line));
+    return pieces;
+}
+
+std::vector<Gshhg::NamedPiece> Gshhg::ExtractOutlines(const std::string &dcwDir, const std::string &codes)
+{
+    if (codes.empty())
+        return {};
+    if (dcwDir.find_first_of(" \t\"'") != std::string::npos)
+        throw std::runtime_error("the country outline folder \"" + dcwDir + "\" has a blank or quote in its name");
+    // Quiet (-Ve): the outlines warn about state codes their list has and their data lacks.
+    std::vector<NamedPiece> pieces = Run("-E" + codes + " -Ve --DIR_DCW=" + dcwDir);
+    // Segment headers read " France Segment 3"; the name is what comes before " Segment".
+    for (NamedPiece &piece : pieces) {
+        std::string &name = piece.name;
+        const std::size_t at = name.rfind(" Segment");
+        if (at != std::string::npos)
+            name.erase(at);
+        const std::size_t first = name.find_first_not_of(' ');
+        name.erase(0, first == std::string::npos ? name.size() : first);
+    }
+    return pieces;
+}
+
+std::vector<Gshhg::NamedPiece> Gshhg::Run(const std::string &options)
+{
     char virtualFile[GMT_VF_LEN] = {};
     if (GMT_Open_VirtualFile(m_api, GMT_IS_DATASET, GMT_IS_LINE,
                              static_cast<unsigned>(GMT_OUT) | static_cast<unsigned>(GMT_IS_REFERENCE),
                              nullptr, virtualFile) != GMT_NOERROR)
         throw std::runtime_error("cannot open a GMT virtual file");
-    const std::string args = "-R" + Format(region.west) + "/" + Format(region.east) + "/" +
-                             Format(region.south) + "/" + Format(region.north) + " -D" + resolution + " " +
-                             selection + " " + extra + " -M ->" + virtualFile;
+    const std::string args = options + " -M ->" + virtualFile;
     const int status = GMT_Call_Module(m_api, "coast", GMT_MODULE_CMD, const_cast<char *>(args.c_str()));
     auto *data = status == GMT_NOERROR ? static_cast<GMT_DATASET *>(GMT_Read_VirtualFile(m_api, virtualFile))
                                        : nullptr;
-    std::vector<LineLL> pieces;
+    std::vector<NamedPiece> pieces;
     if (data) {
         for (uint64_t t = 0; t < data->n_tables; ++t) {
             const GMT_DATATABLE *table = data->table[t];
@@ -76,10 +105,13 @@ std::vector<LineLL> Gshhg::Extract(const Region &region, char resolution, const 
                 const GMT_DATASEGMENT *segment = table->segment[s];
                 if (segment->n_rows == 0 || segment->n_columns < 2)
                     continue;
-                LineLL line(segment->n_rows);
+                NamedPiece piece;
+                if (segment->header)
+                    piece.name = segment->header;
+                piece.line.resize(segment->n_rows);
                 for (uint64_t r = 0; r < segment->n_rows; ++r)
-                    line[r] = {segment->data[0][r], segment->data[1][r]};
-                pieces.push_back(std::move(line));
+                    piece.line[r] = {segment->data[0][r], segment->data[1][r]};
+                pieces.push_back(std::move(piece));
             }
         }
     }
@@ -88,7 +120,7 @@ std::vector<LineLL> Gshhg::Extract(const Region &region, char resolution, const 
         GMT_Destroy_Data(m_api, &data);
     // An empty region yields no data set at all; that is not an error.
     if (status != GMT_NOERROR)
-        throw std::runtime_error("GMT coast failed for \"" + args + "\"");
+        throw std::runtime_error("GMT coast failed for \"" + options + "\"");
     return pieces;
 }
 

@@ -24,7 +24,17 @@ public:
     std::vector<LineLL> Extract(const Region &region, char resolution, const std::string &selection,
                                 const std::string &extra = {});
 
+    // Polygons of the country outlines in `dcwDir` for `codes` (e.g. "CN,FR" or
+    // "CN.AH,CN.BJ"), each with the name the outlines give it ("France",
+    // "Anhui (China)").
+    struct NamedPiece {
+        std::string name;
+        LineLL line;
+    };
+    std::vector<NamedPiece> ExtractOutlines(const std::string &dcwDir, const std::string &codes);
+
 private:
+    std::vector<NamedPiece> Run(const std::string &args);
     void *m_api = nullptr;
 };
 

@@ -1,7 +1,8 @@
 // mapc: compiles the map library from its manifest, or draws every map of a
 // compiled library onto one contact sheet for a visual check.
 //
-//   mapc --manifest maps.tsv --out DIR [--jobs N] [--only FILE.mw0] [--stamp FILE]
+//   mapc --manifest maps.tsv --out DIR [--dcw DIR --cities FILE [--outlines CACHE]] [--jobs N]
+//        [--only FILE.mw0] [--stamp FILE]
 //   mapc --manifest maps.tsv --maps DIR --contact-sheet OUT.png
 #include "compiler.h"
 #include "gshhg.h"
@@ -13,10 +14,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,13 +33,14 @@
 namespace {
 
 struct Options {
-    std::string manifest, out, only, stamp, maps, sheet;
+    std::string manifest, out, only, stamp, maps, sheet, dcw, cities, outlines;
     int jobs = 1;
 };
 
 [[noreturn]] void Usage()
 {
-    std::fputs("usage: mapc --manifest FILE --out DIR [--jobs N] [--only FILE.mw0] [--stamp FILE]\n"
+    std::fputs("usage: mapc --manifest FILE --out DIR [--dcw DIR --cities FILE [--outlines CACHE]] [--jobs N]\n"
+               "            [--only FILE.mw0] [--stamp FILE]\n"
                "       mapc --manifest FILE --maps DIR --contact-sheet OUT.png\n",
                stderr);
     std::exit(2);
@@ -60,6 +64,12 @@ Options Parse(int argc, char **argv)
             o.only = value();
         else if (arg == "--stamp")
             o.stamp = value();
+        else if (arg == "--dcw")
+            o.dcw = value();
+        else if (arg == "--cities")
+            o.cities = value();
+        else if (arg == "--outlines")
+            o.outlines = value(); // the country outlines as extracted before (made when missing)
         else if (arg == "--maps")
             o.maps = value();
         else if (arg == "--contact-sheet")
@@ -69,22 +79,29 @@ Options Parse(int argc, char **argv)
         else
             Usage();
     }
-    if (o.manifest.empty() || (o.out.empty() == o.sheet.empty()) || (!o.sheet.empty() && o.maps.empty()))
+    if (o.manifest.empty() || (o.out.empty() == o.sheet.empty()) || (!o.sheet.empty() && o.maps.empty()) ||
+        o.dcw.empty() != o.cities.empty())
         Usage();
     return o;
 }
 
-void CompileOne(const mapc::MapSpec &spec, mapc::Gshhg &source, const std::string &outDir)
+void CompileOne(const mapc::MapSpec &spec, mapc::Gshhg &source, const mapc::ExtraData *extra,
+                const std::string &outDir)
 {
     QElapsedTimer timer;
     timer.start();
     const mapc::MapCompiler compiler(spec);
-    const mapc::CompiledMap map = compiler.Compile(source);
+    const mapc::CompiledMap map = compiler.Compile(source, extra);
     const std::string path = outDir + "/" + spec.FileName();
     mapc::WriteMapFile(map, path);
-    std::printf("%-44s %8zu points %9lld bytes %6lld ms\n", spec.FileName().c_str(), map.PointCount(),
-                static_cast<long long>(QFileInfo(QString::fromStdString(path)).size()),
-                static_cast<long long>(timer.elapsed()));
+    const std::string gazetteer = outDir + "/" + mapc::GazetteerFileName(spec);
+    if (extra)
+        mapc::WriteGazetteer(map, gazetteer);
+    else
+        QFile::remove(QString::fromStdString(gazetteer)); // a stale one would name places wrongly
+    std::printf("%-44s %8zu points %9lld bytes %5zu places %6lld ms\n", spec.FileName().c_str(),
+                map.PointCount(), static_cast<long long>(QFileInfo(QString::fromStdString(path)).size()),
+                map.places.size(), static_cast<long long>(timer.elapsed()));
     std::fflush(stdout);
 }
 
@@ -103,9 +120,12 @@ bool CompileInChildren(const Options &o, const std::vector<mapc::MapSpec> &maps)
             process->setProcessChannelMode(QProcess::ForwardedChannels);
             const std::string file = waiting.front()->FileName();
             waiting.pop_front();
-            process->start(QCoreApplication::applicationFilePath(),
-                           {"--manifest", QString::fromStdString(o.manifest), "--out",
-                            QString::fromStdString(o.out), "--only", QString::fromStdString(file)});
+            QStringList args{"--manifest", QString::fromStdString(o.manifest), "--out",
+                             QString::fromStdString(o.out), "--only", QString::fromStdString(file)};
+            if (!o.dcw.empty())
+                args << "--dcw" << QString::fromStdString(o.dcw) << "--cities" << QString::fromStdString(o.cities)
+                     << "--outlines" << QString::fromStdString(o.outlines);
+            process->start(QCoreApplication::applicationFilePath(), args);
             if (!process->waitForStarted()) {
                 std::fprintf(stderr, "mapc: cannot start a compiler process for %s\n", file.c_str());
                 ok = false;
@@ -133,11 +153,36 @@ int Build(const Options &o)
     const std::vector<mapc::MapSpec> maps = mapc::ReadManifest(o.manifest);
     if (!QDir().mkpath(QString::fromStdString(o.out)))
         throw std::runtime_error("cannot create the folder " + o.out);
+    // The country outlines are read through GMT once and handed to every map.
+    std::unique_ptr<mapc::ExtraData> extra;
+    std::unique_ptr<QTemporaryFile> outlineFile;
+    Options options = o;
+    if (!o.dcw.empty()) {
+        extra = std::make_unique<mapc::ExtraData>(mapc::ReadExtraData(o.dcw, o.cities));
+        if (!o.outlines.empty() && QFileInfo::exists(QString::fromStdString(o.outlines))) {
+            extra->outlines = mapc::ReadOutlines(o.outlines);
+        } else if (!o.outlines.empty()) {
+            // Kept for the next runs (while working on a few maps).
+            mapc::Gshhg source;
+            extra->outlines = mapc::ExtractOutlines(source, *extra);
+            mapc::WriteOutlines(extra->outlines, o.outlines);
+        } else {
+            mapc::Gshhg source;
+            extra->outlines = mapc::ExtractOutlines(source, *extra);
+            if (o.only.empty() && o.jobs > 1) {
+                outlineFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/mapc-outlines-XXXXXX");
+                if (!outlineFile->open())
+                    throw std::runtime_error("cannot create a temporary file for the country outlines");
+                options.outlines = outlineFile->fileName().toStdString();
+                mapc::WriteOutlines(extra->outlines, options.outlines);
+            }
+        }
+    }
     if (!o.only.empty()) {
         for (const mapc::MapSpec &spec : maps) {
             if (spec.FileName() == o.only) {
                 mapc::Gshhg source;
-                CompileOne(spec, source, o.out);
+                CompileOne(spec, source, extra.get(), o.out);
                 return 0;
             }
         }
@@ -148,11 +193,11 @@ int Build(const Options &o)
     timer.start();
     bool ok = true;
     if (o.jobs > 1) {
-        ok = CompileInChildren(o, maps);
+        ok = CompileInChildren(options, maps);
     } else {
         mapc::Gshhg source;
         for (const mapc::MapSpec &spec : maps)
-            CompileOne(spec, source, o.out);
+            CompileOne(spec, source, extra.get(), o.out);
     }
     if (!ok)
         return 1;
@@ -162,7 +207,9 @@ int Build(const Options &o)
     for (const mapc::MapSpec &spec : maps)
         wanted.insert(QString::fromStdString(spec.FileName()));
     QDir dir(QString::fromStdString(o.out));
-    for (const QString &name : dir.entryList({"*.mw0"}, QDir::Files))
+    for (const mapc::MapSpec &spec : maps)
+        wanted.insert(QString::fromStdString(mapc::GazetteerFileName(spec)));
+    for (const QString &name : dir.entryList({"*.mw0", "*.mwg"}, QDir::Files))
         if (!wanted.count(name))
             dir.remove(name);
     std::printf("mapc: %zu maps in %.1f s\n", maps.size(), timer.elapsed() / 1000.0);

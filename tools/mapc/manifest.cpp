@@ -72,7 +72,7 @@ std::vector<double> Numbers(const std::string &text, std::size_t count, const st
 // River classes as the shoreline database takes them: -, a, r, i or numbers like 1/2.
 bool IsRiverSelection(const std::string &rivers)
 {
-    if (rivers == "-" || rivers == "a" || rivers == "r" || rivers == "i")
+    if (rivers == "-" || rivers == "auto" || rivers == "a" || rivers == "r" || rivers == "i")
         return true;
     bool afterDigit = false;
     for (const char c : rivers) {
@@ -210,7 +210,7 @@ std::vector<MapSpec> ParseManifest(const std::string &text, const std::string &s
         map.rivers = fields[7];
         if (!IsRiverSelection(map.rivers))
             throw std::runtime_error(where + ": rivers \"" + map.rivers +
-                                     "\" must be -, a, r, i or classes like 1/2");
+                                     "\" must be auto, -, a, r, i or classes like 1/2");
         if (!displayNames.insert(map.DisplayName()).second)
             throw std::runtime_error(where + ": display name \"" + map.DisplayName() + "\" is used twice");
         maps.push_back(std::move(map));

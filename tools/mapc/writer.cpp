@@ -1,5 +1,11 @@
 #include "writer.h"
 
+#include "util/error.h"
+
+#include <QSaveFile>
+
+#include <cstdio>
+
 namespace mapc {
 
 namespace {
@@ -90,6 +96,31 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
 void WriteMapFile(const CompiledMap &map, const std::string &path)
 {
     kartavel::canvas::SavePictureFile(BuildPicture(map), QString::fromStdString(path));
+}
+
+std::string GazetteerFileName(const MapSpec &spec)
+{
+    std::string name = spec.FileName();
+    return name.substr(0, name.size() - 4) + ".mwg";
+}
+
+void WriteGazetteer(const CompiledMap &map, const std::string &path)
+{
+    QByteArray text = "Kartavel gazetteer 1\n"
+                      "# kind\tname\tcountry\tpopulation\tx\ty\tlongitude\tlatitude\n";
+    for (const Place &place : map.places) {
+        const char *kind = place.kind == Place::Kind::Country   ? "country"
+                           : place.kind == Place::Kind::Capital ? "capital"
+                                                                : "city";
+        char numbers[160];
+        std::snprintf(numbers, sizeof numbers, "%lld\t%.2f\t%.2f\t%.5f\t%.5f", place.population, place.paper.x,
+                      place.paper.y, place.position.lon, place.position.lat);
+        text += QByteArray(kind) + '\t' + QByteArray::fromStdString(place.name) + '\t' +
+                QByteArray::fromStdString(place.country) + '\t' + numbers + '\n';
+    }
+    QSaveFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+        kartavel::Raise(kartavel::err::kPathFileAccess, QStringLiteral("cannot write ") + QString::fromStdString(path));
 }
 
 } // namespace mapc

@@ -28,4 +28,9 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map);
 // Writes the map file; raises a KartavelError on failure (the old file stays).
 void WriteMapFile(const CompiledMap &map, const std::string &path);
 
+// The gazetteer beside the map file: same name, extension ".mwg" (the catalogue
+// lists only ".mw0" files). UTF-8 text, one place a line; see docs/architecture.md.
+std::string GazetteerFileName(const MapSpec &spec);
+void WriteGazetteer(const CompiledMap &map, const std::string &path);
+
 } // namespace mapc

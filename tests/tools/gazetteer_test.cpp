@@ -1,0 +1,193 @@
+// The gazetteers beside the library's maps, and the reader and search over them.
+#include <gtest/gtest.h>
+
+#include "compiler.h"
+#include "manifest.h"
+#include "writer.h"
+
+#include "util/error.h"
+#include "worksheet/gazetteer.h"
+
+#include <proj.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <map>
+
+using namespace mapc;
+using kartavel::GazetteerPlace;
+
+namespace {
+
+std::vector<GazetteerPlace> GazetteerOf(const MapSpec &spec)
+{
+    return kartavel::LoadGazetteer(
+        QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + GazetteerFileName(spec)));
+}
+
+// Metres as PROJ alone projects the place.
+bool ProjAlone(const std::string &definition, double lon, double lat, double &x, double &y)
+{
+    PJ_CONTEXT *context = proj_context_create();
+    PJ *pj = proj_create(context, definition.c_str());
+    bool ok = false;
+    if (pj) {
+        const PJ_COORD out = proj_trans(pj, PJ_FWD, proj_coord(proj_torad(lon), proj_torad(lat), 0, 0));
+        ok = proj_errno(pj) == 0 && std::isfinite(out.xy.x) && std::isfinite(out.xy.y);
+        x = out.xy.x;
+        y = out.xy.y;
+        proj_destroy(pj);
+    }
+    proj_context_destroy(context);
+    return ok;
+}
+
+const GazetteerPlace *Find(const std::vector<GazetteerPlace> &places, const char *name, GazetteerPlace::Kind kind)
+{
+    for (const GazetteerPlace &p : places)
+        if (p.kind == kind && p.name == QString::fromUtf8(name))
+            return &p;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Gazetteer, PlacesStandWherePrintedMapsDrawThem)
+{
+    // 30 capitals and cities on every map that lists them, within 0.1 mm at print size.
+    const char *kPlaces[] = {"London",  "Paris",    "Madrid",       "Rome",       "Berlin",      "Warsaw",
+                             "Athens",  "Moscow",   "Cairo",        "Nairobi",    "Addis Ababa", "Lagos",
+                             "Tehran",  "New Delhi", "Beijing",     "Shanghai",   "Tokyo",       "Seoul",
+                             "Jakarta", "Manila",   "Hanoi",        "Canberra",   "Sydney",      "Ottawa",
+                             "Toronto", "Mexico City", "Bogotá",    "Lima",       "Santiago",    "Buenos Aires"};
+    const double tolerance = 0.1 * kUnitsPerPrintedMm;
+    std::map<std::string, int> seen;
+    for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST)) {
+        const std::vector<GazetteerPlace> places = GazetteerOf(spec);
+        const MapCompiler compiler(spec);
+        for (const GazetteerPlace &p : places) {
+            for (const char *name : kPlaces) {
+                if (p.kind == GazetteerPlace::Kind::Country || p.name != QString::fromUtf8(name))
+                    continue;
+                double x = 0, y = 0;
+                ASSERT_TRUE(ProjAlone(spec.proj, p.longitude, p.latitude, x, y)) << name;
+                const Point expected = compiler.MetresToPaper({x, y});
+                EXPECT_NEAR(p.position.x(), expected.x, tolerance) << name << " on " << spec.FileName();
+                EXPECT_NEAR(p.position.y(), expected.y, tolerance) << name << " on " << spec.FileName();
+                ++seen[name];
+            }
+        }
+    }
+    for (const char *name : kPlaces)
+        EXPECT_GE(seen[name], 2) << name << " is in too few gazetteers";
+}
+
+TEST(Gazetteer, EveryMapNamesWhatItShows)
+{
+    std::map<std::string, std::pair<const char *, const char *>> expected{
+        {"ASCOChina.mw0", {"China", "Beijing"}},        {"EUCOFrance.mw0", {"France", "Paris"}},
+        {"AFMENigeria.mw0", {"Nigeria", "Abuja"}},      {"SAMEPeru.mw0", {"Peru", "Lima"}},
+        {"ASCOJapan.mw0", {"Japan", "Tokyo"}},          {"EUCOGermany.mw0", {"Germany", "Berlin"}},
+        {"NACOMexico.mw0", {"Mexico", "Mexico City"}},  {"AFCOSouth Africa.mw0", {"South Africa", "Pretoria"}},
+    };
+    for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST)) {
+        SCOPED_TRACE(spec.FileName());
+        const std::vector<GazetteerPlace> places = GazetteerOf(spec);
+        const MapCompiler compiler(spec);
+        const ConvexRegion frame(compiler.Frame());
+        int countries = 0;
+        for (const GazetteerPlace &p : places) {
+            countries += p.kind == GazetteerPlace::Kind::Country;
+            EXPECT_TRUE(frame.Contains({p.position.x(), p.position.y()})) << p.name.toStdString();
+        }
+        // Antarctica has no country; every other map shows at least one.
+        if (spec.name != "Antarctica")
+            EXPECT_GE(countries, 1);
+        if (spec.region == "WL" && spec.extent == ExtentKind::Globe)
+            EXPECT_GT(countries, 150);
+        const auto it = expected.find(spec.FileName());
+        if (it != expected.end()) {
+            EXPECT_TRUE(Find(places, it->second.first, GazetteerPlace::Kind::Country)) << it->second.first;
+            EXPECT_TRUE(Find(places, it->second.second, GazetteerPlace::Kind::Capital)) << it->second.second;
+            expected.erase(it);
+        }
+    }
+    EXPECT_TRUE(expected.empty()) << expected.begin()->first << " is not in the library";
+}
+
+TEST(Gazetteer, SearchIgnoresAccentsAndCaseAndFindsWordStarts)
+{
+    std::vector<GazetteerPlace> places;
+    auto add = [&](GazetteerPlace::Kind kind, const char *name, qint64 population) {
+        GazetteerPlace p;
+        p.kind = kind;
+        p.name = QString::fromUtf8(name);
+        p.population = population;
+        places.push_back(p);
+    };
+    using K = GazetteerPlace::Kind;
+    add(K::City, "São Paulo", 10000000);   // 0
+    add(K::City, "Zürich", 400000);        // 1
+    add(K::City, "New York City", 8000000); // 2
+    add(K::Country, "Democratic Republic of the Congo", 0); // 3
+    add(K::Country, "Congo", 0);           // 4
+    add(K::City, "Newcastle", 300000);     // 5
+    add(K::Capital, "Brasília", 2000000);  // 6
+    add(K::City, "Łódź", 700000);          // 7
+    add(K::City, "Santos", 400000);        // 8
+    struct Case {
+        const char *query;
+        std::vector<int> found;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"sao", {0}},
+             {"SÃO P", {0}},
+             {"zurich", {1}},
+             {"ZÜR", {1}},
+             {"new", {2, 5}},       // the larger city first
+             {"york", {2}},         // a word inside the name
+             {"congo", {4, 3}},     // the whole name first
+             {"brasilia", {6}},
+             {"lodz", {7}},
+             {"ork", {}},           // not at a word's start
+             {"xyzzy", {}},
+             {"", {}},
+             {"   ", {}},
+         }) {
+        EXPECT_EQ(kartavel::SearchGazetteer(places, QString::fromUtf8(c.query)), c.found) << c.query;
+    }
+    EXPECT_EQ(kartavel::SearchGazetteer(places, QStringLiteral("s"), 1).size(), 1u);
+}
+
+TEST(Gazetteer, DamagedFilesAreRefusedWithTheLine)
+{
+    const QByteArray head = "Kartavel gazetteer 1\n";
+    const QByteArray good = "city\tLima\tPE\t7737002\t100.5\t200.25\t-77.02824\t-12.04318\n";
+    const std::vector<GazetteerPlace> ok = kartavel::ParseGazetteer(head + good);
+    ASSERT_EQ(ok.size(), 1u);
+    EXPECT_EQ(ok[0].name, QStringLiteral("Lima"));
+    EXPECT_EQ(ok[0].position, QPointF(100.5, 200.25));
+    EXPECT_EQ(ok[0].population, 7737002);
+    for (const QByteArray &bad : {QByteArray("not a gazetteer\n") + good, head + "city\tLima\tPE\t1\t2\n",
+                                  head + "town\tLima\tPE\t1\t2\t3\t4\t5\n", head + "city\t\tPE\t1\t2\t3\t4\t5\n",
+                                  head + "city\tLima\tPE\t1\tnan\t3\t4\t5\n", head + "city\tLima\tPE\t-5\t2\t3\t4\t5\n",
+                                  head + "city\tLima\tPE\t1\t2\t3\t4\t95\n", head + "city\tLima\tPE\t1\t1e300\t3\t4\t5\n"}) {
+        try {
+            kartavel::ParseGazetteer(bad);
+            ADD_FAILURE() << "accepted: " << bad.toStdString();
+        } catch (const kartavel::KartavelError &e) {
+            EXPECT_EQ(e.error().number, kartavel::err::kBadFileFormat);
+        }
+    }
+    // A missing file reports its file error; the path names the gazetteer beside a map.
+    EXPECT_EQ(kartavel::GazetteerPathForMap(QStringLiteral("/x/maps/EUCOFrance.mw0")),
+              QStringLiteral("/x/maps/EUCOFrance.mwg"));
+    try {
+        kartavel::LoadGazetteer(QStringLiteral("/nonexistent/EUCOFrance.mwg"));
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const kartavel::KartavelError &e) {
+        EXPECT_EQ(e.error().number, kartavel::err::kFileNotFound);
+    }
+}

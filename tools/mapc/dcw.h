@@ -1,0 +1,79 @@
+// The data beside the shoreline database: the Digital Chart of the World's
+// country and first-level outlines (as packaged for GMT) and the city table.
+#pragma once
+
+#include "geometry.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mapc {
+
+struct DcwCountry {
+    std::string continent, code;
+    std::string name;  // as the outlines name it
+    std::string label; // as a school atlas prints it ("Russia" for "Russian Federation")
+};
+
+struct City {
+    std::string name, country, feature; // feature: GeoNames code, PPLC for a capital
+    long long population = 0;
+    LonLat position;
+};
+
+// One ring of the country outlines: a country's ("France") or a subdivision's
+// ("Anhui (China)"), longitudes continuous and starting between -180 and 180.
+struct Outline {
+    std::string name;
+    bool subdivision = false;
+    LineLL ring;
+};
+
+struct ExtraData {
+    std::string dcwDir; // the folder holding dcw-gmt.nc
+    std::vector<DcwCountry> countries;
+    // Country code to its subdivision codes, for the countries whose internal borders
+    // come from the outlines (the shoreline database has none for them).
+    std::map<std::string, std::vector<std::string>> subdivisions;
+    std::vector<City> cities;
+    // Every country's rings and the rings of the subdivisions above.
+    std::vector<Outline> outlines;
+};
+
+class Gshhg;
+// Reads the outlines of every country and of the subdivisions in `data` through GMT,
+// simplified to 0.003 degree (about 300 m, a few hundredths of a millimetre on the
+// largest-scale maps of the library).
+std::vector<Outline> ExtractOutlines(Gshhg &source, const ExtraData &data);
+// The outlines as one file, so that each map's compiler reads them in a moment
+// instead of asking GMT again; raise std::runtime_error on any failure.
+void WriteOutlines(const std::vector<Outline> &outlines, const std::string &path);
+std::vector<Outline> ReadOutlines(const std::string &path);
+
+// Douglas-Peucker in degrees.
+LineLL SimplifyDegrees(const LineLL &line, double tolerance);
+
+// Countries the shoreline database has internal borders for; their outlines'
+// subdivisions are not used (the two would draw every border twice).
+bool ShorelineDatabaseHasSubdivisions(const std::string &countryCode);
+
+// Reads dcw-countries.txt and dcw-states.txt from `dcwDir` and the city table;
+// throws std::runtime_error naming the file and line of anything malformed.
+ExtraData ReadExtraData(const std::string &dcwDir, const std::string &citiesPath);
+std::vector<City> ParseCities(const std::string &text, const std::string &sourceName);
+
+// Where two of the polygons (each tagged by its owner) run along each other: every
+// shared stretch once, as lines. Vertices within `tolerance` degrees of another
+// owner's outline count as shared; outlines along the sea or a foreign border are not.
+std::vector<LineLL> SharedBorders(const std::vector<std::pair<int, LineLL>> &polygons, double tolerance);
+
+// Splits lakes into those a river runs through (narrow on average, at least two
+// river contacts within `touchKm` of the shore) and the others.
+struct LakeSplit {
+    std::vector<LineLL> lakes, riverLakes;
+};
+LakeSplit SplitRiverLakes(std::vector<LineLL> lakes, const std::vector<LineLL> &rivers, double maxMeanWidthKm,
+                          double touchKm);
+
+} // namespace mapc

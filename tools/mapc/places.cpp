@@ -1,0 +1,240 @@
+// What the map compiler takes from the country outlines: first-level borders
+// and the gazetteer (countries, capitals, cities).
+#include "compiler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <map>
+
+namespace mapc {
+
+namespace {
+
+constexpr double kMetresPerDegree = 111200;
+
+struct Box {
+    double west = 1e9, east = -1e9, south = 1e9, north = -1e9;
+    void Add(LonLat p)
+    {
+        west = std::min(west, p.lon), east = std::max(east, p.lon);
+        south = std::min(south, p.lat), north = std::max(north, p.lat);
+    }
+};
+
+Box BoxOf(const LineLL &line)
+{
+    Box box;
+    for (const LonLat &p : line)
+        box.Add(p);
+    return box;
+}
+
+// Whether a box of the outlines may show in the region (longitudes compared modulo 360).
+bool Meets(const Box &box, const Region &region)
+{
+    if (box.north < region.south || box.south > region.north)
+        return false;
+    if (region.east - region.west >= 360)
+        return true;
+    for (int k = -1; k <= 1; ++k)
+        if (box.east + 360 * k >= region.west && box.west + 360 * k <= region.east)
+            return true;
+    return false;
+}
+
+// Even-odd point in ring, with the point's longitude brought next to the ring's.
+bool InsideRing(const LineLL &ring, const Box &box, LonLat p)
+{
+    while (p.lon < box.west)
+        p.lon += 360;
+    while (p.lon > box.west + 360)
+        p.lon -= 360;
+    if (p.lon > box.east || p.lat < box.south || p.lat > box.north)
+        return false;
+    bool inside = false;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const LonLat a = ring[i], b = ring[j];
+        if ((a.lat > p.lat) != (b.lat > p.lat) &&
+            p.lon < (b.lon - a.lon) * (p.lat - a.lat) / (b.lat - a.lat) + a.lon)
+            inside = !inside;
+    }
+    return inside;
+}
+
+struct Country {
+    std::string code, name;
+    std::vector<LineLL> rings;
+    std::vector<Box> boxes;
+};
+
+} // namespace
+
+std::vector<Line> MapCompiler::SubdivisionBorders(const ExtraData &extra) const
+{
+    // The outlines' finest detail at the map's scale, and a shared-border tolerance
+    // above it, above the outlines' own misfit between neighbours (about 100 m) and
+    // above what simplifying each outline on its own moved them apart.
+    const double degreesPerUnit = 1 / (m_scale * kMetresPerDegree);
+    const double tolerance = kFinestTolerance * degreesPerUnit;
+    std::map<std::string, int> owners;
+    std::vector<std::pair<int, LineLL>> polygons;
+    for (const Outline &piece : extra.outlines) {
+        if (!piece.subdivision || !Meets(BoxOf(piece.ring), m_region))
+            continue;
+        const int owner = owners.emplace(piece.name, static_cast<int>(owners.size())).first->second;
+        polygons.emplace_back(owner, SimplifyDegrees(piece.ring, tolerance));
+    }
+    if (polygons.empty())
+        return {};
+    return Process(SharedBorders(polygons, std::max(0.01, 3 * tolerance)));
+}
+
+std::vector<Place> MapCompiler::Places(const ExtraData &extra) const
+{
+    std::vector<Place> places;
+    const ConvexRegion frame(m_frame);
+    // Labels stand at least a millimetre inside the frame.
+    const double inset = -kUnitsPerPrintedMm;
+    auto shown = [&](LonLat p, Point &paper) {
+        if (!InDomain(p))
+            return false;
+        paper = ToPaper(p);
+        return std::isfinite(paper.x) && frame.Contains(paper, inset);
+    };
+
+    // Countries: the outlines, simplified to about a tenth of a label cell.
+    std::map<std::string, const DcwCountry *> countryNamed;
+    for (const DcwCountry &c : extra.countries)
+        countryNamed[c.name] = &c;
+    const double cell = 1.5 * kUnitsPerPrintedMm; // label candidates every 1.5 mm
+    const double degreesPerUnit = 1 / (m_scale * kMetresPerDegree);
+    std::map<std::string, Country> countries;
+    for (const Outline &piece : extra.outlines) {
+        const auto named = countryNamed.find(piece.name);
+        if (piece.subdivision || named == countryNamed.end())
+            continue;
+        const Box box = BoxOf(piece.ring);
+        if (!Meets(box, m_region))
+            continue;
+        Country &country = countries[named->second->code];
+        country.code = named->second->code;
+        country.name = named->second->label;
+        country.rings.push_back(SimplifyDegrees(piece.ring, 0.1 * cell * degreesPerUnit));
+        country.boxes.push_back(box);
+    }
+
+    // The candidate grid over the picture, each cell's place on the globe once.
+    const int columns = static_cast<int>(std::ceil(m_width / cell)), rows = static_cast<int>(std::ceil(m_height / cell));
+    std::vector<LonLat> globe(static_cast<std::size_t>(columns * rows));
+    std::vector<char> usable(globe.size(), 0);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const Point paper{(c + 0.5) * cell, (r + 0.5) * cell};
+            LonLat p;
+            const std::size_t i = static_cast<std::size_t>(r * columns + c);
+            if (frame.Contains(paper, inset) && ToLonLat(paper, p) && InDomain(p)) {
+                // The inverse must come back to the same paper point (a world map's far side does not).
+                const Point back = ToPaper(p);
+                if (std::hypot(back.x - paper.x, back.y - paper.y) < 1) {
+                    globe[i] = p;
+                    usable[i] = 1;
+                }
+            }
+        }
+    }
+    for (auto &[code, country] : countries) {
+        // Cells inside the country, then each cell's distance (in cells) to the nearest
+        // cell outside: the name goes where the country is widest.
+        std::vector<int> distance(globe.size(), 0);
+        std::deque<std::size_t> queue;
+        std::size_t inside = 0;
+        double south = 90, north = -90;
+        for (const Box &box : country.boxes)
+            south = std::min(south, box.south), north = std::max(north, box.north);
+        for (std::size_t i = 0; i < globe.size(); ++i) {
+            bool in = false;
+            if (usable[i] && globe[i].lat >= south && globe[i].lat <= north)
+                for (std::size_t k = 0; k < country.rings.size() && !in; ++k)
+                    in = InsideRing(country.rings[k], country.boxes[k], globe[i]);
+            if (in) {
+                distance[i] = std::numeric_limits<int>::max();
+                ++inside;
+            } else {
+                queue.push_back(i);
+            }
+        }
+        Place place;
+        place.kind = Place::Kind::Country;
+        place.name = country.name;
+        place.country = code;
+        if (inside > 0) {
+            while (!queue.empty()) {
+                const std::size_t i = queue.front();
+                queue.pop_front();
+                const int r = static_cast<int>(i) / columns, c = static_cast<int>(i) % columns;
+                for (const auto &[dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                    const int nr = r + dr, nc = c + dc;
+                    if (nr < 0 || nc < 0 || nr >= rows || nc >= columns)
+                        continue;
+                    const std::size_t n = static_cast<std::size_t>(nr * columns + nc);
+                    if (distance[n] > distance[i] + 1) {
+                        distance[n] = distance[i] + 1;
+                        queue.push_back(n);
+                    }
+                }
+            }
+            // Cells at the picture's edge count as next to the outside.
+            std::size_t best = globe.size();
+            for (std::size_t i = 0; i < globe.size(); ++i) {
+                const int r = static_cast<int>(i) / columns, c = static_cast<int>(i) % columns;
+                const int edge = std::min({r + 1, c + 1, rows - r, columns - c});
+                distance[i] = std::min(distance[i], edge);
+                if (usable[i] && distance[i] > 0 && (best == globe.size() || distance[i] > distance[best]))
+                    best = i;
+            }
+            place.position = globe[best];
+            place.paper = ToPaper(place.position);
+        } else {
+            // Too small for a cell of its own: the middle of its largest ring, if shown.
+            std::size_t largest = 0;
+            for (std::size_t k = 1; k < country.rings.size(); ++k)
+                if (country.rings[k].size() > country.rings[largest].size())
+                    largest = k;
+            const Box &box = country.boxes[largest];
+            place.position = {(box.west + box.east) / 2, (box.south + box.north) / 2};
+            if (!shown(place.position, place.paper))
+                continue;
+        }
+        places.push_back(std::move(place));
+    }
+
+    // Capitals always, other cities above the map's smallest size; the table runs from
+    // the largest city down.
+    constexpr std::size_t kMostCities = 400;
+    std::size_t cities = 0;
+    std::vector<Place> towns;
+    for (const City &city : extra.cities) {
+        const bool capital = city.feature == "PPLC";
+        if (!capital && (city.population < SmallestCity() || cities >= kMostCities))
+            continue;
+        Place place;
+        if (!shown(city.position, place.paper))
+            continue;
+        place.kind = capital ? Place::Kind::Capital : Place::Kind::City;
+        place.name = city.name;
+        place.country = city.country;
+        place.population = city.population;
+        place.position = city.position;
+        if (!capital)
+            ++cities;
+        towns.push_back(std::move(place));
+    }
+    std::stable_sort(towns.begin(), towns.end(),
+                     [](const Place &a, const Place &b) { return a.kind < b.kind; });
+    places.insert(places.end(), towns.begin(), towns.end());
+    return places;
+}
+
+} // namespace mapc
