@@ -8,6 +8,7 @@
 // window, "wholemap" runs "Whole Map" last.
 #include <QApplication>
 #include <QDir>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
