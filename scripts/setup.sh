@@ -8,7 +8,9 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 
 # Build tools, Qt, fonts that measure like the classic Windows faces, the map
 # compiler's libraries and data (shorelines, country outlines), and the programs the tests and screenshots use
-# (wmf2svg from libwmf-bin reads our metafiles back; it needs the URW fonts).
+# (wmf2svg from libwmf-bin reads our metafiles back; it needs the URW fonts),
+# Qt's help tools for the help collection, and the desktop and packaging
+# checkers.
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
@@ -16,6 +18,8 @@ PACKAGES=(
   fonts-liberation2
   libgmt-dev gmt-common gmt-dcw libproj-dev proj-data
   xvfb xauth imagemagick libwmf-bin fonts-urw-base35 openbox
+  qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
+  desktop-file-utils libxml2-utils dpkg-dev
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "layout/picture_chooser.h"
 
+#include "util/files_and_paths.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -44,7 +46,7 @@ bool IsReadableFolder(const QString &folder)
 
 QString ClipartFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Clipart");
+    return ProgramFolder() + QStringLiteral("/Clipart");
 }
 
 bool IsListedPictureFile(const QString &fileName)
@@ -246,7 +248,7 @@ void frmLoadPicture::FormLoad()
         mClipartFolder = RememberedClipartFolder();
         if (mClipartFolder.isEmpty())
             mClipartFolder =
-                IsReadableFolder(ClipartFolder()) ? ClipartFolder() : QCoreApplication::applicationDirPath();
+                IsReadableFolder(ClipartFolder()) ? ClipartFolder() : ProgramFolder();
     });
     es.step(2, [&] { fillDrives(); });
     es.step(3, [&] {

@@ -293,6 +293,7 @@ void MainMenus::buildMenus()
     mnuSave->setShortcut(QKeySequence::Save);
     mnuSaveAs = mnuFile->addAction(QStringLiteral("Save &As..."), this, [this] { FileSave(false, true); });
     mnuSaveAs->setObjectName(QStringLiteral("mnuSaveAs"));
+    mnuSaveAs->setShortcut(QKeySequence::SaveAs);
     mnuFile->addSeparator();
     mnuExport = mnuFile->addMenu(QStringLiteral("&Export As"));
     mnuExport->setObjectName(QStringLiteral("mnuExport"));
@@ -303,6 +304,7 @@ void MainMenus::buildMenus()
     mnuFile->addSeparator();
     mnuClose = mnuFile->addAction(QStringLiteral("&Close"), this, &MainMenus::FileClose);
     mnuClose->setObjectName(QStringLiteral("mnuClose"));
+    mnuClose->setShortcut(QKeySequence::Close);
     mnuFile->addSeparator();
     mnuPrint = mnuFile->addAction(QStringLiteral("&Print..."), this, &MainMenus::FilePrint);
     mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
@@ -317,6 +319,7 @@ void MainMenus::buildMenus()
             QCoreApplication::exit(0);
     });
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    mnuExit->setShortcut(QKeySequence::Quit);
 
     mnuTools = bar->addMenu(QStringLiteral("&Tools"));
     mnuTools->setObjectName(QStringLiteral("mnuTools"));

@@ -12,7 +12,10 @@
 #include "shell/unsaved_changes.h"
 #include "layout/header_picture.h"
 #include "shell/open_requests.h"
+#include "help/help_system.h"
 #include "layout/worksheet_setup.h"
+#include "shell/preference_dialogs.h"
+#include "shell/tips_dialog.h"
 #include "util/error_reporting.h"
 #include "shell/main_menus.h"
 #include "shell/startup.h"
@@ -50,6 +53,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), mWorkspace(new QM
     mMenus = new MainMenus(this, mWorkspace);
     SetMenus(mMenus);
     InstallWorksheetFiles();
+    installDialogCommands();
 }
 
 void MainWindow::InstallWorksheetFiles()
@@ -74,6 +78,28 @@ void MainWindow::InstallWorksheetFiles()
             SetupPictureForSavedWorksheet(ws, ws.mstrPicturePath);
         };
     WatchWorksheetArea(mWorkspace);
+}
+
+void MainWindow::installDialogCommands()
+{
+    mMenus->setCommand(ShellCommand::Preferences, [this] { frmOptions(this).exec(); });
+    mMenus->setCommand(ShellCommand::Copyright, [this] { frmCopyright(this).exec(); });
+    mMenus->setCommand(ShellCommand::About, [this] { frmAbout(this).exec(); });
+    mMenus->setCommand(ShellCommand::Tips, [this] { ShowTips(this); });
+    if (help::HelpAvailable()) {
+        mMenus->setCommand(ShellCommand::HelpContents, [] { help::ShowContents(); });
+        mMenus->setCommand(ShellCommand::HelpIndex, [] { help::ShowIndex(); });
+        mMenus->setCommand(ShellCommand::HelpSearch, [] { help::ShowSearch(); });
+        mMenus->setCommand(ShellCommand::HelpQuickMap, [] { help::ShowTopic(help::kTopicQuickMap); });
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // The tips belong to the window as it was; a resize puts them away.
+    if (frmTips *tips = OpenTips(); tips && tips->isVisible())
+        tips->close();
 }
 
 MainWindow::~MainWindow()

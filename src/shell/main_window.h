@@ -25,12 +25,16 @@ public:
 protected:
     // Closing the main window closes every worksheet window first.
     void closeEvent(QCloseEvent *event) override;
+    // Resizing closes the tips dialog.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Open, Save and Save As, the saved-worksheet set-up, and the question
     // before unsaved work goes.
     void InstallWorksheetFiles();
 
+    // Preferences, notice, about, tips and help.
+    void installDialogCommands();
     QMdiArea *mWorkspace;
     MainMenus *mMenus = nullptr;
 };

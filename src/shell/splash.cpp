@@ -1,5 +1,7 @@
 #include "shell/splash.h"
 
+#include <QSvgRenderer>
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,6 +9,12 @@
 #include <QtMath>
 
 #include "util/error_reporting.h"
+
+// The resources live in the static library: register them before first use.
+static void InitShellResources()
+{
+    Q_INIT_RESOURCE(shell);
+}
 
 namespace kartavel {
 namespace {
@@ -217,12 +225,19 @@ QImage SplashPicture(const QSize &size, qreal devicePixelRatio)
 
 QIcon ProgramIcon()
 {
+    // The same picture the desktop shows for the program and its files.
+    InitShellResources();
+    QSvgRenderer svg(QStringLiteral(":/shell/kartavel.svg"));
     QIcon icon;
     for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
         QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        PaintGlobe(p, QPointF(side / 2.0, side / 2.0), side * 0.42);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (svg.isValid())
+            svg.render(&p);
+        else
+            PaintGlobe(p, QPointF(side / 2.0, side / 2.0), side * 0.42);
         p.end();
         icon.addPixmap(QPixmap::fromImage(image));
     }

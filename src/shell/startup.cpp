@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <unistd.h>
 
+#include "help/help_system.h"
+#include "settings/app_settings.h"
+#include "shell/tips_dialog.h"
 #include "settings/settings_store.h"
 #include "shell/main_window.h"
 #include "shell/open_requests.h"
@@ -60,7 +63,7 @@ StartResult Main()
     // 2.-4.
     SetSettingsRoot(QStringLiteral("Software\\Tessaly\\Kartavel 2"));
     ConvertLegacySettingsEncoding();
-    State().helpFilePath = ProgramFolder() + QStringLiteral("/Kartv.chm");
+    State().helpFilePath = help::CollectionFile();
     SetupDataFolders();
 
     // 5.-6.
@@ -76,6 +79,9 @@ StartResult Main()
     State().mainWindow = window;
     window->showMaximized();
     window->Load();
+    // 8.
+    if (!AppSettings().Tips)
+        ShowTips(window);
 
     // Files handed over during the splash wait open now; later ones as they come.
     if (State().server) {
@@ -186,11 +192,6 @@ void SetupDataFolders()
 const QString &UserDataFolder()
 {
     return State().userDataFolder;
-}
-
-QString ProgramFolder()
-{
-    return QCoreApplication::applicationDirPath();
 }
 
 const QString &HelpFilePath()

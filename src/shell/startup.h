@@ -3,6 +3,8 @@
 // paths, the per-user data folder, the splash and the main window.
 #include <QString>
 
+#include "util/files_and_paths.h"
+
 class QLocalSocket;
 
 namespace kartavel {
@@ -60,7 +62,6 @@ QString FallbackDataFolder();
 
 const QString &UserDataFolder();
 // The folder of the program, and the help file in it.
-QString ProgramFolder();
 const QString &HelpFilePath();
 
 // The main window and the running copy's receiving end once Main has made

@@ -1,5 +1,7 @@
 #include "util/files_and_paths.h"
 
+#include <QCoreApplication>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -137,6 +139,19 @@ qint32 GetFileSize(const QString &path)
     if (!file)
         return -1;
     return static_cast<qint32>(static_cast<quint32>(file->size()));
+}
+
+QString ProgramFolder()
+{
+    return ProgramFolderFor(QCoreApplication::applicationDirPath());
+}
+
+QString ProgramFolderFor(const QString &dir)
+{
+    const QString installed = QDir::cleanPath(dir + QStringLiteral("/../share/kartavel"));
+    if (!QFileInfo::exists(dir + QStringLiteral("/maps")) && QFileInfo(installed).isDir())
+        return installed;
+    return dir;
 }
 
 } // namespace kartavel

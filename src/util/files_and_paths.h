@@ -59,4 +59,10 @@ std::unique_ptr<QFile> GetFileHandle(const QString &path);
 // handle (so a read-only or missing file gives -1).
 qint32 GetFileSize(const QString &path);
 
+// The folder holding the program's data (maps, samples, clip art, help):
+// beside the program in a build, <prefix>/share/kartavel once installed.
+QString ProgramFolder();
+// The same for a program in `programDir`.
+QString ProgramFolderFor(const QString &programDir);
+
 } // namespace kartavel

@@ -112,8 +112,10 @@ TEST_F(MainMenusTest, CommandsNotBuiltStayDisabledUntilRegistered)
     // The worksheet files come with the main window.
     EXPECT_TRUE(menus->mnuOpen->isEnabled());
     EXPECT_TRUE(menus->mnuSaveAs->isEnabled());
-    for (QAction *a : {menus->mnuPrint, menus->mnuHeaderFooter, menus->mnuPreferences, menus->mnuCopyright,
-                       menus->mnuContents, menus->mnuTips, menus->mnuAbout, menus->mnuExportBitmap})
+    // So do its small dialogs; help only where its collection is installed.
+    for (QAction *a : {menus->mnuPreferences, menus->mnuCopyright, menus->mnuTips, menus->mnuAbout})
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    for (QAction *a : {menus->mnuPrint, menus->mnuHeaderFooter, menus->mnuContents, menus->mnuExportBitmap})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 
     int saves = 0;

@@ -163,7 +163,7 @@ TEST(Startup, MainRunsInOrderAndReceivesHandOffs)
         SetOpenWorksheetHandler([&] { opened.append(PendingOpen().PassedFilePath); });
 
     EXPECT_EQ(SettingsRoot(), QStringLiteral("Software\\Tessaly\\Kartavel 2"));
-    EXPECT_EQ(HelpFilePath(), QCoreApplication::applicationDirPath() + QStringLiteral("/Kartv.chm"));
+    EXPECT_EQ(HelpFilePath(), QCoreApplication::applicationDirPath() + QStringLiteral("/help/kartavel.qhc"));
     EXPECT_EQ(UserDataFolder(), test::TestRoot() + QStringLiteral("/data/Ambertide/Kartavel"));
     EXPECT_TRUE(QFileInfo(UserDataFolder()).isDir());
 

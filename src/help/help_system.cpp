@@ -1,0 +1,188 @@
+#include "help/help_system.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtHelp/QHelpEngine>
+#include <QtHelp/QHelpSearchEngine>
+#include <QPointer>
+#include <QShortcut>
+#include <QStandardPaths>
+
+#include "help/help_window.h"
+#include "util/files_and_paths.h"
+#include "util/message_box.h"
+
+namespace kartavel::help {
+
+namespace {
+const QString kNamespace = QStringLiteral("org.kartavel.help");
+const QString kVirtualFolder = QStringLiteral("doc");
+const QString kCollectionName = QStringLiteral("kartavel.qhc");
+const QString kDocumentationName = QStringLiteral("kartavel.qch");
+
+struct HelpState {
+    QString collectionOverride;
+    QHelpEngine *engine = nullptr;
+    QPointer<HelpWindow> window;
+};
+HelpState &State()
+{
+    static HelpState state;
+    return state;
+}
+
+// The search index is written beside the collection, and the program's data
+// folder may be read-only: work on a copy in the user's cache, renewed when
+// the installed collection changes.
+QString WorkingCollection()
+{
+    const QString source = CollectionFile();
+    const QString sourceDir = QFileInfo(source).absolutePath();
+    const QString cache =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/help");
+    if (!QDir().mkpath(cache))
+        return source;
+    bool renewed = false;
+    for (const QString &name : {kCollectionName, kDocumentationName}) {
+        const QFileInfo from(sourceDir + u'/' + name);
+        const QFileInfo to(cache + u'/' + name);
+        if (to.exists() && to.size() == from.size() && to.lastModified() >= from.lastModified())
+            continue;
+        QFile::remove(to.filePath());
+        if (!QFile::copy(from.filePath(), to.filePath()))
+            return source;
+        QFile(to.filePath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        renewed = true;
+    }
+    if (renewed)
+        QDir(cache + QStringLiteral("/.kartavel")).removeRecursively();
+    return cache + u'/' + kCollectionName;
+}
+
+QHelpEngine *Engine()
+{
+    HelpState &s = State();
+    if (!s.engine) {
+        s.engine = new QHelpEngine(WorkingCollection(), qApp);
+        s.engine->setupData();
+        s.engine->searchEngine()->reindexDocumentation();
+    }
+    return s.engine;
+}
+
+HelpWindow *Window()
+{
+    HelpState &s = State();
+    if (!s.window)
+        s.window = new HelpWindow(Engine());
+    s.window->show();
+    s.window->raise();
+    s.window->activateWindow();
+    return s.window;
+}
+
+bool CheckAvailable()
+{
+    if (HelpAvailable())
+        return true;
+    ShowMessageBox(QStringLiteral("The help file could not be found:\n%1")
+                       .arg(QDir::toNativeSeparators(CollectionFile())),
+                   box::kOkOnly | box::kExclamation, QStringLiteral("Kartavel 2"));
+    return false;
+}
+
+const QUrl kHome = QUrl(QStringLiteral("qthelp://org.kartavel.help/doc/html/index.htm"));
+} // namespace
+
+QStringList ProgramTopics()
+{
+    return {kTopicQuickMap,   kTopicPreferences,  kTopicPrinting,
+            kTopicPlaceNames, kTopicHeaderFooter, kTopicChangePicture};
+}
+
+void UseCollectionFile(const QString &path)
+{
+    HelpState &s = State();
+    s.collectionOverride = path;
+    // The engine first: the window holds the engine's own widgets.
+    delete s.engine;
+    s.engine = nullptr;
+    delete s.window;
+}
+
+QString CollectionFile()
+{
+    if (!State().collectionOverride.isEmpty())
+        return State().collectionOverride;
+    return ProgramFolder() + QStringLiteral("/help/") + kCollectionName;
+}
+
+bool HelpAvailable()
+{
+    const QString dir = QFileInfo(CollectionFile()).absolutePath();
+    return QFileInfo(CollectionFile()).isFile() && QFileInfo(dir + u'/' + kDocumentationName).isFile();
+}
+
+QUrl TopicUrl(const QString &topic)
+{
+    QString path = QString(topic).replace(u'\\', u'/');
+    while (path.startsWith(u'/'))
+        path.remove(0, 1);
+    if (!path.startsWith(QLatin1String("html/"), Qt::CaseInsensitive))
+        path.prepend(QStringLiteral("html/"));
+    QUrl url;
+    url.setScheme(QStringLiteral("qthelp"));
+    url.setHost(kNamespace);
+    url.setPath(u'/' + kVirtualFolder + u'/' + path);
+    return url;
+}
+
+void ShowContents()
+{
+    if (!CheckAvailable())
+        return;
+    HelpWindow *w = Window();
+    w->showTab(HelpWindow::Contents);
+    if (w->browser()->source().isEmpty())
+        w->showPage(kHome);
+}
+
+void ShowIndex()
+{
+    if (!CheckAvailable())
+        return;
+    HelpWindow *w = Window();
+    w->showTab(HelpWindow::Index);
+    if (w->browser()->source().isEmpty())
+        w->showPage(kHome);
+}
+
+void ShowSearch()
+{
+    if (!CheckAvailable())
+        return;
+    HelpWindow *w = Window();
+    w->showTab(HelpWindow::Search);
+    if (w->browser()->source().isEmpty())
+        w->showPage(kHome);
+}
+
+void ShowTopic(const QString &topic)
+{
+    if (!CheckAvailable())
+        return;
+    HelpWindow *w = Window();
+    w->showTab(HelpWindow::Contents);
+    w->showPage(TopicUrl(topic));
+}
+
+void InstallHelpKey(QWidget *dialog, const QString &topic)
+{
+    auto *key = new QShortcut(QKeySequence::HelpContents, dialog);
+    key->setContext(Qt::WindowShortcut);
+    QObject::connect(key, &QShortcut::activated, dialog, [topic] { ShowTopic(topic); });
+}
+
+} // namespace kartavel::help
