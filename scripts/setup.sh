@@ -8,7 +8,9 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 
 # Build tools, Qt, fonts that measure like the classic Windows faces, the map
 # compiler's libraries and data (shorelines, country outlines), and the programs the tests and screenshots use
-# (wmf2svg from libwmf-bin reads our metafiles back; it needs the URW fonts).
+# (wmf2svg from libwmf-bin reads our metafiles back; it needs the URW fonts;
+# poppler-utils reads printed PDFs back; cups with its PDF printer takes the
+# end-to-end print test, on a private scheduler the tests start and stop).
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
@@ -16,6 +18,7 @@ PACKAGES=(
   fonts-liberation2
   libgmt-dev gmt-common gmt-dcw libproj-dev proj-data
   xvfb xauth imagemagick libwmf-bin fonts-urw-base35 openbox
+  poppler-utils cups cups-client printer-driver-cups-pdf
 )
 
 missing=()

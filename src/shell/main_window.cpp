@@ -14,10 +14,14 @@
 #include "shell/open_requests.h"
 #include "layout/worksheet_setup.h"
 #include "util/error_reporting.h"
+#include "printing/map_export.h"
+#include "printing/print_commands.h"
+#include "printing/print_options_dialog.h"
 #include "shell/main_menus.h"
 #include "shell/startup.h"
 #include "shell/splash.h"
 #include "util/utilities.h"
+#include "worksheet/worksheet_globals.h"
 #include "shell/map_window.h"
 #include "worksheet/worksheet.h"
 
@@ -50,6 +54,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), mWorkspace(new QM
     mMenus = new MainMenus(this, mWorkspace);
     SetMenus(mMenus);
     InstallWorksheetFiles();
+    InstallPrintingCommands();
 }
 
 void MainWindow::InstallWorksheetFiles()
@@ -74,6 +79,21 @@ void MainWindow::InstallWorksheetFiles()
             SetupPictureForSavedWorksheet(ws, ws.mstrPicturePath);
         };
     WatchWorksheetArea(mWorkspace);
+}
+
+void MainWindow::InstallPrintingCommands()
+{
+    const auto active = [] { return gfrmActiveWorksheet(); };
+    mMenus->setCommand(ShellCommand::Print, [this] { ShowPrintOptions(this); });
+    mMenus->setCommand(ShellCommand::PrintPreview, [this, active] { ShowPrintPreview(active(), this); });
+    mMenus->setCommand(ShellCommand::ExportPdf, [this, active] { ExportPdfCommand(active(), this); });
+    const std::pair<ShellCommand, MapExportFormat> exports[] = {
+        {ShellCommand::ExportBitmap, MapExportFormat::Bmp}, {ShellCommand::ExportWmf, MapExportFormat::Wmf},
+        {ShellCommand::ExportPng, MapExportFormat::Png},    {ShellCommand::ExportSvg, MapExportFormat::Svg},
+        {ShellCommand::ExportMapPdf, MapExportFormat::Pdf},
+    };
+    for (const auto &[command, format] : exports)
+        mMenus->setCommand(command, [this, active, format = format] { ExportMap(active(), this, format); });
 }
 
 MainWindow::~MainWindow()
