@@ -177,7 +177,7 @@ QRectF Fit(QSizeF picture, const QRectF &area)
     return QRectF(area.topLeft(), picture * s);
 }
 
-void BM_RenderPdfPage(benchmark::State &state)
+void BM_RenderPdfMap(benchmark::State &state)
 {
     Fixture &f = Shared();
     const QRectF all(QPointF(0, 0), f.picture.size());
@@ -193,7 +193,7 @@ void BM_RenderPdfPage(benchmark::State &state)
         state.counters["pdf_bytes"] = double(buffer.size());
     }
 }
-BENCHMARK(BM_RenderPdfPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPdfMap)->Unit(benchmark::kMillisecond);
 
 void BM_Render300dpi(benchmark::State &state)
 {

@@ -8,7 +8,9 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 
 # Build tools, Qt, fonts that measure like the classic Windows faces, the map
 # compiler's libraries and data (shorelines, country outlines), and the programs the tests and screenshots use
-# (wmf2svg from libwmf-bin reads our metafiles back; it needs the URW fonts),
+# (wmf2svg from libwmf-bin reads our metafiles back; it needs the URW fonts;
+# poppler-utils reads printed PDFs back; cups with its PDF printer takes the
+# end-to-end print test, on a private scheduler the tests start and stop),
 # Qt's help tools for the help collection, and the desktop and packaging
 # checkers.
 PACKAGES=(
@@ -20,6 +22,7 @@ PACKAGES=(
   xvfb xauth imagemagick libwmf-bin fonts-urw-base35 openbox
   qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
   desktop-file-utils libxml2-utils dpkg-dev
+  poppler-utils cups cups-client printer-driver-cups-pdf
 )
 
 missing=()

@@ -69,9 +69,10 @@ public:
             dpi = 96;
         QPaintEngine *engine = painter.paintEngine();
         vectorDevice = engine && engine->type() != QPaintEngine::Raster;
-        // Vector output keeps detail down to a twelfth of a millimetre on
-        // paper; finer than that nobody sees, and it only swells the file.
-        const double pixels = vectorDevice ? std::max(0.6, 0.08 * dpi / 25.4) : 0.6;
+        // Vector output keeps detail down to 0.15 mm on paper, half the width
+        // of a coastline; finer than that nobody sees, and it only swells the
+        // file (and its compression, most of the time a PDF page takes).
+        const double pixels = vectorDevice ? std::max(0.6, 0.15 * dpi / 25.4) : 0.6;
         tolerance = pixels / scale;
         onePixel = 1.0 / scale;
         toDevice = t;

@@ -22,7 +22,10 @@ public:
     {
         if (!l.visible)
             return;
-        mP.setPen(pen(l.color));
+        ColorRef c = l.color;
+        if (mO.print)
+            c = c == kPureRed ? kPrintedRed : mO.print->line;
+        mP.setPen(pen(c));
         mP.drawLine(QPointF(l.x1, l.y1) * mO.scale, QPointF(l.x2, l.y2) * mO.scale);
     }
 
@@ -50,14 +53,22 @@ public:
     {
         if (!l.visible || l.caption().trimmed().isEmpty() || l.foreColor == kWhite)
             return;
-        text(l.lines(), l.font(), l.foreColor, l.left, l.top, l.width(), l.alignment);
+        ColorRef c = l.foreColor;
+        if (mO.print && c != kAnswerKeyRed)
+            c = mO.print->text;
+        text(l.lines(), l.font(), c, l.left, l.top, l.width(), l.alignment);
     }
 
     void textBox(const PageTextBox &b) const
     {
-        if (!b.visible || b.text.trimmed().isEmpty())
+        // Paper prints a wrap box by its tag, which follows its field's visibility.
+        const bool shown = mO.print ? b.tag == QLatin1String("Print") : b.visible;
+        if (!shown || b.text.trimmed().isEmpty())
             return;
-        text(Paragraphs(b.text), b.font, b.foreColor, b.left, b.top, b.width, Alignment::Left);
+        ColorRef c = b.foreColor;
+        if (mO.print)
+            c = c == kPureRed ? kPrintedRed : mO.print->text;
+        text(Paragraphs(b.text), b.font, c, b.left, b.top, b.width, Alignment::Left);
     }
 
     void frame(const canvas::Canvas &c) const
@@ -68,18 +79,34 @@ public:
         if (mO.drawMap) {
             mP.save();
             mP.setClipRect(r, Qt::IntersectClip);
-            c.renderView(mP, r);
+            if (mO.mapPainter)
+                mO.mapPainter(mP, r);
+            else
+                c.renderView(mP, r);
             mP.restore();
         }
-        mP.setPen(pen(kBlack));
         mP.setBrush(Qt::NoBrush);
+        if (mO.print) {
+            // Four edges along the frame's outer lines, the right and bottom
+            // ones on the frame's last row and column of twips.
+            mP.setPen(pen(mO.print->line));
+            const double k = mO.scale;
+            const double L = c.Left() * k, T = c.Top() * k;
+            const double R = (c.Left() + c.Width() - 0.75) * k, B = (c.Top() + c.Height() - 0.75) * k;
+            mP.drawLine(QPointF(L, T), QPointF(R, T));
+            mP.drawLine(QPointF(L, B), QPointF(R, B));
+            mP.drawLine(QPointF(L, T), QPointF(L, B));
+            mP.drawLine(QPointF(R, T), QPointF(R, B));
+            return;
+        }
+        mP.setPen(pen(kBlack));
         const double inset = mO.lineWidth * mO.scale / 2;
         mP.drawRect(r.adjusted(inset, inset, -inset, -inset));
     }
 
     void overlayBorder(const FrameOverlay &o) const
     {
-        if (!o.border)
+        if (!o.border || mO.print)
             return;
         QPen dashed = pen(kBlack);
         dashed.setStyle(Qt::DashLine);

@@ -13,14 +13,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPrinter>
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
 
+#include "printing/print_options_dialog.h"
 #include "shell/unsaved_changes.h"
 #include "settings/settings_store.h"
 #include "util/error_reporting.h"
@@ -104,12 +103,6 @@ QIcon ToolIcon(const QString &key)
         p.drawEllipse(QRectF(3, 3, 26, 26));
     }
     return QIcon(pm);
-}
-
-QPrinter &SharedPrinter()
-{
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
 }
 
 QWidget *HiddenFontsForm()
@@ -301,6 +294,12 @@ void MainMenus::buildMenus()
                                     QStringLiteral("&Bitmap (*.bmp)..."), ShellCommand::ExportBitmap);
     mnuExportWmf = commandAction(mnuExport, QStringLiteral("mnuExportWmf"),
                                  QStringLiteral("&Windows Meta File (*.wmf)..."), ShellCommand::ExportWmf);
+    mnuExportPng = commandAction(mnuExport, QStringLiteral("mnuExportPng"),
+                                 QStringLiteral("P&NG Picture (*.png)..."), ShellCommand::ExportPng);
+    mnuExportSvg = commandAction(mnuExport, QStringLiteral("mnuExportSvg"),
+                                 QStringLiteral("&SVG Drawing (*.svg)..."), ShellCommand::ExportSvg);
+    mnuExportMapPdf = commandAction(mnuExport, QStringLiteral("mnuExportMapPdf"),
+                                    QStringLiteral("&PDF Document (*.pdf)..."), ShellCommand::ExportMapPdf);
     mnuFile->addSeparator();
     mnuClose = mnuFile->addAction(QStringLiteral("&Close"), this, &MainMenus::FileClose);
     mnuClose->setObjectName(QStringLiteral("mnuClose"));
@@ -309,6 +308,10 @@ void MainMenus::buildMenus()
     mnuPrint = mnuFile->addAction(QStringLiteral("&Print..."), this, &MainMenus::FilePrint);
     mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
     mnuPrint->setShortcut(QKeySequence::Print);
+    mnuPrintPreview = commandAction(mnuFile, QStringLiteral("mnuPrintPreview"),
+                                    QStringLiteral("Print Pre&view..."), ShellCommand::PrintPreview);
+    mnuExportPdf = commandAction(mnuFile, QStringLiteral("mnuExportPdf"), QStringLiteral("Export as &PDF..."),
+                                 ShellCommand::ExportPdf);
     mnuPrinterSetup = mnuFile->addAction(QStringLiteral("Printer Set&up..."), this, &MainMenus::PrinterSetup);
     mnuPrinterSetup->setObjectName(QStringLiteral("mnuPrinterSetup"));
     mnuFile->addSeparator();
@@ -448,7 +451,9 @@ void MainMenus::updateCommandStates()
     mnuReopen->setEnabled(canOpen);
     mnuSave->setEnabled(hasCommand(ShellCommand::Save));
     mnuSaveAs->setEnabled(hasCommand(ShellCommand::SaveAs));
-    mnuExport->setEnabled(hasCommand(ShellCommand::ExportBitmap) || hasCommand(ShellCommand::ExportWmf));
+    mnuExport->setEnabled(hasCommand(ShellCommand::ExportBitmap) || hasCommand(ShellCommand::ExportWmf) ||
+                          hasCommand(ShellCommand::ExportPng) || hasCommand(ShellCommand::ExportSvg) ||
+                          hasCommand(ShellCommand::ExportMapPdf));
     mnuPrint->setEnabled(hasCommand(ShellCommand::Print));
     for (QAction *a : Toolbar1->actions()) {
         const QString key = a->data().toString();
@@ -697,9 +702,8 @@ void MainMenus::FilePrint()
 
 void MainMenus::PrinterSetup()
 {
-    // A cancel or a failing printer driver is simply ignored.
-    QPageSetupDialog dialog(&SharedPrinter(), mWindow);
-    dialog.exec();
+    // The printer every job uses; a cancel or a failing driver changes nothing.
+    frmPrintMenu::printerChooser()(mWindow);
 }
 
 void MainMenus::ReleaseWorksheetTools()

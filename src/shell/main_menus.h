@@ -42,6 +42,11 @@ enum class ShellCommand {
     HelpQuickMap, // the topic "html\The Quick Map Overview.htm"
     Tips,         // frmTips, not modal
     About,        // frmAbout, modal
+    ExportPng,    // the active worksheet's map as a PNG picture
+    ExportSvg,    // ... as an SVG drawing
+    ExportMapPdf, // ... as a PDF page
+    PrintPreview, // the printed pages on screen
+    ExportPdf,    // the worksheet and answer key as a PDF
     Count
 };
 
@@ -106,7 +111,9 @@ public:
     QMenu *mnuFile = nullptr, *mnuReopen = nullptr, *mnuExport = nullptr, *mnuTools = nullptr,
           *mnuWindow = nullptr, *mnuHelp = nullptr, *mnuWebSite = nullptr;
     QAction *mnuNew = nullptr, *mnuOpen = nullptr, *mnuSave = nullptr, *mnuSaveAs = nullptr,
-            *mnuExportBitmap = nullptr, *mnuExportWmf = nullptr, *mnuClose = nullptr, *mnuPrint = nullptr,
+            *mnuExportBitmap = nullptr, *mnuExportWmf = nullptr, *mnuExportPng = nullptr,
+            *mnuExportSvg = nullptr, *mnuExportMapPdf = nullptr, *mnuPrintPreview = nullptr,
+            *mnuExportPdf = nullptr, *mnuClose = nullptr, *mnuPrint = nullptr,
             *mnuPrinterSetup = nullptr, *mnuExit = nullptr, *mnuMapSelection = nullptr,
             *mnuHeaderFooter = nullptr, *mnuPreferences = nullptr, *mnuCopyright = nullptr,
             *mnuCascade = nullptr, *mnuTile = nullptr, *mnuContents = nullptr, *mnuIndex = nullptr,

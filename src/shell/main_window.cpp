@@ -17,10 +17,14 @@
 #include "shell/preference_dialogs.h"
 #include "shell/tips_dialog.h"
 #include "util/error_reporting.h"
+#include "printing/map_export.h"
+#include "printing/print_commands.h"
+#include "printing/print_options_dialog.h"
 #include "shell/main_menus.h"
 #include "shell/startup.h"
 #include "shell/splash.h"
 #include "util/utilities.h"
+#include "worksheet/worksheet_globals.h"
 #include "shell/map_window.h"
 #include "worksheet/worksheet.h"
 
@@ -54,6 +58,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), mWorkspace(new QM
     SetMenus(mMenus);
     InstallWorksheetFiles();
     installDialogCommands();
+    InstallPrintingCommands();
 }
 
 void MainWindow::InstallWorksheetFiles()
@@ -100,6 +105,21 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     // The tips belong to the window as it was; a resize puts them away.
     if (frmTips *tips = OpenTips(); tips && tips->isVisible())
         tips->close();
+}
+
+void MainWindow::InstallPrintingCommands()
+{
+    const auto active = [] { return gfrmActiveWorksheet(); };
+    mMenus->setCommand(ShellCommand::Print, [this] { ShowPrintOptions(this); });
+    mMenus->setCommand(ShellCommand::PrintPreview, [this, active] { ShowPrintPreview(active(), this); });
+    mMenus->setCommand(ShellCommand::ExportPdf, [this, active] { ExportPdfCommand(active(), this); });
+    const std::pair<ShellCommand, MapExportFormat> exports[] = {
+        {ShellCommand::ExportBitmap, MapExportFormat::Bmp}, {ShellCommand::ExportWmf, MapExportFormat::Wmf},
+        {ShellCommand::ExportPng, MapExportFormat::Png},    {ShellCommand::ExportSvg, MapExportFormat::Svg},
+        {ShellCommand::ExportMapPdf, MapExportFormat::Pdf},
+    };
+    for (const auto &[command, format] : exports)
+        mMenus->setCommand(command, [this, active, format = format] { ExportMap(active(), this, format); });
 }
 
 MainWindow::~MainWindow()

@@ -32,6 +32,8 @@ private:
     // Open, Save and Save As, the saved-worksheet set-up, and the question
     // before unsaved work goes.
     void InstallWorksheetFiles();
+    // Print, preview, PDF and the map exports act on the active worksheet.
+    void InstallPrintingCommands();
 
     // Preferences, notice, about, tips and help.
     void installDialogCommands();

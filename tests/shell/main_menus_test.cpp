@@ -79,8 +79,11 @@ TEST_F(MainMenusTest, MenusAreExactlyAsDesigned)
     EXPECT_EQ(bar[3]->text(), QStringLiteral("&Help"));
     EXPECT_EQ(Texts(menus->mnuFile),
               (QStringList{"&New", "-", "&Open...", "&Reopen", "-", "&Save", "Save &As...", "-", "&Export As",
-                           "-", "&Close", "-", "&Print...", "Printer Set&up...", "-", "E&xit Program"}));
-    EXPECT_EQ(Texts(menus->mnuExport), (QStringList{"&Bitmap (*.bmp)...", "&Windows Meta File (*.wmf)..."}));
+                           "-", "&Close", "-", "&Print...", "Print Pre&view...", "Export as &PDF...",
+                           "Printer Set&up...", "-", "E&xit Program"}));
+    EXPECT_EQ(Texts(menus->mnuExport),
+              (QStringList{"&Bitmap (*.bmp)...", "&Windows Meta File (*.wmf)...", "P&NG Picture (*.png)...",
+                           "&SVG Drawing (*.svg)...", "&PDF Document (*.pdf)..."}));
     EXPECT_EQ(Texts(menus->mnuTools),
               (QStringList{"&Map Selection Menu...", "-", "&Customize the Header and Footer...", "-",
                            "&Preferences...", "&Edit Copyright..."}));
@@ -115,7 +118,7 @@ TEST_F(MainMenusTest, CommandsNotBuiltStayDisabledUntilRegistered)
     // So do its small dialogs; help only where its collection is installed.
     for (QAction *a : {menus->mnuPreferences, menus->mnuCopyright, menus->mnuTips, menus->mnuAbout})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-    for (QAction *a : {menus->mnuPrint, menus->mnuHeaderFooter, menus->mnuContents, menus->mnuExportBitmap})
+    for (QAction *a : {menus->mnuHeaderFooter, menus->mnuContents})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 
     int saves = 0;
@@ -128,6 +131,33 @@ TEST_F(MainMenusTest, CommandsNotBuiltStayDisabledUntilRegistered)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("There is nothing to save."));
     EXPECT_EQ(boxes.boxes[0].style, box::kInformation);
+}
+
+TEST_F(MainMenusTest, PrintingAndExportCommandsAreBuiltAndSayWhenNothingIsOpen)
+{
+    const struct {
+        QAction *action;
+        const char *says;
+    } commands[] = {
+        {menus->mnuPrint, "There is nothing to print."},
+        {menus->mnuPrintPreview, "There is nothing to print."},
+        {menus->mnuExportPdf, "There is nothing to export."},
+        {menus->mnuExportBitmap, "There is nothing to export."},
+        {menus->mnuExportWmf, "There is nothing to export."},
+        {menus->mnuExportPng, "There is nothing to export."},
+        {menus->mnuExportSvg, "There is nothing to export."},
+        {menus->mnuExportMapPdf, "There is nothing to export."},
+    };
+    EXPECT_TRUE(menus->mnuExport->isEnabled());
+    EXPECT_TRUE(menus->mnuPrinterSetup->isEnabled());
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.action->text().toStdString());
+        EXPECT_TRUE(c.action->isEnabled());
+        BoxRecorder boxes;
+        c.action->trigger();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, QLatin1String(c.says));
+    }
 }
 
 TEST_F(MainMenusTest, CloseWithoutWorksheetExplains)

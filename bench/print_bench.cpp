@@ -1,0 +1,46 @@
+// A whole worksheet page of the world map printed into a PDF in memory, as
+// the print job draws it (header, list, footer, the map layer by layer).
+#include "printing/print_rendering.h"
+#include "shell/batch_export.h"
+#include "worksheet/worksheet.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <benchmark/benchmark.h>
+
+using namespace kartavel;
+
+namespace {
+
+void BM_RenderPdfPage(benchmark::State &state)
+{
+    QString map = qEnvironmentVariable("KARTAVEL_BENCH_MAP");
+    if (map.isEmpty())
+        map = QCoreApplication::applicationDirPath() + QStringLiteral("/maps/WLMEWorld.mw0");
+    if (!QFileInfo::exists(map)) {
+        state.SkipWithError("no world map (build the maps or set KARTAVEL_BENCH_MAP)");
+        return;
+    }
+    Worksheet &ws = NewWorksheetOfMap(map);
+    const AppSettingsData settings;
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setPageSize(QPageSize(QPageSize::Letter));
+        pdf.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+        pdf.setResolution(1200);
+        QPainter p(&pdf);
+        SetPrintTransform(p, pdf.resolution(), ComputePrintOrigin(settings));
+        PrintRoutines(p, ws, settings);
+        p.end();
+        state.counters["pdf_bytes"] = double(buffer.size());
+    }
+}
+BENCHMARK(BM_RenderPdfPage)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,70 @@
+#pragma once
+// Printing a worksheet: one job of worksheet copies followed by answer-key
+// copies, each page drawn by the page painter at twice the on-screen size.
+// The same drawing feeds the printer, the print preview and PDF export.
+#include <QRectF>
+#include <functional>
+
+#include "settings/app_settings.h"
+#include "util/error.h"
+
+class QPainter;
+class QPrinter;
+
+namespace kartavel {
+
+class Worksheet;
+
+namespace canvas {
+class Canvas;
+}
+
+// Switching the worksheet into its two views by name; the worksheet views
+// register themselves here.
+struct PrintViewSwitch {
+    std::function<void(Worksheet &)> WorksheetView;
+    std::function<void(Worksheet &)> AnswerKeyView;
+};
+PrintViewSwitch &PrintViews();
+
+inline const QString kAnswerKeyViewCaption = QStringLiteral("Design and Answer Key View");
+
+// The print origin in twips: the logical point that lands on the top-left
+// corner of the printer's printable area.
+struct PrintOrigin {
+    double x = 180;
+    double y = 0;
+};
+PrintOrigin ComputePrintOrigin(const AppSettingsData &settings);
+
+// Printed line width: the setting counts dots of a 600-dpi printer (the
+// common laser resolution), whatever the real printer's resolution is.
+inline constexpr double kTwipsPerLineWidthStep = 1440.0 / 600.0;
+
+// The layers printed, in this order; "Background" never prints.
+const QStringList &PrintedLayers();
+
+// Draws the map of `md` layer by layer into `target` (painter units): each
+// layer the canvas has and shows, clipped to what the frame shows.
+void PrintMapLayers(QPainter &painter, canvas::Canvas &md, const QRectF &target);
+
+// Draws the worksheet in the view it shows now onto a painter whose units are
+// twips of paper with the print origin applied; starts and ends no page.
+void PrintRoutines(QPainter &painter, Worksheet &ws, const AppSettingsData &settings);
+
+// Sets `painter` (active on a device of `resolution` dots per inch, its
+// origin at the printable area's corner) to twips of paper with the origin.
+void SetPrintTransform(QPainter &painter, int resolution, const PrintOrigin &origin);
+
+// Prepares a printer for a worksheet: orientation and colour mode.
+void PreparePrinter(QPrinter &printer, const Worksheet &ws, const AppSettingsData &settings);
+
+// One job: `worksheetCopies` pages in the worksheet view, then
+// `answerKeyCopies` in the answer-key view, exactly one page break between
+// pages; the worksheet returns to the view it showed. Failing steps are
+// reported and the job goes on; a job that cannot start or finish answers
+// the error (printer errors are otherwise shown to nobody, so callers say it).
+Error PrintData(Worksheet &ws, QPrinter &printer, int worksheetCopies, int answerKeyCopies,
+                const AppSettingsData &settings);
+
+} // namespace kartavel

@@ -1,0 +1,203 @@
+#include "shell/batch_export.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+#include "content/riddles.h"
+#include "layout/worksheet_setup.h"
+#include "printing/pdf_export.h"
+#include "settings/app_settings.h"
+#include "settings/settings_store.h"
+#include "util/error_reporting.h"
+#include "util/message_box.h"
+#include "printing/map_export.h"
+#include "layout/map_frame.h"
+#include "worksheet/worksheet.h"
+#include "worksheet/worksheet_globals.h"
+
+namespace kartavel {
+
+namespace {
+
+const QStringList kBatchOptions{QStringLiteral("--export-pdf"), QStringLiteral("--export-map"),
+                                QStringLiteral("--answer-key"), QStringLiteral("--both"),
+                                QStringLiteral("--help"),       QStringLiteral("-h"),
+                                QStringLiteral("--help-all"),   QStringLiteral("--version"),
+                                QStringLiteral("-v"),           QStringLiteral("-?")};
+
+void Say(const QString &line)
+{
+    std::fprintf(stderr, "kartavel: %s\n", line.toLocal8Bit().constData());
+}
+
+struct Failure {
+    int code;
+    QString message;
+};
+
+} // namespace
+
+Worksheet &NewWorksheetOfMap(const QString &mapPath)
+{
+    Worksheet &ws = CreateWorksheet();
+    BeginWorksheetLoad(ws);
+    ws.caption = CatalogueWorksheetCaption(ws.mintWorksheetIndex, QFileInfo(mapPath).completeBaseName());
+    ws.mbytOrientation = kPortrait;
+    SetupForm(ws);
+    ws.msngZoom = 1.0f;
+    ws.LoadWordListControls();
+    SetupWorksheet(ws);
+    ws.lblNumber(1).top = ws.linFooter.y1;
+    AdjustLayout(ws);
+    ActivateWorksheet(ws);
+
+    canvas::Canvas &md = ws.mdMap;
+    md.LoadPicture(mapPath); // raises for a missing, damaged or foreign file
+    WorkspaceDimensions(ws);
+    md.setHeight(ws.mlngMaxFrameHeight + 60);
+    md.setWidth(ws.mlngMaxFrameWidth + 60);
+    md.setPicFit(2);
+    md.setPicFit(0);
+    ws.mlngBaseXSize = qint32(std::lround(md.PicXSize()));
+    ws.mlngBaseYSize = qint32(std::lround(md.PicYSize()));
+    md.setHeight(md.PicYSize() - 30);
+    md.setPicYOfs(15);
+    md.setWidth(md.PicXSize() - 30);
+    md.setPicXOfs(15);
+    SyncFrameOverlay(ws);
+    FitFrameToMap(ws);
+    // What is added to the map from now on joins the frame layer, as in the window.
+    md.setCurrent(5);
+    if (md.FindObjectTags(QStringLiteral("Frame"), QStringLiteral("Layer"), canvas::Canvas::kFindLayers) > 0)
+        md.setGroupSelect(true);
+    return ws;
+}
+
+bool IsBatchCommand(const QStringList &arguments)
+{
+    for (const QString &a : arguments) {
+        const QString name = a.section(u'=', 0, 0);
+        if (kBatchOptions.contains(name))
+            return true;
+    }
+    return false;
+}
+
+int RunBatchCommand(int &argc, char **argv)
+{
+    // No window is ever shown: no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("kartavel"));
+    QGuiApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                               .arg(KARTAVEL_VERSION_MAJOR)
+                                               .arg(KARTAVEL_VERSION_MINOR)
+                                               .arg(KARTAVEL_VERSION_REVISION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Kartavel 2 map worksheets. Without options it opens its window (and the worksheet "
+                       "named); with an export option it writes the file and ends, without a display."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption exportPdf(QStringLiteral("export-pdf"),
+                                       QStringLiteral("Writes the worksheet page to <pdf> and ends."),
+                                       QStringLiteral("pdf"));
+    const QCommandLineOption answerKey(
+        QStringLiteral("answer-key"),
+        QStringLiteral("With --export-pdf: the answer key instead of the worksheet."));
+    const QCommandLineOption both(QStringLiteral("both"),
+                                  QStringLiteral("With --export-pdf: the worksheet, then the answer key."));
+    const QCommandLineOption exportMap(QStringLiteral("export-map"),
+                                       QStringLiteral("Writes the framed map at twice its size to <picture> "
+                                                      "(.png, .svg, .pdf, .bmp or .wmf) and ends."),
+                                       QStringLiteral("picture"));
+    parser.addOptions({exportPdf, answerKey, both, exportMap});
+    parser.addPositionalArgument(QStringLiteral("worksheet"), QStringLiteral("The map file (.mw0) to use."));
+    parser.process(app); // --help, --version and unknown options end here
+
+    const auto fail = [](const Failure &f) {
+        Say(f.message);
+        return f.code;
+    };
+    const bool pdf = parser.isSet(exportPdf), map = parser.isSet(exportMap);
+    if (pdf == map)
+        return fail({batch_exit::kUsage, QStringLiteral("give exactly one of --export-pdf and --export-map "
+                                                        "(see --help)")});
+    if (parser.isSet(answerKey) && parser.isSet(both))
+        return fail({batch_exit::kUsage, QStringLiteral("--answer-key and --both cannot be combined")});
+    if (map && (parser.isSet(answerKey) || parser.isSet(both)))
+        return fail({batch_exit::kUsage, QStringLiteral("--answer-key and --both belong to --export-pdf")});
+    if (parser.positionalArguments().size() != 1)
+        return fail({batch_exit::kUsage, QStringLiteral("name exactly one worksheet file (see --help)")});
+    const QString input = parser.positionalArguments().constFirst();
+    const QString output = parser.value(pdf ? exportPdf : exportMap);
+    std::optional<MapExportFormat> format;
+    if (map) {
+        format = MapExportFormatForPath(output);
+        if (!format)
+            return fail(
+                {batch_exit::kUsage, QStringLiteral("%1: the picture must end in .png, .svg, .pdf, .bmp "
+                                                    "or .wmf")
+                                         .arg(output)});
+    }
+    const QFileInfo in(input);
+    if (!in.exists())
+        return fail({batch_exit::kBadInput, QStringLiteral("%1: no such file").arg(input)});
+    if (!in.isFile() || !in.isReadable())
+        return fail({batch_exit::kBadInput, QStringLiteral("%1: not a readable file").arg(input)});
+    const QString ext = in.suffix().toLower();
+    if (ext == QLatin1String("mw1") || ext == QLatin1String("mw2"))
+        return fail(
+            {batch_exit::kBadInput, QStringLiteral("%1: saved worksheets cannot be exported from the "
+                                                   "command line in this version; give a map file (.mw0)")
+                                        .arg(input)});
+
+    // Reports that the window would show become lines on standard error.
+    QString reported;
+    SetMessageBoxHandler([&reported](const BoxRequest &r) {
+        QString text = r.text;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
+        Say(text);
+        if (reported.isEmpty())
+            reported = text;
+        return BoxAnswer::Ok;
+    });
+    SetTerminateHandler([] {});
+
+    // The user's settings, read only: print colours and the worksheet defaults.
+    QueryRegistrySettings();
+    AutoInsert().RandomRiddle = RandomRiddle;
+    AutoInsert().RandomQuotation = RandomQuotation;
+    AutoInsert().RandomCustomQuote = RandomCustomQuote;
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                               QStringLiteral("/Ambertide/Kartavel");
+    if (QFileInfo::exists(dataFolder + QStringLiteral("/customqt.txt")))
+        OpenCustomQuotes(dataFolder);
+
+    Worksheet *ws = nullptr;
+    try {
+        ws = &NewWorksheetOfMap(in.absoluteFilePath());
+    } catch (const KartavelError &e) {
+        return fail({batch_exit::kBadInput, QStringLiteral("%1: %2").arg(input, e.error().description)});
+    }
+
+    Error e;
+    if (pdf) {
+        const PdfPages pages = parser.isSet(both)        ? PdfPages::Both
+                               : parser.isSet(answerKey) ? PdfPages::AnswerKey
+                                                         : PdfPages::Worksheet;
+        e = ExportWorksheetPdf(*ws, output, pages, AppSettings());
+    } else {
+        e = WriteMapPicture(*ws, output, *format);
+    }
+    if (e.number)
+        return fail({batch_exit::kCannotWrite, e.description});
+    return batch_exit::kOk;
+}
+
+} // namespace kartavel

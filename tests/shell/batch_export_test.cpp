@@ -1,0 +1,202 @@
+// The command line for scripts, run as the real program in its own process
+// without a display: exports, every failure with its exit code and message,
+// --help and --version, and a running copy that is left alone.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+
+#include "print_fixture.h"
+#include "shell/batch_export.h"
+#include "shell/single_instance.h"
+
+using namespace kartavel;
+using namespace kartavel::test;
+
+namespace {
+
+struct ProgramRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+class BatchExportTest : public PrintFixture {
+protected:
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        if (IsSkipped())
+            return;
+        // A map file as the library's: the fixture's map saved as a picture file.
+        Worksheet &ws = newWorksheet();
+        putMap(ws);
+        map = dir.filePath(QStringLiteral("EUCOTest Europe.mw0"));
+        canvas::SavePictureFile(ws.mdMap.picture(), map);
+    }
+
+    ProgramRun run(const QStringList &args, bool settle = true)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // No display of any kind.
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.start(BinaryDir() + QStringLiteral("/kartavel"), args);
+        ProgramRun r;
+        if (!p.waitForStarted(10000))
+            return r;
+        QElapsedTimer clock;
+        clock.start();
+        while (p.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+            p.waitForFinished(20);
+            if (settle)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        r.err = QString::fromLocal8Bit(p.readAllStandardError());
+        return r;
+    }
+
+    QString map;
+};
+
+TEST_F(BatchExportTest, ExportsAPdfOfTheChosenPages)
+{
+    struct Case {
+        QStringList extra;
+        int pages;
+        bool answerKeyFirst;
+    } cases[] = {
+        {{}, 1, false}, {{QStringLiteral("--answer-key")}, 1, true}, {{QStringLiteral("--both")}, 2, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.extra.join(u' ').toStdString());
+        const QString out = dir.filePath(QStringLiteral("out.pdf"));
+        QFile::remove(out);
+        const ProgramRun r = run(QStringList{QStringLiteral("--export-pdf"), out} << c.extra << map);
+        ASSERT_EQ(r.code, batch_exit::kOk) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        ASSERT_EQ(PdfPageCount(out), c.pages);
+        const QString first = PdfText(out, 1);
+        EXPECT_TRUE(first.contains(QStringLiteral("WS#:")) || first.contains(QStringLiteral("Name")));
+        if (c.answerKeyFirst) {
+            EXPECT_TRUE(first.contains(QStringLiteral("Answer Key")));
+        }
+        if (c.pages == 2) {
+            EXPECT_TRUE(PdfText(out, 2).contains(QStringLiteral("Answer Key")));
+        }
+    }
+}
+
+TEST_F(BatchExportTest, ExportsTheMapInEveryFormat)
+{
+    for (const char *ext : {"png", "bmp", "svg", "pdf", "wmf"}) {
+        SCOPED_TRACE(ext);
+        const QString out = dir.filePath(QStringLiteral("map.") + QLatin1String(ext));
+        const ProgramRun r = run({QStringLiteral("--export-map"), out, map});
+        ASSERT_EQ(r.code, batch_exit::kOk) << r.err.toStdString();
+        ASSERT_TRUE(QFileInfo(out).size() > 100);
+        if (QLatin1String(ext) == QLatin1String("png")) {
+            EXPECT_EQ(QImageReader(out).format(), QByteArray("png"));
+        }
+    }
+}
+
+TEST_F(BatchExportTest, FailuresSayWhatAndExitNonZero)
+{
+    const QString damaged = dir.filePath(QStringLiteral("damaged.mw0"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QFile source(map);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        f.write(source.read(200)); // cut short
+    }
+    const QString foreign = dir.filePath(QStringLiteral("photo.mw0"));
+    {
+        QImage image(20, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(foreign, "PNG"));
+    }
+    const QString pdf = dir.filePath(QStringLiteral("x.pdf"));
+    struct Case {
+        QStringList args;
+        int code;
+        const char *says;
+    } cases[] = {
+        {{QStringLiteral("--export-pdf"), pdf}, batch_exit::kUsage, "worksheet"},
+        {{QStringLiteral("--export-pdf"), pdf, QStringLiteral("--export-map"), pdf, map},
+         batch_exit::kUsage,
+         "exactly one"},
+        {{QStringLiteral("--export-pdf"), pdf, QStringLiteral("--both"), QStringLiteral("--answer-key"), map},
+         batch_exit::kUsage,
+         "combined"},
+        {{QStringLiteral("--export-map"), dir.filePath(QStringLiteral("m.gif")), map},
+         batch_exit::kUsage,
+         ".png"},
+        {{QStringLiteral("--export-pdf"), pdf, dir.filePath(QStringLiteral("missing.mw0"))},
+         batch_exit::kBadInput,
+         "no such file"},
+        {{QStringLiteral("--export-pdf"), pdf, damaged}, batch_exit::kBadInput, "damaged.mw0"},
+        {{QStringLiteral("--export-pdf"), pdf, foreign}, batch_exit::kBadInput, "photo.mw0"},
+        {{QStringLiteral("--export-pdf"), dir.filePath(QStringLiteral("no/folder/x.pdf")), map},
+         batch_exit::kCannotWrite,
+         "folder"},
+        {{QStringLiteral("--export-map"), dir.filePath(QStringLiteral("no/folder/x.png")), map},
+         batch_exit::kCannotWrite,
+         "x.png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const ProgramRun r = run(c.args);
+        EXPECT_EQ(r.code, c.code);
+        const QStringList lines = r.err.trimmed().split(u'\n');
+        EXPECT_EQ(lines.size(), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("kartavel: "))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+    }
+    EXPECT_EQ(
+        QDir(dir.path())
+            .entryList({QStringLiteral(".*.pdf*"), QStringLiteral(".*.png*")}, QDir::Hidden | QDir::Files),
+        QStringList());
+}
+
+TEST_F(BatchExportTest, HelpAndVersion)
+{
+    ProgramRun r = run({QStringLiteral("--help")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("--export-pdf")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("--export-map")));
+    r = run({QStringLiteral("--version")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("2.1.0"))) << r.out.toStdString();
+}
+
+TEST_F(BatchExportTest, LeavesARunningCopyAlone)
+{
+    // This test process is the running copy; nothing may reach it.
+    InstanceClaim claim = ClaimInstance(HandOffSocketPath());
+    ASSERT_EQ(claim.state, InstanceState::First);
+    QStringList received;
+    claim.server->startDelivering([&](const QString &p) { received << p; });
+    const QString out = dir.filePath(QStringLiteral("alongside.pdf"));
+    const ProgramRun r = run({QStringLiteral("--export-pdf"), out, map});
+    EXPECT_EQ(r.code, batch_exit::kOk) << r.err.toStdString();
+    EXPECT_EQ(PdfPageCount(out), 1);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_TRUE(received.isEmpty());
+}
+
+} // namespace
