@@ -101,22 +101,13 @@ frmMap *WindowOf(const Worksheet *ws)
 frmMap *OpenMapWorksheet(const QString &entryText, const QString &mapPath, qint64 mapFileSize)
 {
     ErrorScope es(QStringLiteral("frmMapSelection"), QStringLiteral("GetMap"));
-    QMdiArea *area = WorksheetArea();
     frmMap *window = nullptr;
     if (!es.step(3, [&] {
             Worksheet &ws = CreateWorksheet();
             window = new frmMap(ws);
             ws.caption = QStringLiteral("Map Worksheet %1:  %2").arg(gintWorksheetCount()).arg(entryText);
             window->setWindowTitle(ws.caption);
-            if (area) {
-                QMdiSubWindow *sub =
-                    area->addSubWindow(window, Qt::SubWindow | Qt::WindowTitleHint |
-                                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-                sub->setAttribute(Qt::WA_DeleteOnClose);
-                sub->setWindowTitle(ws.caption);
-                sub->installEventFilter(window);
-            }
+            AddWorksheetWindow(*window);
             window->Load();
         }))
         return nullptr;
@@ -127,29 +118,50 @@ frmMap *OpenMapWorksheet(const QString &entryText, const QString &mapPath, qint6
         }
     });
     es.step(7, [&] { window->LoadMap(); });
-    es.step(8, [&] {
-        QApplication::processEvents();
-        if (QMdiSubWindow *sub = window->subWindow()) {
-            // Cascaded from the last window, or where the page set-up put
-            // it; as high as the area allows, the page fitted to it.
-            const double k = window->logicalDpiX() / 1440.0;
-            const QPoint corner(int(window->ws().window.left * k), int(window->ws().window.top * k));
-            PlaceNewWindow(*area, *sub, AppSettings().CascadeWorksheets, corner, [](QMdiSubWindow &s, int h) {
-                auto *w = qobject_cast<frmMap *>(s.widget());
-                if (!w)
-                    return s.sizeHint().width();
-                // Title bar and borders, as the hints say before the first show.
-                const QSize chrome = s.sizeHint() - w->sizeHint();
-                return w->widthForHeight(h - chrome.height()) + chrome.width();
-            });
-            sub->show();
-            area->setActiveSubWindow(sub);
-        } else {
-            window->show();
-        }
-        QApplication::processEvents();
-    });
+    es.step(8, [&] { ShowWorksheetWindow(*window); });
     return window;
+}
+
+QMdiSubWindow *AddWorksheetWindow(frmMap &window)
+{
+    QMdiArea *area = WorksheetArea();
+    if (!area)
+        return nullptr;
+    if (QMdiSubWindow *sub = window.subWindow())
+        return sub;
+    QMdiSubWindow *sub = area->addSubWindow(&window, Qt::SubWindow | Qt::WindowTitleHint |
+                                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(window.ws().caption);
+    sub->installEventFilter(&window);
+    return sub;
+}
+
+void ShowWorksheetWindow(frmMap &window)
+{
+    QApplication::processEvents();
+    QMdiSubWindow *sub = window.subWindow();
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    if (sub && area) {
+        // Cascaded from the last window, or where the page set-up put
+        // it; as high as the area allows, the page fitted to it.
+        const double k = window.logicalDpiX() / 1440.0;
+        const QPoint corner(int(window.ws().window.left * k), int(window.ws().window.top * k));
+        PlaceNewWindow(*area, *sub, AppSettings().CascadeWorksheets, corner, [](QMdiSubWindow &s, int h) {
+            auto *w = qobject_cast<frmMap *>(s.widget());
+            if (!w)
+                return s.sizeHint().width();
+            // Title bar and borders, as the hints say before the first show.
+            const QSize chrome = s.sizeHint() - w->sizeHint();
+            return w->widthForHeight(h - chrome.height()) + chrome.width();
+        });
+        sub->show();
+        area->setActiveSubWindow(sub);
+    } else {
+        window.show();
+    }
+    QApplication::processEvents();
 }
 
 // ---------------------------------------------------------------- bracket

@@ -67,6 +67,12 @@ frmMap *WindowOf(const Worksheet *ws);
 // not empty) and its layout, then shows it.
 frmMap *OpenMapWorksheet(const QString &entryText, const QString &mapPath, qint64 mapFileSize);
 
+// A new worksheet window joins the workspace (before it loads), and is shown
+// where new windows go: cascaded or at the page set-up's corner, the active
+// one. Without a workspace the window stands alone.
+QMdiSubWindow *AddWorksheetWindow(frmMap &window);
+void ShowWorksheetWindow(frmMap &window);
+
 // Restores the pointer and re-enables the window however a feature
 // operation ends.
 class FeatureBracket {

@@ -153,40 +153,6 @@ void ApplyOpenedRecord(Worksheet &ws)
     OpenedMapError() = ApplyWorksheetRecord(TheWorksheetRecord(), ws, WindowOf(&ws), OpenedFilePath());
 }
 
-QMdiSubWindow *AddToWorkspace(frmMap &window)
-{
-    QMdiArea *area = WorksheetArea();
-    if (!area)
-        return nullptr;
-    if (QMdiSubWindow *sub = window.subWindow())
-        return sub;
-    QMdiSubWindow *sub =
-        area->addSubWindow(&window, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setWindowTitle(window.ws().caption);
-    sub->installEventFilter(&window);
-    return sub;
-}
-
-void ShowWorksheetWindow(frmMap &window)
-{
-    QMdiSubWindow *sub = AddToWorkspace(window);
-    if (!sub) {
-        window.show();
-        return;
-    }
-    sub->setWindowTitle(window.ws().caption);
-    QApplication::processEvents();
-    sub->adjustSize();
-    if (!AppSettings().CascadeWorksheets) {
-        const double k = window.logicalDpiX() / 1440.0;
-        sub->move(int(window.ws().window.left * k), int(window.ws().window.top * k));
-    }
-    sub->show();
-    sub->mdiArea()->setActiveSubWindow(sub);
-}
-
 void OpenWorksheet(const std::optional<QString> &requestedPath)
 {
     ErrorScope es(kModule, QStringLiteral("OpenWorksheet"), true);
@@ -249,7 +215,7 @@ void OpenWorksheet(const std::optional<QString> &requestedPath)
             window = new frmMap(ws);
             ws.caption = path;
             window->setWindowTitle(path);
-            AddToWorkspace(*window);
+            AddWorksheetWindow(*window);
             window->Load();
         });
         if (!window)

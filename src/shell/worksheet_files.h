@@ -8,7 +8,6 @@
 
 #include "files/worksheet_record.h"
 
-class QMdiSubWindow;
 
 namespace kartavel {
 
@@ -40,10 +39,5 @@ void SetRecentFileRecorder(std::function<void(const QString &)> recorder);
 // The saved-worksheet set-up's step that applies TheWorksheetRecord (from
 // OpenedFilePath) to the window being loaded.
 void ApplyOpenedRecord(Worksheet &ws);
-
-// Puts a worksheet window into the main window's workspace (before it
-// loads), and shows it where the page set-up placed it.
-QMdiSubWindow *AddToWorkspace(frmMap &window);
-void ShowWorksheetWindow(frmMap &window);
 
 } // namespace kartavel
