@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "layout/header_footer_editor.h"
 #include "shell/unsaved_changes.h"
 #include "settings/settings_store.h"
 #include "util/error_reporting.h"
@@ -32,6 +33,7 @@
 #include "util/message_box.h"
 #include "shell/map_window.h"
 #include "shell/window_arrangement.h"
+#include "worksheet/worksheet_globals.h"
 
 namespace kartavel {
 namespace {
@@ -258,6 +260,7 @@ MainMenus::MainMenus(QMainWindow *window, QMdiArea *area) : QObject(window), mWi
     setObjectName(QStringLiteral("MainMenus"));
     buildMenus();
     buildToolbar();
+    setCommand(ShellCommand::HeaderFooter, [this] { ShowHeaderFooterEditor(); });
     updateCommandStates();
     connect(mArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *) { updateCommandStates(); });
 }
@@ -417,6 +420,17 @@ QAction *MainMenus::action(const QString &objectName) const
     for (QAction *a : mWindow->findChildren<QAction *>(objectName))
         return a;
     return nullptr;
+}
+
+void MainMenus::ShowHeaderFooterEditor()
+{
+    // Released when closed: every opening starts again from the settings store.
+    frmHeaderFooter editor(mWindow, UserDataFolder());
+    editor.worksheetApplied = [] {
+        if (frmMap *window = WindowOf(gfrmActiveWorksheet()))
+            window->pageChanged();
+    };
+    editor.exec();
 }
 
 void MainMenus::setCommand(ShellCommand command, std::function<void()> action)

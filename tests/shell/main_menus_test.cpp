@@ -109,11 +109,13 @@ TEST_F(MainMenusTest, CommandsNotBuiltStayDisabledUntilRegistered)
     EXPECT_TRUE(menus->mnuMapSelection->isEnabled());
     EXPECT_TRUE(menus->mnuClose->isEnabled());
     EXPECT_TRUE(menus->mnuCascade->isEnabled());
-    // The worksheet files come with the main window.
+    // The worksheet files and the header and footer editor come with the main window.
     EXPECT_TRUE(menus->mnuOpen->isEnabled());
     EXPECT_TRUE(menus->mnuSaveAs->isEnabled());
-    for (QAction *a : {menus->mnuPrint, menus->mnuHeaderFooter, menus->mnuPreferences, menus->mnuCopyright,
-                       menus->mnuContents, menus->mnuTips, menus->mnuAbout, menus->mnuExportBitmap})
+    EXPECT_TRUE(menus->mnuHeaderFooter->isEnabled());
+    EXPECT_TRUE(menus->action(QStringLiteral("tbHeader"))->isEnabled());
+    for (QAction *a : {menus->mnuPrint, menus->mnuPreferences, menus->mnuCopyright, menus->mnuContents,
+                       menus->mnuTips, menus->mnuAbout, menus->mnuExportBitmap})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 
     int saves = 0;
