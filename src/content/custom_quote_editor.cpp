@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
@@ -162,21 +163,22 @@ frmCustomQuote::frmCustomQuote(QWidget *owner, QString userDataFolder)
 
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    const auto button = [this](const char *key, QStyle::StandardPixmap icon, const QString &tip,
-                               QAction *same) {
-        QAction *a = Toolbar1->addAction(style()->standardIcon(icon), tip);
+    // The desktop's own pictures where it has them, always with the words.
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const auto button = [this](const char *key, const char *theme, const QString &text, QAction *same) {
+        QAction *a = Toolbar1->addAction(QIcon::fromTheme(QString::fromLatin1(theme)), text);
         a->setObjectName(QStringLiteral("tb") + QString::fromLatin1(key));
         a->setData(QString::fromLatin1(key));
         if (same)
             connect(a, &QAction::triggered, same, &QAction::trigger);
         return a;
     };
-    button("Save", QStyle::SP_DialogSaveButton, QStringLiteral("Save"), mnuSave);
-    button("Cut", QStyle::SP_DialogDiscardButton, QStringLiteral("Cut"), mnuCut);
-    button("Copy", QStyle::SP_FileDialogDetailedView, QStringLiteral("Copy"), mnuCopy);
-    button("Paste", QStyle::SP_DialogApplyButton, QStringLiteral("Paste"), mnuPaste);
+    button("Save", "document-save", QStringLiteral("Save"), mnuSave);
+    button("Cut", "edit-cut", QStringLiteral("Cut"), mnuCut);
+    button("Copy", "edit-copy", QStringLiteral("Copy"), mnuCopy);
+    button("Paste", "edit-paste", QStringLiteral("Paste"), mnuPaste);
     // Help topics arrive with the help viewer.
-    button("Help", QStyle::SP_DialogHelpButton, QStringLiteral("Help"), nullptr)->setEnabled(false);
+    button("Help", "help-contents", QStringLiteral("Help"), nullptr)->setEnabled(false);
     root->addWidget(Toolbar1);
     for (int i = 0; i < 2; ++i) {
         auto *line = new QFrame(this);

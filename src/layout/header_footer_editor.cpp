@@ -1,6 +1,7 @@
 #include "layout/header_footer_editor.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -56,6 +57,7 @@ PreviewSurface::PreviewSurface(HeaderFooterModel &model, QRectF pageArea, QWidge
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::IBeamCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 double PreviewSurface::pixelsPerTwip() const
@@ -83,14 +85,83 @@ QRectF PreviewSurface::toWidget(const QRectF &r) const
 void PreviewSurface::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    p.save();
     p.scale(pixelsPerTwip(), pixelsPerTwip());
     mModel.PaintSurface(p, mArea);
+    p.restore();
+    if (hasFocus() && mKeyboardField >= 0) {
+        if (const std::optional<QRectF> r = mModel.fieldRect(mKeyboardField)) {
+            QPen pen(palette().color(QPalette::Highlight));
+            pen.setStyle(Qt::DotLine);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(toWidget(*r).adjusted(-1, -1, 0, 0));
+        }
+    }
 }
 
 void PreviewSurface::mousePressEvent(QMouseEvent *event)
 {
-    if (const std::optional<int> field = mModel.fieldAt(toPage(event->position())))
+    if (const std::optional<int> field = mModel.fieldAt(toPage(event->position()))) {
+        mKeyboardField = *field;
         Q_EMIT fieldClicked(*field, event->button(), event->globalPosition().toPoint());
+    }
+}
+
+void PreviewSurface::stepKeyboardField(int direction)
+{
+    const qsizetype n = mKeyboardFields.size();
+    qsizetype at = mKeyboardFields.indexOf(mKeyboardField);
+    for (qsizetype tries = 0; tries < n; ++tries) {
+        at = at < 0 ? (direction > 0 ? 0 : n - 1) : (at + direction + n) % n;
+        if (mModel.fieldRect(mKeyboardFields[at])) {
+            mKeyboardField = mKeyboardFields[at];
+            update();
+            return;
+        }
+    }
+    mKeyboardField = -1;
+    update();
+}
+
+void PreviewSurface::keyPressEvent(QKeyEvent *event)
+{
+    const auto fire = [this](Qt::MouseButton button) {
+        if (const std::optional<QRectF> r = mModel.fieldRect(mKeyboardField))
+            Q_EMIT fieldClicked(mKeyboardField, button, mapToGlobal(toWidget(*r).center().toPoint()));
+    };
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: stepKeyboardField(-1); return;
+    case Qt::Key_Right:
+    case Qt::Key_Down: stepKeyboardField(1); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2: fire(Qt::LeftButton); return;
+    case Qt::Key_Menu: fire(Qt::RightButton); return;
+    case Qt::Key_F10:
+        if (event->modifiers() & Qt::ShiftModifier) {
+            fire(Qt::RightButton);
+            return;
+        }
+        break;
+    default: break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PreviewSurface::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (!mModel.fieldRect(mKeyboardField))
+        stepKeyboardField(1);
+    update();
+}
+
+void PreviewSurface::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 // --- InPlaceEdit -------------------------------------------------------------
@@ -106,6 +177,7 @@ InPlaceEdit::InPlaceEdit(QWidget *parent) : QPlainTextEdit(parent)
     pal.setColor(QPalette::Text, Qt::black);
     setPalette(pal);
     document()->setDocumentMargin(0);
+    setTabChangesFocus(true);
     hide();
 }
 
@@ -116,7 +188,9 @@ void InPlaceEdit::keyPressEvent(QKeyEvent *event)
         (event->modifiers() & Qt::ControlModifier && event->key() == Qt::Key_J))
         return;
     if (event->key() == Qt::Key_Escape) {
+        // Back to the preview, on the field just edited.
         hide();
+        parentWidget()->setFocus(Qt::OtherFocusReason);
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
@@ -186,10 +260,12 @@ frmHeaderFooter::frmHeaderFooter(QWidget *owner, QString userDataFolder)
     auto *tabColumn = new QVBoxLayout;
     const char *tabNames[] = {"Fields", "Font", "Picture", "Date", "Riddle/Quotation"};
     fraTabsStack = new QStackedWidget(this);
+    auto *tabGroup = new QButtonGroup(this);
     fraTabs = {buildFieldsTab(), buildFontTab(), buildPictureTab(), buildDateTab(), buildQuotationTab()};
     for (int i = 0; i < 5; ++i) {
         optTabs[i] = new QRadioButton(QString::fromLatin1(tabNames[i]), this);
         optTabs[i]->setObjectName(QStringLiteral("optTabs%1").arg(i));
+        tabGroup->addButton(optTabs[i], i);
         tabColumn->addWidget(optTabs[i]);
         connect(optTabs[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
@@ -238,6 +314,7 @@ frmHeaderFooter::frmHeaderFooter(QWidget *owner, QString userDataFolder)
 
     optTabs[0]->setChecked(true);
     SelectTab(0);
+    optTabs[0]->setFocus();
 
     LoadDefaults();
     LayoutHeaderPreview();
@@ -261,6 +338,8 @@ void frmHeaderFooter::buildPreview()
     picHeader->setObjectName(QStringLiteral("picHeader"));
     picFooter = new PreviewSurface(mModel, FooterPreviewArea(), this);
     picFooter->setObjectName(QStringLiteral("picFooter"));
+    picHeader->setKeyboardFields({0, 1, 2, 3, 4, 5, 6});
+    picFooter->setKeyboardFields({kNumberField});
     picHeader->setToolTip(QStringLiteral("Right click to change font size."));
     picFooter->setToolTip(QStringLiteral("Right click to change font size."));
 
@@ -342,7 +421,9 @@ QWidget *frmHeaderFooter::buildPictureTab()
     auto *row = new QHBoxLayout;
     optAlignPicture[0] = new QRadioButton(QStringLiteral("Left"), page);
     optAlignPicture[1] = new QRadioButton(QStringLiteral("Right"), page);
+    auto *sides = new QButtonGroup(page);
     for (int i = 0; i < 2; ++i) {
+        sides->addButton(optAlignPicture[i], i);
         optAlignPicture[i]->setObjectName(QStringLiteral("optAlignPicture%1").arg(i));
         row->addWidget(optAlignPicture[i]);
         connect(optAlignPicture[i], &QRadioButton::toggled, this, [this, i](bool on) {

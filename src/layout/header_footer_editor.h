@@ -36,6 +36,9 @@ public:
     QPointF toPage(QPointF widgetPoint) const;
     QRectF toWidget(const QRectF &pageRect) const;
     const QRectF &pageArea() const { return mArea; }
+    // The fields the keyboard reaches on this surface, and the one it is on.
+    void setKeyboardFields(QList<int> fields) { mKeyboardFields = std::move(fields); }
+    int keyboardField() const { return mKeyboardField; }
 
 Q_SIGNALS:
     void fieldClicked(int field, Qt::MouseButton button, QPoint globalPos);
@@ -43,11 +46,19 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // Arrows move between fields, Enter or F2 types into one, the menu key
+    // or Shift+F10 opens its size menu.
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     double pixelsPerTwip() const;
+    void stepKeyboardField(int direction);
     HeaderFooterModel &mModel;
     QRectF mArea;
+    QList<int> mKeyboardFields;
+    int mKeyboardField = -1;
 };
 
 // The in-place edit box: light grey, borderless; Enter and line feeds never
@@ -164,6 +175,5 @@ private:
     bool mStoredPictureVisible = false;
     bool mStoredPictureLeft = false;
 };
-
 
 } // namespace kartavel

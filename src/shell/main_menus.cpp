@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "layout/header_footer_editor.h"
 #include "printing/print_options_dialog.h"
 #include "shell/unsaved_changes.h"
 #include "settings/settings_store.h"
@@ -31,6 +32,7 @@
 #include "util/message_box.h"
 #include "shell/map_window.h"
 #include "shell/window_arrangement.h"
+#include "worksheet/worksheet_globals.h"
 
 namespace kartavel {
 namespace {
@@ -251,6 +253,7 @@ MainMenus::MainMenus(QMainWindow *window, QMdiArea *area) : QObject(window), mWi
     setObjectName(QStringLiteral("MainMenus"));
     buildMenus();
     buildToolbar();
+    setCommand(ShellCommand::HeaderFooter, [this] { ShowHeaderFooterEditor(); });
     updateCommandStates();
     connect(mArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *) { updateCommandStates(); });
 }
@@ -423,6 +426,17 @@ QAction *MainMenus::action(const QString &objectName) const
     for (QAction *a : mWindow->findChildren<QAction *>(objectName))
         return a;
     return nullptr;
+}
+
+void MainMenus::ShowHeaderFooterEditor()
+{
+    // Released when closed: every opening starts again from the settings store.
+    frmHeaderFooter editor(mWindow, UserDataFolder());
+    editor.worksheetApplied = [] {
+        if (frmMap *window = WindowOf(gfrmActiveWorksheet()))
+            window->pageChanged();
+    };
+    editor.exec();
 }
 
 void MainMenus::setCommand(ShellCommand command, std::function<void()> action)

@@ -130,6 +130,8 @@ public:
     void PrinterSetup();
     // Before any toolbar button acts: releases the active worksheet's tools.
     void ReleaseWorksheetTools();
+    // "Customize the Header and Footer", modal.
+    void ShowHeaderFooterEditor();
 
 private:
     void buildMenus();

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QSettings>
 #include <QLocale>
 #include <QTest>
@@ -348,6 +349,16 @@ TEST_F(HeaderFooterEditorTest, ControlsEditThePreview)
     editor.EditField(kNumberField);
     EXPECT_TRUE(editor.txtEdit2->isVisible());
 
+    // The keyboard reaches the fields too: arrows, then F2 to type.
+    QTest::keyClick(editor.picHeader, Qt::Key_Right);
+    EXPECT_EQ(editor.picHeader->keyboardField(), 0);
+    QTest::keyClick(editor.picHeader, Qt::Key_Right);
+    QTest::keyClick(editor.picHeader, Qt::Key_F2);
+    EXPECT_TRUE(editor.txtEdit->isVisible());
+    EXPECT_EQ(editor.txtEdit->field, 1);
+    QTest::keyClick(editor.txtEdit, Qt::Key_Escape);
+    EXPECT_FALSE(editor.txtEdit->isVisible());
+
     // Right click on a 9.75 field: "14" checked; "20" makes it 14.25, 9.75 on the page.
     m.fields[3].size = 9.75f;
     editor.ShowFontSizeMenu(3, QPoint(10, 10));
@@ -380,6 +391,12 @@ TEST_F(HeaderFooterEditorTest, ControlsEditThePreview)
     // The riddle source list draws at once.
     editor.cboQuotation->setCurrentText(QStringLiteral("Quotation"));
     EXPECT_EQ(m.fields[5].caption, kFixedQuotation);
+
+    // The option buttons act as tabs: one page, one checked button.
+    editor.optTabs[2]->click();
+    EXPECT_EQ(editor.fraTabsStack->currentWidget(), editor.fraTabs[2]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(editor.optTabs[i]->isChecked(), i == 2) << i;
 
     // Show Picture on the left moves the header text beside it.
     editor.chkPicture->click();

@@ -112,13 +112,15 @@ TEST_F(MainMenusTest, CommandsNotBuiltStayDisabledUntilRegistered)
     EXPECT_TRUE(menus->mnuMapSelection->isEnabled());
     EXPECT_TRUE(menus->mnuClose->isEnabled());
     EXPECT_TRUE(menus->mnuCascade->isEnabled());
-    // The worksheet files come with the main window.
+    // The worksheet files and the header and footer editor come with the main window.
     EXPECT_TRUE(menus->mnuOpen->isEnabled());
     EXPECT_TRUE(menus->mnuSaveAs->isEnabled());
+    EXPECT_TRUE(menus->mnuHeaderFooter->isEnabled());
+    EXPECT_TRUE(menus->action(QStringLiteral("tbHeader"))->isEnabled());
     // So do its small dialogs; help only where its collection is installed.
     for (QAction *a : {menus->mnuPreferences, menus->mnuCopyright, menus->mnuTips, menus->mnuAbout})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-    for (QAction *a : {menus->mnuHeaderFooter, menus->mnuContents})
+    for (QAction *a : {menus->mnuContents})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 
     int saves = 0;
