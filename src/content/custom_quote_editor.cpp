@@ -1,4 +1,5 @@
 #include "content/custom_quote_editor.h"
+#include "help/help_system.h"
 
 #include <QAction>
 #include <QApplication>
@@ -177,8 +178,10 @@ frmCustomQuote::frmCustomQuote(QWidget *owner, QString userDataFolder)
     button("Cut", "edit-cut", QStringLiteral("Cut"), mnuCut);
     button("Copy", "edit-copy", QStringLiteral("Copy"), mnuCopy);
     button("Paste", "edit-paste", QStringLiteral("Paste"), mnuPaste);
-    // Help topics arrive with the help viewer.
-    button("Help", "help-contents", QStringLiteral("Help"), nullptr)->setEnabled(false);
+    QAction *helpButton = button("Help", "help-contents", QStringLiteral("Help"), nullptr);
+    helpButton->setEnabled(help::HelpAvailable());
+    connect(helpButton, &QAction::triggered, this, [] { help::ShowTopic(help::kTopicHeaderFooter); });
+    help::InstallHelpKey(this, help::kTopicHeaderFooter);
     root->addWidget(Toolbar1);
     for (int i = 0; i < 2; ++i) {
         auto *line = new QFrame(this);

@@ -1,5 +1,7 @@
 #include "layout/header_footer_editor.h"
 
+#include "help/help_system.h"
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -297,8 +299,9 @@ frmHeaderFooter::frmHeaderFooter(QWidget *owner, QString userDataFolder)
     cmdCancel = button("cmdCancel", "&Cancel", "Closes this dialog.");
     cmdApply = button("cmdApply", "&Apply", "Applies changes without closing dialog.");
     cmdHelp = button("cmdHelp", "Hel&p", "Shows help for this dialog.");
-    // Help topics arrive with the help viewer.
-    cmdHelp->setEnabled(false);
+    cmdHelp->setEnabled(help::HelpAvailable());
+    connect(cmdHelp, &QPushButton::clicked, this, [] { help::ShowTopic(help::kTopicHeaderFooter); });
+    help::InstallHelpKey(this, help::kTopicHeaderFooter);
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         HideEditBoxes();

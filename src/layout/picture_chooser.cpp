@@ -1,6 +1,7 @@
 #include "layout/picture_chooser.h"
 
 #include "util/files_and_paths.h"
+#include "help/help_system.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -189,7 +190,9 @@ frmLoadPicture::frmLoadPicture(QWidget *owner) : QDialog(owner)
     cmdHelp = new QPushButton(QStringLiteral("Hel&p"), this);
     cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
     cmdHelp->setToolTip(QStringLiteral("Shows help for this dialog."));
-    cmdHelp->setEnabled(false);
+    cmdHelp->setEnabled(help::HelpAvailable());
+    connect(cmdHelp, &QPushButton::clicked, this, [] { help::ShowTopic(help::kTopicChangePicture); });
+    help::InstallHelpKey(this, help::kTopicChangePicture);
     for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
         buttons->addWidget(b);
     grid->addLayout(buttons, 1, 0, 1, 3);

@@ -1,4 +1,5 @@
 #include "printing/print_options_dialog.h"
+#include "help/help_system.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -307,7 +308,9 @@ void frmPrintMenu::build()
     connect(cmdPrint, &QPushButton::clicked, this, &frmPrintMenu::cmdPrint_Click);
     cmdHelp = new QPushButton(QStringLiteral("&Help"));
     cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    cmdHelp->setEnabled(false); // the help display is not part of this version
+    cmdHelp->setEnabled(help::HelpAvailable());
+    connect(cmdHelp, &QPushButton::clicked, this, [] { help::ShowTopic(help::kTopicPrinting); });
+    help::InstallHelpKey(this, help::kTopicPrinting);
     cmdCancel = new QPushButton(QStringLiteral("&Close"));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(cmdCancel, &QPushButton::clicked, this, &frmPrintMenu::close);

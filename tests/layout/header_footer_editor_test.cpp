@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QtMath>
 
+#include "help/help_system.h"
 #include "layout/header_footer_editor.h"
 #include "layout/header_footer_model.h"
 #include "layout/header_picture.h"
@@ -330,7 +331,7 @@ TEST_F(HeaderFooterEditorTest, ControlsEditThePreview)
     // Load state: date list enabled exactly with Auto Date; picture controls with Show Picture.
     EXPECT_FALSE(editor.cboDate->isEnabled());
     EXPECT_FALSE(editor.cmdLoadPicture->isEnabled());
-    EXPECT_FALSE(editor.cmdHelp->isEnabled());
+    EXPECT_EQ(editor.cmdHelp->isEnabled(), help::HelpAvailable()); // with the help collection only
     EXPECT_TRUE(editor.chkFields[0]->isChecked());
     EXPECT_FALSE(editor.chkFields[7]->isChecked());
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QComboBox>
 
+#include "help/help_system.h"
 #include "layout/header_picture.h"
 #include "layout/picture_chooser.h"
 #include "settings/app_settings.h"
@@ -73,7 +74,7 @@ TEST_F(PictureChooserTest, FirstUseOpensTheProgramsClipart)
     EXPECT_TRUE(chooser.listedFiles().contains(QStringLiteral("globe.svg")));
     EXPECT_TRUE(recorder.boxes.empty());
     EXPECT_FALSE(chooser.cmdOK->isEnabled());
-    EXPECT_FALSE(chooser.cmdHelp->isEnabled());
+    EXPECT_EQ(chooser.cmdHelp->isEnabled(), help::HelpAvailable()); // with the help collection only
     EXPECT_EQ(chooser.windowTitle(), QStringLiteral("Select New Picture"));
     EXPECT_EQ(chooser.cmdClipartLocate->text(), QStringLiteral("&Remember Clipart  Folder"));
 }
