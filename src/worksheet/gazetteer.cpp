@@ -20,8 +20,7 @@ const QByteArray kFirstLine = "Kartavel gazetteer 1";
 
 [[noreturn]] void Damaged(int line, const QString &what)
 {
-    Raise(err::kBadFileFormat,
-          QStringLiteral("The gazetteer is damaged: line %1 %2.").arg(line).arg(what));
+    Raise(err::kBadFileFormat, QStringLiteral("The gazetteer is damaged: line %1 %2.").arg(line).arg(what));
 }
 
 double Number(const QByteArray &field, int line, double limit)
@@ -30,7 +29,8 @@ double Number(const QByteArray &field, int line, double limit)
     const double v = field.toDouble(&ok);
     // The comparison also refuses NaN.
     if (!ok || !(std::abs(v) <= limit))
-        Damaged(line, QStringLiteral("has \"%1\" where a number belongs").arg(QString::fromUtf8(field.left(40))));
+        Damaged(line,
+                QStringLiteral("has \"%1\" where a number belongs").arg(QString::fromUtf8(field.left(40))));
     return v;
 }
 
@@ -113,7 +113,8 @@ QString FoldForSearch(const QString &text)
     folded.reserve(decomposed.size());
     for (const QChar c : decomposed) {
         const QChar::Category cat = c.category();
-        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing)
+        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
+            cat == QChar::Mark_Enclosing)
             continue;
         folded += c;
     }

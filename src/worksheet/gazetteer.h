@@ -35,6 +35,7 @@ QString FoldForSearch(const QString &text);
 // Indexes of the places whose name, or a word of it, begins with `query` (folded):
 // whole-name matches first, then countries, capitals and cities by population, at
 // most `limit`. An empty query finds nothing.
-std::vector<int> SearchGazetteer(const std::vector<GazetteerPlace> &places, const QString &query, int limit = 50);
+std::vector<int> SearchGazetteer(const std::vector<GazetteerPlace> &places, const QString &query,
+                                 int limit = 50);
 
 } // namespace kartavel

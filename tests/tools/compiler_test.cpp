@@ -13,12 +13,12 @@ using namespace mapc;
 
 namespace {
 
-struct Place {
+struct ReferencePlace {
     const char *name;
     double lon, lat;
 };
 
-const Place kPlaces[] = {
+const ReferencePlace kPlaces[] = {
     {"London", -0.1276, 51.5072},
     {"Paris", 2.3522, 48.8566},
     {"Madrid", -3.7038, 40.4168},
@@ -56,7 +56,7 @@ const Place kPlaces[] = {
 };
 
 // The place as PROJ alone projects it, in metres.
-bool ProjAlone(const std::string &definition, const Place &place, double &x, double &y)
+bool ProjAlone(const std::string &definition, const ReferencePlace &place, double &x, double &y)
 {
     PJ_CONTEXT *context = proj_context_create();
     PJ *pj = proj_create(context, definition.c_str());
@@ -85,7 +85,7 @@ TEST(MapCompiler, ReferencePlacesLandWhereProjPutsThem)
     for (const MapSpec &spec : maps) {
         const MapCompiler compiler(spec);
         const ConvexRegion frame(compiler.Frame());
-        for (const Place &place : kPlaces) {
+        for (const ReferencePlace &place : kPlaces) {
             double x = 0, y = 0;
             if (!ProjAlone(spec.proj, place, x, y))
                 continue;
@@ -110,7 +110,7 @@ TEST(MapCompiler, ReferencePlacesLandWhereProjPutsThem)
             ++checked;
         }
     }
-    for (const Place &place : kPlaces)
+    for (const ReferencePlace &place : kPlaces)
         EXPECT_GE(shownOn[place.name], 3) << place.name << " is on too few maps";
     EXPECT_GT(checked, 300);
 }

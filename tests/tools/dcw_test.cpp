@@ -55,15 +55,15 @@ TEST(SharedBorders, EachSharedStretchOnceAndNoCoast)
 TEST(SplitRiverLakes, NarrowLakesARiverRunsThroughGoWithTheRiver)
 {
     // Near the equator a degree is about 111 km.
-    const LineLL reservoir = Ring({{0, 0}, {1, 0}, {1, 0.05}, {0, 0.05}});   // 111 km by 5.5 km
-    const LineLL wide = Ring({{3, 0}, {4, 0}, {4, 1}, {3, 1}});              // 111 km by 111 km
-    const LineLL pond = Ring({{6, 0}, {7, 0}, {7, 0.05}, {6, 0.05}});       // narrow, a river ends in it
+    const LineLL reservoir = Ring({{0, 0}, {1, 0}, {1, 0.05}, {0, 0.05}}); // 111 km by 5.5 km
+    const LineLL wide = Ring({{3, 0}, {4, 0}, {4, 1}, {3, 1}});            // 111 km by 111 km
+    const LineLL pond = Ring({{6, 0}, {7, 0}, {7, 0.05}, {6, 0.05}});      // narrow, a river ends in it
     const std::vector<LineLL> rivers{
-        {{-1, 0.02}, {0, 0.02}},          // into the reservoir
-        {{1, 0.02}, {2, 0.02}},           // out of it
-        {{2.5, 0.5}, {3, 0.5}},           // into the wide lake
-        {{4, 0.5}, {5, 0.5}},             // out of it
-        {{5.5, 0.02}, {6, 0.02}},         // into the pond, nothing out
+        {{-1, 0.02}, {0, 0.02}},  // into the reservoir
+        {{1, 0.02}, {2, 0.02}},   // out of it
+        {{2.5, 0.5}, {3, 0.5}},   // into the wide lake
+        {{4, 0.5}, {5, 0.5}},     // out of it
+        {{5.5, 0.02}, {6, 0.02}}, // into the pond, nothing out
     };
     const LakeSplit split = SplitRiverLakes({reservoir, wide, pond}, rivers, 10, 1);
     ASSERT_EQ(split.riverLakes.size(), 1u);
@@ -83,7 +83,8 @@ TEST(CityTable, ReadsTheTableAndRefusesDamage)
     EXPECT_EQ(cities[0].feature, "PPLC");
     EXPECT_EQ(cities[0].population, 13076300);
     EXPECT_DOUBLE_EQ(cities[0].position.lat, -34.61315);
-    for (const char *bad : {"1\tX\tAR\tPPL\t5\t1\n", "1\tX\tARG\tPPL\t5\t1\t2\n", "1\tX\tAR\tPPL\tmany\t1\t2\n",
-                            "1\tX\tAR\tPPL\t5\t190\t2\n", "1\t\tAR\tPPL\t5\t1\t2\n"})
+    for (const char *bad :
+         {"1\tX\tAR\tPPL\t5\t1\n", "1\tX\tARG\tPPL\t5\t1\t2\n", "1\tX\tAR\tPPL\tmany\t1\t2\n",
+          "1\tX\tAR\tPPL\t5\t190\t2\n", "1\t\tAR\tPPL\t5\t1\t2\n"})
         EXPECT_THROW(ParseCities(bad, "t"), std::runtime_error) << bad;
 }

@@ -38,6 +38,12 @@ TEST_F(LibraryFitFrame, FittedFrameShowsEveryMapWhole)
             md.setPicFit(0);
             ws.mlngBaseXSize = qint32(std::lround(md.PicXSize()));
             ws.mlngBaseYSize = qint32(std::lround(md.PicYSize()));
+            md.setHeight(md.PicYSize() - 30);
+            md.setPicYOfs(15);
+            md.setWidth(md.PicXSize() - 30);
+            md.setPicXOfs(15);
+            // The page limits the frame; then the teacher fits it to the map.
+            AdjustLayout(ws);
             FitFrameToMap(ws);
 
             const double sx = md.PicXSize() / picture.size().width();
@@ -54,23 +60,17 @@ TEST_F(LibraryFitFrame, FittedFrameShowsEveryMapWhole)
             EXPECT_LE(maxX * sx, md.PicXSize() - 30);
             EXPECT_LE(maxY * sy, md.PicYSize() - 30);
 
-            // Where the picture fits the frame, every vertex of the outline lies inside the
-            // frame with room for half the frame line.
-            const bool fitsWidth = ws.mlngMaxFrameWidth > md.PicXSize();
-            const bool fitsHeight = ws.mlngMaxFrameHeight > md.PicYSize();
+            // Every vertex of the outline lies inside the frame with room for half the frame
+            // line, also where the page's limit and not the map sets the frame's size.
             const double room = 8;
             int cut = 0;
             for (canvas::Handle h : frameLayer.members) {
                 for (const QPointF &p : picture.at(h).points) {
                     const double x = p.x() * sx - md.PicXOfs(), y = p.y() * sy - md.PicYOfs();
-                    if (fitsWidth && (x < room || x > md.Width() - room))
-                        ++cut;
-                    if (fitsHeight && (y < room || y > md.Height() - room))
-                        ++cut;
+                    cut += x < room || x > md.Width() - room || y < room || y > md.Height() - room;
                 }
             }
             EXPECT_EQ(cut, 0) << (orientation == kPortrait ? "portrait" : "landscape");
-            EXPECT_TRUE(fitsWidth || fitsHeight) << "the frame fits the map in neither direction";
             ResetWorksheetGlobals();
         }
     }

@@ -44,7 +44,8 @@ bool ProjAlone(const std::string &definition, double lon, double lat, double &x,
     return ok;
 }
 
-const GazetteerPlace *Find(const std::vector<GazetteerPlace> &places, const char *name, GazetteerPlace::Kind kind)
+const GazetteerPlace *Find(const std::vector<GazetteerPlace> &places, const char *name,
+                           GazetteerPlace::Kind kind)
 {
     for (const GazetteerPlace &p : places)
         if (p.kind == kind && p.name == QString::fromUtf8(name))
@@ -57,11 +58,11 @@ const GazetteerPlace *Find(const std::vector<GazetteerPlace> &places, const char
 TEST(Gazetteer, PlacesStandWherePrintedMapsDrawThem)
 {
     // 30 capitals and cities on every map that lists them, within 0.1 mm at print size.
-    const char *kPlaces[] = {"London",  "Paris",    "Madrid",       "Rome",       "Berlin",      "Warsaw",
-                             "Athens",  "Moscow",   "Cairo",        "Nairobi",    "Addis Ababa", "Lagos",
-                             "Tehran",  "New Delhi", "Beijing",     "Shanghai",   "Tokyo",       "Seoul",
-                             "Jakarta", "Manila",   "Hanoi",        "Canberra",   "Sydney",      "Ottawa",
-                             "Toronto", "Mexico City", "Bogotá",    "Lima",       "Santiago",    "Buenos Aires"};
+    const char *kPlaces[] = {"London",  "Paris",       "Madrid",  "Rome",     "Berlin",      "Warsaw",
+                             "Athens",  "Moscow",      "Cairo",   "Nairobi",  "Addis Ababa", "Lagos",
+                             "Tehran",  "New Delhi",   "Beijing", "Shanghai", "Tokyo",       "Seoul",
+                             "Jakarta", "Manila",      "Hanoi",   "Canberra", "Sydney",      "Ottawa",
+                             "Toronto", "Mexico City", "Bogotá",  "Lima",     "Santiago",    "Buenos Aires"};
     const double tolerance = 0.1 * kUnitsPerPrintedMm;
     std::map<std::string, int> seen;
     for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST)) {
@@ -87,10 +88,10 @@ TEST(Gazetteer, PlacesStandWherePrintedMapsDrawThem)
 TEST(Gazetteer, EveryMapNamesWhatItShows)
 {
     std::map<std::string, std::pair<const char *, const char *>> expected{
-        {"ASCOChina.mw0", {"China", "Beijing"}},        {"EUCOFrance.mw0", {"France", "Paris"}},
-        {"AFMENigeria.mw0", {"Nigeria", "Abuja"}},      {"SAMEPeru.mw0", {"Peru", "Lima"}},
-        {"ASCOJapan.mw0", {"Japan", "Tokyo"}},          {"EUCOGermany.mw0", {"Germany", "Berlin"}},
-        {"NACOMexico.mw0", {"Mexico", "Mexico City"}},  {"AFCOSouth Africa.mw0", {"South Africa", "Pretoria"}},
+        {"ASCOChina.mw0", {"China", "Beijing"}},       {"EUCOFrance.mw0", {"France", "Paris"}},
+        {"AFMENigeria.mw0", {"Nigeria", "Abuja"}},     {"SAMEPeru.mw0", {"Peru", "Lima"}},
+        {"ASCOJapan.mw0", {"Japan", "Tokyo"}},         {"EUCOGermany.mw0", {"Germany", "Berlin"}},
+        {"NACOMexico.mw0", {"Mexico", "Mexico City"}}, {"AFCOSouth Africa.mw0", {"South Africa", "Pretoria"}},
     };
     for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST)) {
         SCOPED_TRACE(spec.FileName());
@@ -103,10 +104,12 @@ TEST(Gazetteer, EveryMapNamesWhatItShows)
             EXPECT_TRUE(frame.Contains({p.position.x(), p.position.y()})) << p.name.toStdString();
         }
         // Antarctica has no country; every other map shows at least one.
-        if (spec.name != "Antarctica")
+        if (spec.name != "Antarctica") {
             EXPECT_GE(countries, 1);
-        if (spec.region == "WL" && spec.extent == ExtentKind::Globe)
+        }
+        if (spec.region == "WL" && spec.extent == ExtentKind::Globe) {
             EXPECT_GT(countries, 150);
+        }
         const auto it = expected.find(spec.FileName());
         if (it != expected.end()) {
             EXPECT_TRUE(Find(places, it->second.first, GazetteerPlace::Kind::Country)) << it->second.first;
@@ -128,15 +131,15 @@ TEST(Gazetteer, SearchIgnoresAccentsAndCaseAndFindsWordStarts)
         places.push_back(p);
     };
     using K = GazetteerPlace::Kind;
-    add(K::City, "São Paulo", 10000000);   // 0
-    add(K::City, "Zürich", 400000);        // 1
-    add(K::City, "New York City", 8000000); // 2
+    add(K::City, "São Paulo", 10000000);                    // 0
+    add(K::City, "Zürich", 400000);                         // 1
+    add(K::City, "New York City", 8000000);                 // 2
     add(K::Country, "Democratic Republic of the Congo", 0); // 3
-    add(K::Country, "Congo", 0);           // 4
-    add(K::City, "Newcastle", 300000);     // 5
-    add(K::Capital, "Brasília", 2000000);  // 6
-    add(K::City, "Łódź", 700000);          // 7
-    add(K::City, "Santos", 400000);        // 8
+    add(K::Country, "Congo", 0);                            // 4
+    add(K::City, "Newcastle", 300000);                      // 5
+    add(K::Capital, "Brasília", 2000000);                   // 6
+    add(K::City, "Łódź", 700000);                           // 7
+    add(K::City, "Santos", 400000);                         // 8
     struct Case {
         const char *query;
         std::vector<int> found;
@@ -146,12 +149,12 @@ TEST(Gazetteer, SearchIgnoresAccentsAndCaseAndFindsWordStarts)
              {"SÃO P", {0}},
              {"zurich", {1}},
              {"ZÜR", {1}},
-             {"new", {2, 5}},       // the larger city first
-             {"york", {2}},         // a word inside the name
-             {"congo", {4, 3}},     // the whole name first
+             {"new", {2, 5}},   // the larger city first
+             {"york", {2}},     // a word inside the name
+             {"congo", {4, 3}}, // the whole name first
              {"brasilia", {6}},
              {"lodz", {7}},
-             {"ork", {}},           // not at a word's start
+             {"ork", {}}, // not at a word's start
              {"xyzzy", {}},
              {"", {}},
              {"   ", {}},
@@ -170,10 +173,11 @@ TEST(Gazetteer, DamagedFilesAreRefusedWithTheLine)
     EXPECT_EQ(ok[0].name, QStringLiteral("Lima"));
     EXPECT_EQ(ok[0].position, QPointF(100.5, 200.25));
     EXPECT_EQ(ok[0].population, 7737002);
-    for (const QByteArray &bad : {QByteArray("not a gazetteer\n") + good, head + "city\tLima\tPE\t1\t2\n",
-                                  head + "town\tLima\tPE\t1\t2\t3\t4\t5\n", head + "city\t\tPE\t1\t2\t3\t4\t5\n",
-                                  head + "city\tLima\tPE\t1\tnan\t3\t4\t5\n", head + "city\tLima\tPE\t-5\t2\t3\t4\t5\n",
-                                  head + "city\tLima\tPE\t1\t2\t3\t4\t95\n", head + "city\tLima\tPE\t1\t1e300\t3\t4\t5\n"}) {
+    for (const QByteArray &bad :
+         {QByteArray("not a gazetteer\n") + good, head + "city\tLima\tPE\t1\t2\n",
+          head + "town\tLima\tPE\t1\t2\t3\t4\t5\n", head + "city\t\tPE\t1\t2\t3\t4\t5\n",
+          head + "city\tLima\tPE\t1\tnan\t3\t4\t5\n", head + "city\tLima\tPE\t-5\t2\t3\t4\t5\n",
+          head + "city\tLima\tPE\t1\t2\t3\t4\t95\n", head + "city\tLima\tPE\t1\t1e300\t3\t4\t5\n"}) {
         try {
             kartavel::ParseGazetteer(bad);
             ADD_FAILURE() << "accepted: " << bad.toStdString();

@@ -123,14 +123,49 @@ std::string MapCompiler::RiverSelection() const
     return selection;
 }
 
+double MapCompiler::Ink(const std::vector<Line> &lines) const
+{
+    double length = 0;
+    for (const Line &line : lines)
+        for (std::size_t i = 1; i < line.size(); ++i)
+            length += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
+    const double area = std::abs(SignedArea(m_frame));
+    return area > 0 ? length * 15 / area : 0;
+}
+
+std::string MapCompiler::ChooseRivers(Gshhg &source, std::vector<LineLL> *lonLat,
+                                      std::vector<Line> *paper) const
+{
+    std::string selection = RiverSelection();
+    std::vector<LineLL> rivers;
+    std::vector<Line> lines;
+    for (;;) {
+        rivers = selection.empty() ? std::vector<LineLL>{}
+                                   : JoinPieces(source.Extract(m_region, m_spec.resolution, selection));
+        lines = Process(rivers);
+        // A dense network at this scale (central Europe, southern China) reads as a blue
+        // tangle: leave out the finest class and look again.
+        const std::size_t last = selection.rfind(" -I");
+        if (m_spec.rivers != "auto" || last == std::string::npos || Ink(lines) <= kMostRiverInk)
+            break;
+        selection.erase(last);
+    }
+    if (lonLat)
+        *lonLat = std::move(rivers);
+    if (paper)
+        *paper = std::move(lines);
+    return selection;
+}
+
 double MapCompiler::SmallestIslandMm() const
 {
-    return 0.25;
+    return 0.4;
 }
 
 double MapCompiler::SmallestLakeMm() const
 {
-    return 0.8;
+    // Smaller lakes print as black blots under the 0.3 mm shore line.
+    return 1.2;
 }
 
 double MapCompiler::RiverLakeWidthKm() const
@@ -141,7 +176,12 @@ double MapCompiler::RiverLakeWidthKm() const
 long long MapCompiler::SmallestCity() const
 {
     const double km = KmPerPrintedMm();
-    return km > 100 ? 5000000 : km > 40 ? 2000000 : km > 15 ? 500000 : km > 6 ? 200000 : km > 2.5 ? 100000 : 50000;
+    return km > 100   ? 5000000
+           : km > 40  ? 2000000
+           : km > 15  ? 500000
+           : km > 6   ? 200000
+           : km > 2.5 ? 100000
+                      : 50000;
 }
 
 Point MapCompiler::ToPaper(LonLat p) const
@@ -360,8 +400,9 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
     auto raw = [&](const std::string &selection, const std::string &extraOptions = {}) {
         return JoinPieces(source.Extract(m_region, m_spec.resolution, selection, extraOptions));
     };
-    const std::string riverSelection = RiverSelection();
-    const std::vector<LineLL> rivers = riverSelection.empty() ? std::vector<LineLL>{} : raw(riverSelection);
+    std::vector<LineLL> rivers;
+    std::vector<Line> riverLines;
+    ChooseRivers(source, &rivers, &riverLines);
 
     // Lakes a river runs through (reservoirs, river-lakes) are drawn with the river, so
     // that the river stays one colour; on a map without rivers they remain lakes.
@@ -376,7 +417,6 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
         lakes = std::move(split.lakes);
         riverLakes.insert(riverLakes.end(), split.riverLakes.begin(), split.riverLakes.end());
     }
-    std::vector<Line> riverLines = Process(rivers);
     for (Line &line : Process(riverLakes))
         riverLines.push_back(std::move(line));
 

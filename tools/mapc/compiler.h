@@ -26,6 +26,9 @@ inline constexpr double kMaxHeight = 5000;
 // less 15 twips at each side, and the frame line is drawn centred on its outline,
 // so the outline must stay well inside the picture's edge.
 inline constexpr double kMargin = 60;
+// Most river ink on a map chosen "auto": the rivers' length in screen pixels at 100 %
+// (15 units a pixel) as a share of the frame's pixels.
+inline constexpr double kMostRiverInk = 0.04;
 // The finest detail kept: 0.1 printed mm at the largest zoom (1000 %).
 inline constexpr double kFinestTolerance = 0.01 * kUnitsPerPrintedMm;
 
@@ -41,8 +44,8 @@ struct Place {
     std::string name;
     std::string country; // ISO 3166 two-letter code
     long long population = 0;
-    LonLat position;     // where the place is on the globe
-    Point paper;         // where the map draws it (for a country: where its name fits best)
+    LonLat position; // where the place is on the globe
+    Point paper;     // where the map draws it (for a country: where its name fits best)
 };
 
 struct CompiledMap {
@@ -79,6 +82,13 @@ public:
     // The river classes drawn: the manifest's, or for "auto" the ones a school atlas
     // of the map's scale shows. Empty for none; otherwise GMT options like "-I1 -I2".
     std::string RiverSelection() const;
+    // The river classes drawn after thinning: for "auto", the finest classes are left
+    // out while the rivers would ink more than kMostRiverInk of the frame. Fills the
+    // rivers in lon/lat and on paper when asked.
+    std::string ChooseRivers(Gshhg &source, std::vector<LineLL> *lonLat = nullptr,
+                             std::vector<Line> *paper = nullptr) const;
+    // The lines' length in screen pixels at 100 % over the frame's area in pixels.
+    double Ink(const std::vector<Line> &lines) const;
     // Islands and lakes narrower than these (printed millimetres at 100 %) are left out.
     double SmallestIslandMm() const;
     double SmallestLakeMm() const;

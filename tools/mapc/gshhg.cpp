@@ -71,7 +71,8 @@ std::vector<Gshhg::NamedPiece> Gshhg::ExtractOutlines(const std::string &dcwDir,
     if (codes.empty())
         return {};
     if (dcwDir.find_first_of(" \t\"'") != std::string::npos)
-        throw std::runtime_error("the country outline folder \"" + dcwDir + "\" has a blank or quote in its name");
+        throw std::runtime_error("the country outline folder \"" + dcwDir +
+                                 "\" has a blank or quote in its name");
     // Quiet (-Ve): the outlines warn about state codes their list has and their data lacks.
     std::vector<NamedPiece> pieces = Run("-E" + codes + " -Ve --DIR_DCW=" + dcwDir);
     // Segment headers read " France Segment 3"; the name is what comes before " Segment".

@@ -39,10 +39,11 @@ struct Options {
 
 [[noreturn]] void Usage()
 {
-    std::fputs("usage: mapc --manifest FILE --out DIR [--dcw DIR --cities FILE [--outlines CACHE]] [--jobs N]\n"
-               "            [--only FILE.mw0] [--stamp FILE]\n"
-               "       mapc --manifest FILE --maps DIR --contact-sheet OUT.png\n",
-               stderr);
+    std::fputs(
+        "usage: mapc --manifest FILE --out DIR [--dcw DIR --cities FILE [--outlines CACHE]] [--jobs N]\n"
+        "            [--only FILE.mw0] [--stamp FILE]\n"
+        "       mapc --manifest FILE --maps DIR --contact-sheet OUT.png\n",
+        stderr);
     std::exit(2);
 }
 
@@ -99,9 +100,11 @@ void CompileOne(const mapc::MapSpec &spec, mapc::Gshhg &source, const mapc::Extr
         mapc::WriteGazetteer(map, gazetteer);
     else
         QFile::remove(QString::fromStdString(gazetteer)); // a stale one would name places wrongly
-    std::printf("%-44s %8zu points %9lld bytes %5zu places %6lld ms\n", spec.FileName().c_str(),
-                map.PointCount(), static_cast<long long>(QFileInfo(QString::fromStdString(path)).size()),
-                map.places.size(), static_cast<long long>(timer.elapsed()));
+    const mapc::CompiledLayer *rivers = map.Find(mapc::LayerKind::Rivers);
+    std::printf("%-44s %8zu points %9lld bytes %5zu places %5.3f river ink %6lld ms\n",
+                spec.FileName().c_str(), map.PointCount(),
+                static_cast<long long>(QFileInfo(QString::fromStdString(path)).size()), map.places.size(),
+                rivers ? compiler.Ink(rivers->lines) : 0.0, static_cast<long long>(timer.elapsed()));
     std::fflush(stdout);
 }
 
@@ -120,11 +123,13 @@ bool CompileInChildren(const Options &o, const std::vector<mapc::MapSpec> &maps)
             process->setProcessChannelMode(QProcess::ForwardedChannels);
             const std::string file = waiting.front()->FileName();
             waiting.pop_front();
-            QStringList args{"--manifest", QString::fromStdString(o.manifest), "--out",
-                             QString::fromStdString(o.out), "--only", QString::fromStdString(file)};
+            QStringList args{"--manifest", QString::fromStdString(o.manifest),
+                             "--out",      QString::fromStdString(o.out),
+                             "--only",     QString::fromStdString(file)};
             if (!o.dcw.empty())
-                args << "--dcw" << QString::fromStdString(o.dcw) << "--cities" << QString::fromStdString(o.cities)
-                     << "--outlines" << QString::fromStdString(o.outlines);
+                args << "--dcw" << QString::fromStdString(o.dcw) << "--cities"
+                     << QString::fromStdString(o.cities) << "--outlines"
+                     << QString::fromStdString(o.outlines);
             process->start(QCoreApplication::applicationFilePath(), args);
             if (!process->waitForStarted()) {
                 std::fprintf(stderr, "mapc: cannot start a compiler process for %s\n", file.c_str());

@@ -126,7 +126,8 @@ std::vector<Place> MapCompiler::Places(const ExtraData &extra) const
     }
 
     // The candidate grid over the picture, each cell's place on the globe once.
-    const int columns = static_cast<int>(std::ceil(m_width / cell)), rows = static_cast<int>(std::ceil(m_height / cell));
+    const int columns = static_cast<int>(std::ceil(m_width / cell)),
+              rows = static_cast<int>(std::ceil(m_height / cell));
     std::vector<LonLat> globe(static_cast<std::size_t>(columns * rows));
     std::vector<char> usable(globe.size(), 0);
     for (int r = 0; r < rows; ++r) {

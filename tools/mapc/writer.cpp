@@ -113,14 +113,15 @@ void WriteGazetteer(const CompiledMap &map, const std::string &path)
                            : place.kind == Place::Kind::Capital ? "capital"
                                                                 : "city";
         char numbers[160];
-        std::snprintf(numbers, sizeof numbers, "%lld\t%.2f\t%.2f\t%.5f\t%.5f", place.population, place.paper.x,
-                      place.paper.y, place.position.lon, place.position.lat);
+        std::snprintf(numbers, sizeof numbers, "%lld\t%.2f\t%.2f\t%.5f\t%.5f", place.population,
+                      place.paper.x, place.paper.y, place.position.lon, place.position.lat);
         text += QByteArray(kind) + '\t' + QByteArray::fromStdString(place.name) + '\t' +
                 QByteArray::fromStdString(place.country) + '\t' + numbers + '\n';
     }
     QSaveFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
-        kartavel::Raise(kartavel::err::kPathFileAccess, QStringLiteral("cannot write ") + QString::fromStdString(path));
+        kartavel::Raise(kartavel::err::kPathFileAccess,
+                        QStringLiteral("cannot write ") + QString::fromStdString(path));
 }
 
 } // namespace mapc
