@@ -10,6 +10,7 @@
 #include "canvas/canvas.h"
 #include "canvas/picture.h"
 #include "canvas/renderer.h"
+#include "bench_map.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -107,6 +108,14 @@ Fixture &Shared()
     static Fixture f;
     return f;
 }
+} // namespace
+
+const Picture &BenchMapPicture()
+{
+    return Shared().picture;
+}
+
+namespace {
 
 void BM_LoadWorldMap(benchmark::State &state)
 {
@@ -146,8 +155,8 @@ void BM_RepaintFrame(benchmark::State &state)
 BENCHMARK(BM_RepaintFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The frame of a maximised worksheet window at "Fit Page" on a 1600 x 1000
-// screen: about twice the designed size each way. The view draws its lines
-// at the page's zoom as well.
+// screen: about twice the designed size each way. Line widths stay those
+// of the screen, as at any map zoom.
 void BM_RepaintFrameLarge(benchmark::State &state)
 {
     Fixture &f = Shared();
@@ -166,7 +175,7 @@ void BM_RepaintFrameLarge(benchmark::State &state)
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter p(&image);
-        canvas.renderView(p, QRectF(image.rect()), true, 2.0);
+        canvas.renderView(p, QRectF(image.rect()), true);
     }
 }
 BENCHMARK(BM_RepaintFrameLarge)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_map.h"
 #include "canvas/picture.h"
 #include "layout/map_frame.h"
 #include "layout/page_painter.h"

@@ -275,13 +275,12 @@ QRectF Canvas::visiblePictureRect() const
     return QRectF(mPicXOfs * kx, mPicYOfs * ky, mWidth * kx, mHeight * ky);
 }
 
-void Canvas::renderView(QPainter &painter, const QRectF &target, bool withSelection, double lineScale) const
+void Canvas::renderView(QPainter &painter, const QRectF &target, bool withSelection) const
 {
     if (!mBackPicture.isNull())
         painter.drawImage(target.topLeft(), mBackPicture);
     RenderOptions o;
     o.selection = withSelection;
-    o.lineScale = lineScale > 0 && std::isfinite(lineScale) ? lineScale : 1.0;
     RenderPicture(painter, mPicture, visiblePictureRect(), target, kNoHandle, o);
 }
 

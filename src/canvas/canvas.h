@@ -210,8 +210,7 @@ public:
 
     // Draws what the control shows into `target` of any device: the picture
     // area of the view, and the back picture at its top-left corner.
-    void renderView(QPainter &painter, const QRectF &target, bool withSelection = false,
-                    double lineScale = 1.0) const;
+    void renderView(QPainter &painter, const QRectF &target, bool withSelection = false) const;
 
     // Someone who shows the canvas: told about every change (unless Redraw is off).
     using Listener = std::function<void(CanvasChange)>;

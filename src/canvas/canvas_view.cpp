@@ -45,9 +45,7 @@ void CanvasView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    // Lines thicken with the view's scale (twips per pixel below the screen's).
-    const double screenTpp = 1440.0 / std::max(1, logicalDpiX());
-    mCanvas->renderView(p, QRectF(rect()), true, screenTpp / mCanvas->twipsPerPixel());
+    mCanvas->renderView(p, QRectF(rect()), true);
 }
 
 void CanvasView::mousePressEvent(QMouseEvent *event)

@@ -133,7 +133,7 @@ private:
     QPen penFor(ColorRef color, double width, int style) const
     {
         QPen pen(ToQColor(color));
-        double px = PenWidthInPixels(width, dpi * options.lineScale);
+        double px = PenWidthInPixels(width, dpi);
         // Up to about one pixel Qt's fast thin-line path is used; it looks the same.
         if (px < 1.5)
             px = 0;

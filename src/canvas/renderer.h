@@ -18,9 +18,6 @@ struct RenderOptions {
     bool background = true;
     // Draw sizing handles around selected objects (for the view).
     bool selection = false;
-    // Line widths are multiplied by this: a view shown enlarged draws its
-    // lines as much thicker as everything else.
-    double lineScale = 1.0;
 };
 
 // Draws the part `clip` (picture units) of `picture` into `target` (the

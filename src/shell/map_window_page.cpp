@@ -115,8 +115,7 @@ void frmMap::cboPageZoom_Click(int index)
 void frmMap::pageZoomChanged(double zoom)
 {
     auto *page = static_cast<WorksheetPageView *>(picWorksheet);
-    // The live map's scale is the page's: it places itself anew and draws
-    // its lines as much thicker.
+    // The live map's scale is the page's: it places itself anew.
     mWs.mdMap.setTwipsPerPixel(1.0 / page->pixelsPerTwip());
     const QSignalBlocker block(cboPageZoom);
     // A zoom that is none of the listed ones shows as an extra entry.

@@ -324,6 +324,15 @@ TEST_F(WorksheetViewTest, CtrlWheelZoomsMapAndPage)
     EXPECT_DOUBLE_EQ(page->pageZoom(), 0.75);
     EXPECT_EQ(w->HScroll1->value(), 10);
     EXPECT_EQ(w->cboPageZoom->currentText(), QStringLiteral("75 %"));
+    // Ctrl+plus and Ctrl+minus step the page zoom from anywhere in the window.
+    QApplication::setActiveWindow(window.get());
+    w->mapView->setFocus();
+    QTest::keyClick(w->mapView, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(page->pageZoom(), 1.0);
+    QTest::keyClick(w->mapView, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(w->mapView, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(page->pageZoom(), 0.5);
+    EXPECT_EQ(w->HScroll1->value(), 10);
     EXPECT_EQ(NextPageZoom(3.0, 1), 3.0);
     EXPECT_EQ(NextPageZoom(1.1, -1), 1.0);
     EXPECT_EQ(NextPageZoom(1.1, 1), 1.25);

@@ -7,6 +7,7 @@
 // Options: "landscape" turns the page, "maximised" maximises the worksheet
 // window, "wholemap" runs "Whole Map" last.
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QRadioButton>
