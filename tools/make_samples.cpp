@@ -189,8 +189,12 @@ void Make(const Sample &s, const std::vector<mapc::MapSpec> &manifest, const QSt
         const mapc::Point at = projection.ToPaper({p.lon, p.lat});
         const QPointF c(at.x, at.y);
         if (s.marks == Marks::AutoNumbers) {
-            md.AddObject(4, c.x() - 28, c.y() - 28, c.x() + 28, c.y() + 28);
-            md.setObjBackStyle(1);
+            // A filled dot marks the place; the number stands beside it.
+            const canvas::Handle dot = md.AddObject(4, c.x() - 32, c.y() - 32, c.x() + 32, c.y() + 32);
+            md.setObjTransparent(QStringLiteral("0"));
+            if (canvas::Object *o = md.pictureForEdit().findForEdit(dot))
+                o->fillColor = 0; // black
+            md.pictureChanged();
             AddText(md, c + QPointF(150, -40), QString::number(n), 9, QStringLiteral("NumberLabel"));
             ws.mintAutoNumber = qint16(n);
         } else {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "content/riddles.h"
+#include "files/saved_worksheet.h"
 #include "layout/worksheet_setup.h"
 #include "printing/pdf_export.h"
 #include "settings/app_settings.h"
@@ -151,11 +152,10 @@ int RunBatchCommand(int &argc, char **argv)
     if (!in.isFile() || !in.isReadable())
         return fail({batch_exit::kBadInput, QStringLiteral("%1: not a readable file").arg(input)});
     const QString ext = in.suffix().toLower();
-    if (ext == QLatin1String("mw1") || ext == QLatin1String("mw2"))
-        return fail(
-            {batch_exit::kBadInput, QStringLiteral("%1: saved worksheets cannot be exported from the "
-                                                   "command line in this version; give a map file (.mw0)")
-                                        .arg(input)});
+    if (ext == QLatin1String("mw2"))
+        return fail({batch_exit::kBadInput,
+                     QStringLiteral("%1: give the saved worksheet's settings file (.mw1)").arg(input)});
+    const bool saved = ext == QLatin1String("mw1");
 
     // Reports that the window would show become lines on standard error.
     QString reported;
@@ -181,7 +181,17 @@ int RunBatchCommand(int &argc, char **argv)
 
     Worksheet *ws = nullptr;
     try {
-        ws = &NewWorksheetOfMap(in.absoluteFilePath());
+        if (saved) {
+            // A saved worksheet whose map cannot be read is not exported half empty.
+            Error mapError;
+            ws = &OpenWorksheetDocument(in.absoluteFilePath(), &mapError);
+            if (mapError.number)
+                return fail({batch_exit::kBadInput,
+                             QStringLiteral("%1: the map picture cannot be read: %2")
+                                 .arg(PicturePathForReading(in.absoluteFilePath()), mapError.description)});
+        } else {
+            ws = &NewWorksheetOfMap(in.absoluteFilePath());
+        }
     } catch (const KartavelError &e) {
         return fail({batch_exit::kBadInput, QStringLiteral("%1: %2").arg(input, e.error().description)});
     }

@@ -94,6 +94,11 @@ public:
             auto *w = qobject_cast<frmMap *>(sub->widget());
             if (!w)
                 return;
+            // Worksheet windows watch the whole application too; the filter
+            // installed last runs first, and the question must come before a
+            // window unloads.
+            qApp->removeEventFilter(this);
+            qApp->installEventFilter(this);
             if (!sub->property("kartavelWatched").toBool()) {
                 sub->setProperty("kartavelWatched", true);
                 // A new worksheet is finished when its window first shows.

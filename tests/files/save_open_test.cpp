@@ -453,3 +453,25 @@ TEST_F(SaveOpen, DocumentOpensWithoutAWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaveOpen, WorksheetNamedOnTheCommandLineOpensAtTheEndOfStartUp)
+{
+    frmMap *w = newWorksheet();
+    w->ws().lblHeaderTextFields[4].setCaption(QStringLiteral("From the desktop"));
+    const QString path = file(QStringLiteral("desktop.mw1"));
+    WriteWorksheetPair(w->ws(), w, path);
+    MainMenus::LoadSteps steps;
+    steps.userDataFolder = dir.filePath(QStringLiteral("data"));
+    steps.programFolder = program.path();
+    steps.commandLineFile = path;
+    menus->LoadSequence(steps);
+    frmMap *opened = ActiveMapWindow();
+    ASSERT_NE(opened, w);
+    EXPECT_EQ(opened->ws().caption, path);
+    EXPECT_EQ(opened->ws().lblHeaderTextFields[4].caption(), QStringLiteral("From the desktop"));
+    EXPECT_FALSE(PendingOpen().PassedFileRequested);
+}
+
+} // namespace

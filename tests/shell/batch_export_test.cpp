@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QProcess>
 
+#include "files/saved_worksheet.h"
 #include "print_fixture.h"
 #include "shell/batch_export.h"
 #include "shell/single_instance.h"
@@ -97,6 +98,29 @@ TEST_F(BatchExportTest, ExportsAPdfOfTheChosenPages)
             EXPECT_TRUE(PdfText(out, 2).contains(QStringLiteral("Answer Key")));
         }
     }
+}
+
+TEST_F(BatchExportTest, ExportsASavedWorksheetAsItWasSaved)
+{
+    Worksheet &ws = newWorksheet();
+    putMap(ws);
+    ws.lblHeaderTextFields[4].setCaption(QStringLiteral("Saved Rivers Quiz"));
+    const QString saved = dir.filePath(QStringLiteral("rivers quiz.mw1"));
+    WriteWorksheetPair(ws, nullptr, saved);
+    const QString out = dir.filePath(QStringLiteral("saved.pdf"));
+    const ProgramRun r = run({QStringLiteral("--export-pdf"), out, saved});
+    ASSERT_EQ(r.code, batch_exit::kOk) << r.err.toStdString();
+    EXPECT_TRUE(PdfText(out, 1).contains(QStringLiteral("Saved Rivers Quiz")));
+
+    // A damaged settings file, or its picture missing, exports nothing.
+    QFile::remove(dir.filePath(QStringLiteral("rivers quiz.mw2")));
+    QFile::remove(out);
+    EXPECT_EQ(run({QStringLiteral("--export-pdf"), out, saved}).code, batch_exit::kBadInput);
+    QFile::resize(saved, 30);
+    const ProgramRun damaged = run({QStringLiteral("--export-pdf"), out, saved});
+    EXPECT_EQ(damaged.code, batch_exit::kBadInput);
+    EXPECT_TRUE(damaged.err.contains(QStringLiteral("may be corrupt"))) << damaged.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 TEST_F(BatchExportTest, ExportsTheMapInEveryFormat)
