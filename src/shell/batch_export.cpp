@@ -118,7 +118,9 @@ int RunBatchCommand(int &argc, char **argv)
                                                       "(.png, .svg, .pdf, .bmp or .wmf) and ends."),
                                        QStringLiteral("picture"));
     parser.addOptions({exportPdf, answerKey, both, exportMap});
-    parser.addPositionalArgument(QStringLiteral("worksheet"), QStringLiteral("The map file (.mw0) to use."));
+    parser.addPositionalArgument(QStringLiteral("worksheet"),
+                                 QStringLiteral("A saved worksheet (.mw1, with its .mw2 beside it), or a map "
+                                                "file (.mw0) for a new worksheet of that map."));
     parser.process(app); // --help, --version and unknown options end here
 
     const auto fail = [](const Failure &f) {
@@ -154,8 +156,8 @@ int RunBatchCommand(int &argc, char **argv)
     const QString ext = in.suffix().toLower();
     if (ext == QLatin1String("mw2"))
         return fail({batch_exit::kBadInput,
-                     QStringLiteral("%1: give the saved worksheet's settings file (.mw1)").arg(input)});
-    const bool saved = ext == QLatin1String("mw1");
+                     QStringLiteral("%1: give the worksheet's settings file (.mw1), not its map picture")
+                         .arg(input)});
 
     // Reports that the window would show become lines on standard error.
     QString reported;
@@ -179,18 +181,20 @@ int RunBatchCommand(int &argc, char **argv)
     if (QFileInfo::exists(dataFolder + QStringLiteral("/customqt.txt")))
         OpenCustomQuotes(dataFolder);
 
+    // A map file makes a new worksheet of the map; anything else is read as
+    // a saved worksheet's settings file, whose map picture must be there too.
     Worksheet *ws = nullptr;
     try {
-        if (saved) {
-            // A saved worksheet whose map cannot be read is not exported half empty.
+        if (ext == QLatin1String("mw0")) {
+            ws = &NewWorksheetOfMap(in.absoluteFilePath());
+        } else {
             Error mapError;
             ws = &OpenWorksheetDocument(in.absoluteFilePath(), &mapError);
             if (mapError.number)
-                return fail({batch_exit::kBadInput,
-                             QStringLiteral("%1: the map picture cannot be read: %2")
-                                 .arg(PicturePathForReading(in.absoluteFilePath()), mapError.description)});
-        } else {
-            ws = &NewWorksheetOfMap(in.absoluteFilePath());
+                return fail(
+                    {batch_exit::kBadInput,
+                     QStringLiteral("%1: the map picture %2 cannot be read: %3")
+                         .arg(input, PicturePathForReading(in.absoluteFilePath()), mapError.description)});
         }
     } catch (const KartavelError &e) {
         return fail({batch_exit::kBadInput, QStringLiteral("%1: %2").arg(input, e.error().description)});

@@ -6,9 +6,8 @@
 //   kartavel --help | --version
 //
 // Runs without a display and never talks to a running copy of the program.
-// WORKSHEET is a saved worksheet (.mw1, with its .mw2 beside it) or a map
-// file (.mw0: a new worksheet of that map, laid out from the user's
-// worksheet defaults). Exit 0 on success; otherwise one line on
+// WORKSHEET is a saved worksheet (.mw1 with its .mw2) or a map file (.mw0: a
+// new worksheet of that map, laid out from the user's worksheet defaults). Exit 0 on success; otherwise one line on
 // standard error and one of the codes below.
 #include <QStringList>
 

@@ -386,3 +386,26 @@ TEST_F(PrintRenderingTest, AnUnwritablePdfIsAnErrorAndLeavesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintRenderingTest, BlackPrintingPrintsNoColour)
+{
+    Worksheet &ws = fullWorksheet();
+    const auto colourful = [&](const QString &name) {
+        const QImage page = PdfPageImage(printPdf(ws, 0, 1, name), 1, 72, dir.path());
+        int n = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40)
+                    ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(colourful(QStringLiteral("colour.pdf")), 100); // the mark, the coasts, the river
+    AppSettings().BWPrinting = true;
+    EXPECT_EQ(colourful(QStringLiteral("black.pdf")), 0);
+}
+
+} // namespace

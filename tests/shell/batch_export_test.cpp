@@ -37,6 +37,10 @@ protected:
         putMap(ws);
         map = dir.filePath(QStringLiteral("EUCOTest Europe.mw0"));
         canvas::SavePictureFile(ws.mdMap.picture(), map);
+        // And a saved worksheet of it, a file pair.
+        ws.lblHeaderTextFields[4].setCaption(QStringLiteral("Saved Rivers Quiz"));
+        saved = dir.filePath(QStringLiteral("saved quiz.mw1"));
+        WriteWorksheetPair(ws, nullptr, saved);
     }
 
     ProgramRun run(const QStringList &args, bool settle = true)
@@ -71,6 +75,7 @@ protected:
     }
 
     QString map;
+    QString saved;
 };
 
 TEST_F(BatchExportTest, ExportsAPdfOfTheChosenPages)
@@ -100,27 +105,21 @@ TEST_F(BatchExportTest, ExportsAPdfOfTheChosenPages)
     }
 }
 
-TEST_F(BatchExportTest, ExportsASavedWorksheetAsItWasSaved)
+TEST_F(BatchExportTest, ExportsASavedWorksheet)
 {
-    Worksheet &ws = newWorksheet();
-    putMap(ws);
-    ws.lblHeaderTextFields[4].setCaption(QStringLiteral("Saved Rivers Quiz"));
-    const QString saved = dir.filePath(QStringLiteral("rivers quiz.mw1"));
-    WriteWorksheetPair(ws, nullptr, saved);
     const QString out = dir.filePath(QStringLiteral("saved.pdf"));
-    const ProgramRun r = run({QStringLiteral("--export-pdf"), out, saved});
+    ProgramRun r = run({QStringLiteral("--export-pdf"), out, QStringLiteral("--both"), saved});
     ASSERT_EQ(r.code, batch_exit::kOk) << r.err.toStdString();
+    ASSERT_EQ(PdfPageCount(out), 2);
     EXPECT_TRUE(PdfText(out, 1).contains(QStringLiteral("Saved Rivers Quiz")));
 
-    // A damaged settings file, or its picture missing, exports nothing.
-    QFile::remove(dir.filePath(QStringLiteral("rivers quiz.mw2")));
+    // Without its map picture the pair is incomplete: nothing is written.
+    QFile::remove(PicturePathForReading(saved));
     QFile::remove(out);
-    EXPECT_EQ(run({QStringLiteral("--export-pdf"), out, saved}).code, batch_exit::kBadInput);
-    QFile::resize(saved, 30);
-    const ProgramRun damaged = run({QStringLiteral("--export-pdf"), out, saved});
-    EXPECT_EQ(damaged.code, batch_exit::kBadInput);
-    EXPECT_TRUE(damaged.err.contains(QStringLiteral("may be corrupt"))) << damaged.err.toStdString();
-    EXPECT_FALSE(QFile::exists(out));
+    r = run({QStringLiteral("--export-pdf"), out, saved});
+    EXPECT_EQ(r.code, batch_exit::kBadInput);
+    EXPECT_TRUE(r.err.contains(QStringLiteral(".mw2"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
 }
 
 TEST_F(BatchExportTest, ExportsTheMapInEveryFormat)
@@ -146,6 +145,7 @@ TEST_F(BatchExportTest, FailuresSayWhatAndExitNonZero)
         QFile source(map);
         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
         f.write(source.read(200)); // cut short
+        QFile::copy(damaged, damaged + QStringLiteral(".mw1"));
     }
     const QString foreign = dir.filePath(QStringLiteral("photo.mw0"));
     {
@@ -174,6 +174,9 @@ TEST_F(BatchExportTest, FailuresSayWhatAndExitNonZero)
          "no such file"},
         {{QStringLiteral("--export-pdf"), pdf, damaged}, batch_exit::kBadInput, "damaged.mw0"},
         {{QStringLiteral("--export-pdf"), pdf, foreign}, batch_exit::kBadInput, "photo.mw0"},
+        {{QStringLiteral("--export-pdf"), pdf, damaged + QStringLiteral(".mw1")},
+         batch_exit::kBadInput,
+         ".mw1"},
         {{QStringLiteral("--export-pdf"), dir.filePath(QStringLiteral("no/folder/x.pdf")), map},
          batch_exit::kCannotWrite,
          "folder"},
