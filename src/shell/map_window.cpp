@@ -32,6 +32,7 @@
 #include "layout/map_frame.h"
 #include "layout/page_area.h"
 #include "layout/page_view.h"
+#include "layout/place_names.h"
 #include "layout/worksheet_setup.h"
 #include "settings/app_settings.h"
 #include "shell/main_menus.h"
@@ -41,6 +42,7 @@
 #include "util/error_reporting.h"
 #include "util/fonts.h"
 #include "worksheet/map_layers.h"
+#include "worksheet/views.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
 
@@ -342,10 +344,7 @@ void frmMap::SetupNewWorksheet()
     es.step(5, [&] { SetupWorksheet(mWs); });
     es.step(6, [&] { mWs.lblNumber(1).top = mWs.linFooter.y1; });
     es.step(7, [&] { AdjustLayout(mWs); });
-    es.step(8, [&] {
-        if (steps.SetWordListFont)
-            steps.SetWordListFont(mWs);
-    });
+    es.step(8, [&] { SetWordListFont(mWs); });
     es.step(9, [&] {
         if (steps.FillSymbolGrid)
             steps.FillSymbolGrid(mWs);
@@ -374,10 +373,13 @@ void frmMap::SetupSavedWorksheet()
         if (steps.FillSymbolGrid)
             steps.FillSymbolGrid(mWs);
     });
+    // A saved worksheet opens in the design view, its toggle up to match.
     es.step(7, [&] {
-        if (steps.AnswerKeyView)
-            steps.AnswerKeyView(mWs);
+        mWs.chkPreviewWorksheet = false;
+        AnswerKeyView(mWs);
     });
+    ShowWorksheetOptions();
+    viewChanged();
 }
 
 void frmMap::SetupControlPanel()
@@ -428,6 +430,12 @@ void frmMap::pageChanged()
     // A new page size (orientation) is fitted to the area again.
     pageArea->pageResized();
     picWorksheet->update();
+}
+
+void frmMap::viewChanged()
+{
+    lblView->setText(mWs.lblView);
+    mapChanged();
 }
 
 void frmMap::mapChanged()
@@ -498,11 +506,11 @@ void frmMap::SSTab1_Click(int tab)
     es.step(1, [&] {
         gblnSuppressEvents() = true;
         chkPreviewWorksheet->setChecked(false);
-        if (SetupSteps().AnswerKeyView)
-            SetupSteps().AnswerKeyView(mWs);
+        mWs.chkPreviewWorksheet = false;
+        AnswerKeyView(mWs);
         gblnSuppressEvents() = false;
-        lblView->setText(QStringLiteral("Design and Answer Key View"));
-        mWs.lblView = lblView->text();
+        mWs.lblView = kDesignViewCaption;
+        viewChanged();
     });
     gblnSuppressEvents() = false;
     es.step(2, [&] {

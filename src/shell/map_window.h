@@ -45,11 +45,9 @@ class frmMap;
 // The steps of a worksheet's set-up that other modules provide; each runs
 // when it has been registered, in the order of the set-up.
 struct WorksheetSetupSteps {
-    std::function<void(Worksheet &)> SetWordListFont;
     std::function<void(Worksheet &)> FillSymbolGrid;
     std::function<void(Worksheet &)> ApplyWorksheetRecord;
     std::function<void(Worksheet &)> SetupPictureForSavedWorksheet;
-    std::function<void(Worksheet &)> AnswerKeyView;
 };
 WorksheetSetupSteps &SetupSteps();
 
@@ -130,6 +128,21 @@ public:
     void ShowFeatureLines();
     void cboLineWidth_Click();
     void SSTab1_Click(int tab);
+    // " Place Names List"
+    void cmdAddPlaceNames_Click();
+    void cmdNamesFromMap_Click();
+    void cboFontsList_Click();
+    void cboFontSizeList_Click();
+    // "Worksheet"
+    void chkPreviewWorksheet_Click();
+    void optPlaceNamesList_Click(int index);
+    void chkMapLabels_Click(int index);
+    void chkIncludePlcNmsList_Click();
+    // The worksheet's view changed: lblView and the page follow it.
+    void viewChanged();
+    // Sets the "Worksheet" tab's controls from the document (a saved
+    // worksheet), without running their handlers.
+    void ShowWorksheetOptions();
 
     // Puts every drawing tool button back up and disarms click-to-place tools.
     void ReleaseDrawingTools();

@@ -1,44 +1,17 @@
 #include "shell/map_window.h"
 
-#include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHash>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
-#include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPainter>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QTabWidget>
-#include <QTableWidget>
-#include <QToolBar>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
 
-#include "canvas/canvas_view.h"
-#include "layout/map_frame.h"
-#include "layout/page_view.h"
-#include "layout/worksheet_setup.h"
-#include "settings/app_settings.h"
+#include "content/place_names_editor.h"
+#include "layout/place_names.h"
 #include "shell/main_menus.h"
 #include "shell/map_window_parts.h"
-#include "shell/swatch_combo.h"
 #include "util/error_reporting.h"
-#include "util/fonts.h"
-#include "worksheet/map_layers.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
 
@@ -70,10 +43,50 @@ QWidget *frmMap::buildPlaceNamesTab()
     g->addWidget(cboFontSizeList, 1, 1);
     v->addLayout(g);
     v->addStretch(1);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{cmdAddPlaceNames, cmdNamesFromMap, cboFontsList, cboFontSizeList})
-        w->setEnabled(false);
+    connect(cmdAddPlaceNames, &QPushButton::clicked, this, &frmMap::cmdAddPlaceNames_Click);
+    connect(cmdNamesFromMap, &QPushButton::clicked, this, &frmMap::cmdNamesFromMap_Click);
+    connect(cboFontsList, &QComboBox::currentIndexChanged, this, &frmMap::cboFontsList_Click);
+    connect(cboFontSizeList, &QComboBox::currentIndexChanged, this, &frmMap::cboFontSizeList_Click);
     return page;
+}
+
+void frmMap::cmdAddPlaceNames_Click()
+{
+    PlaceNamesEditorHost host;
+    // The editor starts from the list of a worksheet the user can see.
+    const QWidget *shown = subWindow() ? static_cast<QWidget *>(subWindow()) : this;
+    if (shown->isVisible())
+        host.names = mWs.lstPlaceNames;
+    host.worksheetHasNames = !mWs.lstPlaceNames.isEmpty();
+    host.handOver = [this](const QStringList &names) {
+        mWs.lstPlaceNames = names;
+        EnterWords(mWs);
+        viewChanged();
+    };
+    frmPlaceNames editor(host, this);
+    editor.exec();
+}
+
+void frmMap::cmdNamesFromMap_Click()
+{
+    if (AddNamesFromMap(mWs))
+        viewChanged();
+}
+
+void frmMap::cboFontsList_Click()
+{
+    if (gblnFormLoading())
+        return;
+    WordListFontNameChanged(mWs, cboFontsList->currentText());
+    mapChanged();
+}
+
+void frmMap::cboFontSizeList_Click()
+{
+    if (gblnFormLoading())
+        return;
+    WordListFontSizeChanged(mWs, cboFontSizeList->currentText());
+    mapChanged();
 }
 
 } // namespace kartavel

@@ -1,44 +1,17 @@
 #include "shell/map_window.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QEvent>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHash>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
-#include <QTabWidget>
-#include <QTableWidget>
-#include <QToolBar>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
 
-#include "canvas/canvas_view.h"
-#include "layout/map_frame.h"
-#include "layout/page_view.h"
-#include "layout/worksheet_setup.h"
-#include "settings/app_settings.h"
+#include "layout/place_names.h"
 #include "shell/main_menus.h"
 #include "shell/map_window_parts.h"
-#include "shell/swatch_combo.h"
-#include "util/error_reporting.h"
-#include "util/fonts.h"
-#include "worksheet/map_layers.h"
+#include "worksheet/views.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
 
@@ -72,14 +45,16 @@ QWidget *frmMap::buildWorksheetTab()
         {"Show Numbers", "Shows place name numbers on worksheet."},
         {"Show Both", "Shows both place names and numbers on worksheet."},
     };
+    auto *group = new QButtonGroup(page);
     for (int i = 0; i < 3; ++i) {
         auto *o = new QRadioButton(QString::fromLatin1(options[i].text), names);
         o->setObjectName(QStringLiteral("optPlaceNamesList%1").arg(i));
         o->setToolTip(QString::fromLatin1(options[i].tip));
         optPlaceNamesList[size_t(i)] = o;
+        group->addButton(o, i);
         nv->addWidget(o);
     }
-    optPlaceNamesList[2]->setChecked(true);
+    optPlaceNamesList[kShowBoth]->setChecked(true);
 
     auto *labels = new QGroupBox(QStringLiteral("Map Labels"), page);
     auto *lv = new QVBoxLayout(labels);
@@ -97,15 +72,82 @@ QWidget *frmMap::buildWorksheetTab()
         c->setChecked(true);
         chkMapLabels[size_t(i)] = c;
         lv->addWidget(c);
+        connect(c, &QCheckBox::toggled, this, [this, i] { chkMapLabels_Click(i); });
     }
     v->addWidget(names);
     v->addWidget(labels);
     v->addWidget(chkPreviewWorksheet);
     v->addStretch(1);
-    // The views come with their own module.
-    for (QWidget *w : std::initializer_list<QWidget *>{chkPreviewWorksheet, names, labels})
-        w->setEnabled(false);
+    connect(chkPreviewWorksheet, &QPushButton::toggled, this, &frmMap::chkPreviewWorksheet_Click);
+    connect(chkIncludePlcNmsList, &QCheckBox::toggled, this, &frmMap::chkIncludePlcNmsList_Click);
+    // Only the option turned on acts; the one turned off says nothing.
+    connect(group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            optPlaceNamesList_Click(id);
+    });
     return page;
+}
+
+// Each handler keeps the document in step with its control first, so that
+// the program's own changes while loading (quiet handlers) are not lost.
+
+void frmMap::chkPreviewWorksheet_Click()
+{
+    mWs.chkPreviewWorksheet = chkPreviewWorksheet->isChecked();
+    if (gblnFormLoading() || gblnSuppressEvents())
+        return;
+    ReapplyView(mWs);
+    viewChanged();
+}
+
+void frmMap::optPlaceNamesList_Click(int index)
+{
+    mWs.optPlaceNamesList = index;
+    if (gblnFormLoading())
+        return;
+    ReapplyView(mWs);
+    viewChanged();
+}
+
+void frmMap::chkMapLabels_Click(int index)
+{
+    mWs.chkMapLabels[size_t(index)] = chkMapLabels[size_t(index)]->isChecked();
+    if (gblnFormLoading())
+        return;
+    ReapplyView(mWs);
+    viewChanged();
+}
+
+void frmMap::chkIncludePlcNmsList_Click()
+{
+    const bool include = chkIncludePlcNmsList->isChecked();
+    mWs.chkIncludePlcNmsList = include;
+    for (QRadioButton *o : optPlaceNamesList)
+        o->setEnabled(include);
+    if (gblnFormLoading())
+        return;
+    IncludePlaceNamesListChanged(mWs, include);
+    viewChanged();
+}
+
+void frmMap::ShowWorksheetOptions()
+{
+    const QSignalBlocker a(chkPreviewWorksheet), b(chkIncludePlcNmsList), c(chkMapLabels[0]),
+        d(chkMapLabels[1]);
+    chkPreviewWorksheet->setChecked(mWs.chkPreviewWorksheet);
+    chkIncludePlcNmsList->setChecked(mWs.chkIncludePlcNmsList);
+    for (QRadioButton *o : optPlaceNamesList) {
+        const QSignalBlocker quiet(o);
+        o->setEnabled(mWs.chkIncludePlcNmsList);
+    }
+    if (mWs.optPlaceNamesList >= 0 && mWs.optPlaceNamesList < 3) {
+        QRadioButton *o = optPlaceNamesList[size_t(mWs.optPlaceNamesList)];
+        const QSignalBlocker quiet(o->group());
+        o->setChecked(true);
+    }
+    for (size_t i = 0; i < 2; ++i)
+        chkMapLabels[i]->setChecked(mWs.chkMapLabels[i]);
+    lblView->setText(mWs.lblView);
 }
 
 } // namespace kartavel

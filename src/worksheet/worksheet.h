@@ -94,6 +94,12 @@ public:
     // State of the control-panel controls that the layout reads. The window
     // keeps these in step with its widgets.
     bool chkIncludePlcNmsList = true;
+    // "Worksheet" tab: the view toggle, the list option (0 "Show Place
+    // Names", 1 "Show Numbers", 2 "Show Both") and the two "Map Labels" boxes
+    // (0 text labels, 1 auto numbers).
+    bool chkPreviewWorksheet = false;
+    int optPlaceNamesList = 2;
+    std::array<bool, 2> chkMapLabels{true, true};
     int HScroll1 = 20; // zoom scroll bar value, 10 to 200
     QString lblZoom = QStringLiteral("100%");
     QString lblView = QStringLiteral("Design and Answer Key View");

@@ -1,0 +1,159 @@
+#include "worksheet/views.h"
+
+#include <algorithm>
+
+#include "util/error_reporting.h"
+#include "worksheet/worksheet.h"
+
+namespace kartavel {
+
+namespace {
+const QString kModule = QStringLiteral("frmMap");
+
+// Entries in use; a count beyond the page's entries (a damaged file) stops
+// at the last entry rather than failing on every missing one.
+int EntriesInUse(const Worksheet &ws)
+{
+    return std::clamp<int>(ws.mintPlaceNameCount, 0, ws.wordListEntries());
+}
+
+// One step per entry, so that a failing entry leaves the others to run.
+template <typename F> void ForEachEntry(Worksheet &ws, const char *procedure, F &&apply)
+{
+    ErrorScope es(kModule, QString::fromLatin1(procedure));
+    const int n = EntriesInUse(ws);
+    for (int k = 1; k <= n; ++k)
+        es.step(1, [&] { apply(k); });
+}
+
+void SetTaggedVisible(Worksheet &ws, const char *procedure, const QString &tagValue, bool visible)
+{
+    ErrorScope es(kModule, QString::fromLatin1(procedure));
+    canvas::Canvas &md = ws.mdMap;
+    es.step(1, [&] { md.setDrawTool(0); });
+    es.step(2, [&] {
+        int found = md.FindObjectTags(QStringLiteral("*"), tagValue, canvas::Canvas::kFindFirst);
+        while (found > 0) {
+            md.setObjVisible(visible);
+            found = md.FindObjectTags(QStringLiteral("*"), tagValue, canvas::Canvas::kFindNext);
+        }
+    });
+}
+} // namespace
+
+void ShowPlaceNames(Worksheet &ws)
+{
+    ForEachEntry(ws, "ShowPlaceNames", [&](int k) { ws.lblWordList(k).visible = true; });
+}
+void HidePlaceNames(Worksheet &ws)
+{
+    ForEachEntry(ws, "HidePlaceNames", [&](int k) { ws.lblWordList(k).visible = false; });
+}
+void ShowPlaceNameNumbers(Worksheet &ws)
+{
+    ForEachEntry(ws, "ShowPlaceNameNumbers", [&](int k) { ws.lblNumber(k).visible = true; });
+}
+void HidePlaceNameNumbers(Worksheet &ws)
+{
+    ForEachEntry(ws, "HidePlaceNameNumbers", [&](int k) { ws.lblNumber(k).visible = false; });
+}
+void ShowPlaceNameLines(Worksheet &ws)
+{
+    ForEachEntry(ws, "ShowPlaceNameLines", [&](int k) { ws.linHorizontal(k).visible = true; });
+}
+void HidePlaceNameLines(Worksheet &ws)
+{
+    ForEachEntry(ws, "HidePlaceNameLines", [&](int k) { ws.linHorizontal(k).visible = false; });
+}
+
+void ShowMapTextLabels(Worksheet &ws)
+{
+    SetTaggedVisible(ws, "ShowMapTextLabels", kTextLabelTag, true);
+}
+void HideMapTextLabels(Worksheet &ws)
+{
+    SetTaggedVisible(ws, "HideMapTextLabels", kTextLabelTag, false);
+}
+void ShowMapNumberLabels(Worksheet &ws)
+{
+    SetTaggedVisible(ws, "ShowMapNumberLabels", kNumberLabelTag, true);
+}
+void HideMapNumberLabels(Worksheet &ws)
+{
+    SetTaggedVisible(ws, "HideMapNumberLabels", kNumberLabelTag, false);
+}
+
+void AnswerKeyView(Worksheet &ws)
+{
+    ErrorScope es(kModule, QStringLiteral("AnswerKeyView"));
+    es.step(1, [&] { ws.lblView = kDesignViewCaption; });
+    es.step(2, [&] {
+        if (ws.chkIncludePlcNmsList) {
+            ShowPlaceNames(ws);
+            HidePlaceNameLines(ws);
+            ShowPlaceNameNumbers(ws);
+        } else {
+            HidePlaceNames(ws);
+            HidePlaceNameLines(ws);
+            HidePlaceNameNumbers(ws);
+        }
+    });
+    es.step(3, [&] {
+        ShowMapTextLabels(ws);
+        ShowMapNumberLabels(ws);
+    });
+    es.step(4, [&] { ws.lblFooterTextFields[2].visible = true; });
+}
+
+void WorksheetView(Worksheet &ws)
+{
+    ErrorScope es(kModule, QStringLiteral("WorksheetView"));
+    es.step(1, [&] { ws.lblView = kWorksheetViewCaption; });
+    es.step(2, [&] {
+        if (!ws.chkIncludePlcNmsList) {
+            HidePlaceNames(ws);
+            HidePlaceNameNumbers(ws);
+            HidePlaceNameLines(ws);
+        } else if (ws.optPlaceNamesList == kShowPlaceNames) {
+            ShowPlaceNames(ws);
+            HidePlaceNameLines(ws);
+            HidePlaceNameNumbers(ws);
+        } else if (ws.optPlaceNamesList == kShowNumbers) {
+            ShowPlaceNameNumbers(ws);
+            ShowPlaceNameLines(ws);
+            HidePlaceNames(ws);
+        } else if (ws.optPlaceNamesList == kShowBoth) {
+            ShowPlaceNames(ws);
+            ShowPlaceNameNumbers(ws);
+            HidePlaceNameLines(ws);
+        }
+    });
+    es.step(3, [&] {
+        if (ws.chkMapLabels[0])
+            ShowMapTextLabels(ws);
+        else
+            HideMapTextLabels(ws);
+    });
+    es.step(4, [&] {
+        if (ws.chkMapLabels[1])
+            ShowMapNumberLabels(ws);
+        else
+            HideMapNumberLabels(ws);
+    });
+    es.step(5, [&] { ws.lblFooterTextFields[2].visible = false; });
+}
+
+void ReapplyView(Worksheet &ws)
+{
+    if (ws.chkPreviewWorksheet)
+        WorksheetView(ws);
+    else
+        AnswerKeyView(ws);
+}
+
+bool InWorksheetView(const Worksheet &ws)
+{
+    return ws.lblView == kWorksheetViewCaption;
+}
+
+} // namespace kartavel
