@@ -1,6 +1,8 @@
 // Canvas benchmarks: loading a map picture, repainting the map frame at 100 %
-// and 1000 %, and drawing the whole map onto an A4 PDF page and into a
-// 300-dpi image.
+// and 1000 %, drawing the whole map onto an A4 PDF page and into a 300-dpi
+// image, and the teacher's drawing on the map: adding an object, one step of
+// dragging 50 selected objects (each with the repaint of the frame), and
+// undoing a paste of 100 objects.
 //
 // They run on the map named by KARTAVEL_BENCH_MAP when set, else on the
 // library's Mercator world map when the build made it (maps/ beside the
@@ -21,6 +23,7 @@
 #include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
@@ -219,5 +222,129 @@ void BM_Render300dpi(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Render300dpi)->Unit(benchmark::kMillisecond);
+
+// A worksheet's canvas on the map as the program leaves it: the largest
+// portrait frame at the given zoom, looking at the middle, the "Frame" layer
+// grouped so that drawings join it, the index built by a first repaint.
+struct DrawingCanvas {
+    Canvas canvas;
+    QImage image{336, 467, QImage::Format_ARGB32_Premultiplied};
+
+    explicit DrawingCanvas(double zoom)
+    {
+        canvas.setPicture(Shared().picture);
+        canvas.setWidth(5040);
+        canvas.setHeight(7000);
+        canvas.setPicFit(2);
+        const double baseX = canvas.PicXSize(), baseY = canvas.PicYSize();
+        canvas.setPicXSize(baseX * zoom);
+        canvas.setPicYSize(baseY * zoom);
+        canvas.setPicXOfs((canvas.PicXSize() - canvas.Width()) / 2);
+        canvas.setPicYOfs((canvas.PicYSize() - canvas.Height()) / 2);
+        canvas.setCurrent(5);
+        if (canvas.FindObjectTags(QStringLiteral("Frame"), QStringLiteral("Layer"), Canvas::kFindLayers) > 0)
+            canvas.setGroupSelect(true);
+        repaint();
+    }
+    // A point of the visible part of the picture, spread over a grid.
+    QPointF spot(int i) const
+    {
+        const QRectF v = canvas.visiblePictureRect();
+        return QPointF(v.left() + v.width() * (0.1 + 0.08 * (i % 10)),
+                       v.top() + v.height() * (0.1 + 0.08 * ((i / 10) % 10)));
+    }
+    void repaint()
+    {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        canvas.renderView(p, QRectF(image.rect()), true);
+    }
+};
+
+// One label typed onto the map (with its undo step) and the frame repainted.
+void BM_AddObject(benchmark::State &state)
+{
+    DrawingCanvas d(double(state.range(0)) / 100.0);
+    const double em = 240 / (double(state.range(0)) / 100.0);
+    int i = 0;
+    for (auto _ : state) {
+        const QPointF at = d.spot(i++);
+        {
+            const Canvas::EditScope step(d.canvas, QStringLiteral("Text"));
+            d.canvas.AddObject(10, at.x(), at.y(), at.x() + 3 * em, at.y() + em);
+            d.canvas.setObjText(QStringLiteral("Label"));
+            d.canvas.setObjFontSize(12 / (double(state.range(0)) / 100.0));
+        }
+        d.repaint();
+    }
+}
+BENCHMARK(BM_AddObject)->Arg(100)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// One step of dragging a selection of 50 objects: move, repaint.
+void BM_DragSelection(benchmark::State &state)
+{
+    DrawingCanvas d(double(state.range(0)) / 100.0);
+    const double size = 200 / (double(state.range(0)) / 100.0);
+    QVector<Handle> chosen;
+    for (int i = 0; i < 50; ++i) {
+        const QPointF at = d.spot(i);
+        chosen.push_back(i % 2 ? d.canvas.AddObject(2, at.x(), at.y(), at.x() + size, at.y() + size)
+                               : d.canvas.AddObject(10, at.x(), at.y(), at.x() + size, at.y() + size));
+        if (i % 2 == 0) {
+            d.canvas.setObjText(QStringLiteral("Place %1").arg(i));
+            d.canvas.setObjFontSize(12 / (double(state.range(0)) / 100.0)); // as the tools size them
+        }
+    }
+    d.canvas.setSelection(chosen);
+    d.repaint();
+    d.canvas.BeginEdit(QStringLiteral("Move"));
+    double dx = 1;
+    for (auto _ : state) {
+        d.canvas.MoveObjects(dx, 0.5, 4100);
+        dx = -dx;
+        d.repaint();
+    }
+    d.canvas.EndEdit();
+}
+BENCHMARK(BM_DragSelection)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Undo of a paste of 100 objects; with_repaint adds the next repaint of the frame.
+void UndoPaste(benchmark::State &state, bool withRepaint)
+{
+    DrawingCanvas d(1.0);
+    QVector<Handle> made;
+    for (int i = 0; i < 100; ++i) {
+        const QPointF at = d.spot(i);
+        made.push_back(d.canvas.AddObject(i % 2 ? 4 : 10, at.x(), at.y(), at.x() + 300, at.y() + 200));
+        if (i % 2 == 0)
+            d.canvas.setObjText(QStringLiteral("Copy %1").arg(i));
+    }
+    d.canvas.setSelection(made);
+    const QByteArray bytes = d.canvas.copiedSelection();
+    d.canvas.DeleteObjects(Canvas::kSelection);
+    d.repaint();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            const Canvas::EditScope step(d.canvas, QStringLiteral("Paste"));
+            d.canvas.pasteCopies(bytes);
+        }
+        d.repaint();
+        state.ResumeTiming();
+        d.canvas.undoStack().undo();
+        if (withRepaint)
+            d.repaint();
+    }
+}
+void BM_UndoPaste(benchmark::State &state)
+{
+    UndoPaste(state, false);
+}
+BENCHMARK(BM_UndoPaste)->Unit(benchmark::kMillisecond);
+void BM_UndoPasteAndRepaint(benchmark::State &state)
+{
+    UndoPaste(state, true);
+}
+BENCHMARK(BM_UndoPasteAndRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,11 +13,12 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 # end-to-end print test, on a private scheduler the tests start and stop),
 # Qt's help tools for the help collection, and the desktop and packaging
 # checkers.
+# fonts-font-awesome is the default symbol font of the font-symbol grid.
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
   libgtest-dev libbenchmark-dev
-  fonts-liberation2
+  fonts-liberation2 fonts-font-awesome
   libgmt-dev gmt-common gmt-dcw libproj-dev proj-data
   xvfb xauth imagemagick libwmf-bin fonts-urw-base35 openbox
   qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite

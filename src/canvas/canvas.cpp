@@ -1,5 +1,6 @@
 #include "canvas/canvas.h"
 
+#include "canvas/canvas_edit_step.h"
 #include "canvas/renderer.h"
 #include "canvas/spatial_index.h"
 #include "util/error.h"
@@ -14,6 +15,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+#include <QUndoStack>
 
 #include <cmath>
 
@@ -44,11 +46,13 @@ double SegmentDistance(QPointF p, QPointF a, QPointF b)
 }
 } // namespace
 
-Canvas::Canvas()
+Canvas::Canvas() : mUndo(std::make_unique<QUndoStack>())
 {
     mPicXSize = mPicture.size().width();
     mPicYSize = mPicture.size().height();
 }
+
+Canvas::~Canvas() = default;
 
 void Canvas::notify(CanvasChange c)
 {
@@ -80,6 +84,7 @@ void Canvas::setPicture(Picture picture)
 {
     mPicture = std::move(picture);
     resetObjects();
+    mUndo->clear();
     notify(CanvasChange::Picture);
 }
 
@@ -90,6 +95,7 @@ void Canvas::LoadPicture(const QString &path)
     Picture p = LoadPictureFile(path);
     mPicture = std::move(p);
     resetObjects();
+    mUndo->clear();
     // Shown at its own size until the caller fits or zooms it.
     mPicXSize = OrigWidth();
     mPicYSize = OrigHeight();
@@ -288,7 +294,8 @@ void Canvas::renderView(QPainter &painter, const QRectF &target, bool withSelect
 
 Object &Canvas::current()
 {
-    Object *o = mPicture.findForEdit(mCurrent);
+    // Changes through here go by setField, which keeps the index in step.
+    Object *o = mPicture.findForSmallEdit(mCurrent);
     if (!o)
         BadArgument(QStringLiteral("No canvas object is current."));
     return *o;
@@ -331,6 +338,30 @@ int Canvas::FindObjectTags(const QString &name, const QString &value, int flags)
     return count;
 }
 
+template <typename T> void Canvas::setField(T Object::*field, const T &value)
+{
+    Object &o = current();
+    const Handle h = o.handle;
+    if (!(o.*field == value)) {
+        T old = o.*field;
+        o.*field = value;
+        mPicture.edited(h);
+        if (mSteps) {
+            EditStep step;
+            const auto put = [this, h, field](const T &v) {
+                if (Object *x = mPicture.findForSmallEdit(h)) {
+                    x->*field = v;
+                    mPicture.edited(h);
+                }
+            };
+            step.undo = [put, old] { put(old); };
+            step.redo = [put, value] { put(value); };
+            record(std::move(step));
+        }
+    }
+    notify(CanvasChange::Picture);
+}
+
 QString Canvas::ObjTag(const QString &name) const
 {
     return current().tag(name);
@@ -338,7 +369,11 @@ QString Canvas::ObjTag(const QString &name) const
 
 void Canvas::setObjTag(const QString &name, const QString &value)
 {
-    current().setTag(name, value);
+    QVector<Tag> tags = current().tags;
+    Object probe;
+    probe.tags = tags;
+    probe.setTag(name, value);
+    setField(&Object::tags, probe.tags);
 }
 
 bool Canvas::ObjVisible() const
@@ -348,8 +383,7 @@ bool Canvas::ObjVisible() const
 
 void Canvas::setObjVisible(bool v)
 {
-    current().visible = v;
-    notify(CanvasChange::Picture);
+    setField(&Object::visible, v);
 }
 
 bool Canvas::ObjSelected() const
@@ -359,6 +393,7 @@ bool Canvas::ObjSelected() const
 
 void Canvas::setObjSelected(bool v)
 {
+    // Selecting is not an edit of the picture: not recorded, no index change.
     current().selected = v;
     notify(CanvasChange::Picture);
 }
@@ -375,9 +410,7 @@ QString Canvas::ObjText() const
 
 void Canvas::setObjText(const QString &v)
 {
-    current().text = v;
-    mPicture.boundsChanged();
-    notify(CanvasChange::Picture);
+    setField(&Object::text, v);
 }
 
 double Canvas::ObjLineWidth() const
@@ -389,8 +422,7 @@ void Canvas::setObjLineWidth(double v)
 {
     if (!(Checked(v, "ObjLineWidth") >= 0 && v <= 100))
         BadArgument(QStringLiteral("A line width must lie between 0 and 100."));
-    current().lineWidth = v;
-    notify(CanvasChange::Picture);
+    setField(&Object::lineWidth, v);
 }
 
 ColorRef Canvas::ObjLineColor() const
@@ -400,8 +432,7 @@ ColorRef Canvas::ObjLineColor() const
 
 void Canvas::setObjLineColor(ColorRef v)
 {
-    current().lineColor = v;
-    notify(CanvasChange::Picture);
+    setField(&Object::lineColor, v);
 }
 
 int Canvas::ObjLineStyle() const
@@ -413,8 +444,7 @@ void Canvas::setObjLineStyle(int v)
 {
     if (v < 0 || v > kMaxLineStyle)
         BadArgument(QStringLiteral("A line style must lie between 0 and %1.").arg(kMaxLineStyle));
-    current().lineStyle = v;
-    notify(CanvasChange::Picture);
+    setField(&Object::lineStyle, v);
 }
 
 int Canvas::ObjBackStyle() const
@@ -426,8 +456,7 @@ void Canvas::setObjBackStyle(int v)
 {
     if (v != 0 && v != 1)
         BadArgument(QStringLiteral("The back style is 0 (transparent) or 1 (opaque)."));
-    current().backStyle = v;
-    notify(CanvasChange::Picture);
+    setField(&Object::backStyle, v);
 }
 
 QString Canvas::ObjTransparent() const
@@ -438,8 +467,7 @@ QString Canvas::ObjTransparent() const
 void Canvas::setObjTransparent(const QString &v)
 {
     // Anything but "0" leaves the inside unpainted, as a flag never set does.
-    current().transparent = v.trimmed() != QLatin1String("0");
-    notify(CanvasChange::Picture);
+    setField(&Object::transparent, v.trimmed() != QLatin1String("0"));
 }
 
 QString Canvas::ObjFontName() const
@@ -449,8 +477,7 @@ QString Canvas::ObjFontName() const
 
 void Canvas::setObjFontName(const QString &v)
 {
-    current().fontName = v;
-    notify(CanvasChange::Picture);
+    setField(&Object::fontName, v);
 }
 
 double Canvas::ObjFontSize() const
@@ -462,9 +489,7 @@ void Canvas::setObjFontSize(double v)
 {
     if (!(Checked(v, "ObjFontSize") > 0 && v <= 10000))
         BadArgument(QStringLiteral("A font size must be positive."));
-    current().fontSize = v;
-    mPicture.boundsChanged();
-    notify(CanvasChange::Picture);
+    setField(&Object::fontSize, v);
 }
 
 ColorRef Canvas::ObjTextColor() const
@@ -474,8 +499,7 @@ ColorRef Canvas::ObjTextColor() const
 
 void Canvas::setObjTextColor(ColorRef v)
 {
-    current().textColor = v;
-    notify(CanvasChange::Picture);
+    setField(&Object::textColor, v);
 }
 
 qint32 Canvas::ObjStatus() const
@@ -485,7 +509,7 @@ qint32 Canvas::ObjStatus() const
 
 void Canvas::setObjStatus(qint32 v)
 {
-    current().status = v;
+    setField(&Object::status, v);
 }
 
 bool Canvas::GroupSelect() const
@@ -555,6 +579,26 @@ Handle Canvas::AddObject(int type, double x1, double y1, double x2, double y2)
     }
     o.rect = box;
     const Handle h = mPicture.addObject(layer, std::move(o));
+    recordAdded(h);
+    mCurrent = h;
+    notify(CanvasChange::Picture);
+    return h;
+}
+
+Handle Canvas::AddFreehand(const QVector<QPointF> &points)
+{
+    if (points.isEmpty())
+        BadArgument(QStringLiteral("A freehand line needs points."));
+    for (const QPointF &p : points) {
+        Checked(p.x(), "A position");
+        Checked(p.y(), "A position");
+    }
+    const Handle layer = mPicture.contains(mGroup) ? mGroup : kNoHandle;
+    Object o;
+    o.type = Kind::Freehand;
+    o.points = points;
+    const Handle h = mPicture.addObject(layer, std::move(o));
+    recordAdded(h);
     mCurrent = h;
     notify(CanvasChange::Picture);
     return h;
@@ -572,9 +616,8 @@ void Canvas::DeleteObjects(int what)
             BadArgument(QStringLiteral("There is no canvas object %1.").arg(what));
         victims.push_back(what);
     }
-    for (Handle h : victims)
-        if (mPicture.contains(h)) // may have gone with a deleted layer
-            mPicture.remove(h);
+    recordRemoval(victims);
+    mPicture.removeMany(victims);
     if (!mPicture.contains(mGroup))
         mGroup = kNoHandle;
     notify(CanvasChange::Picture);
@@ -601,6 +644,13 @@ void Canvas::MoveObjects(double dx, double dy, int /*flags*/)
             moving.push_back(o.handle);
     for (Handle h : moving)
         mPicture.move(h, QPointF(dx, dy));
+    if (!moving.isEmpty() && (dx != 0 || dy != 0)) {
+        EditStep step;
+        step.kind = EditStep::Move;
+        step.handles = moving;
+        step.delta = QPointF(dx, dy);
+        record(std::move(step));
+    }
     notify(CanvasChange::Picture);
 }
 
@@ -614,6 +664,11 @@ bool Canvas::shownWithParents(const Object &o) const
 
 Handle Canvas::hitTest(QPointF p, double tolerance) const
 {
+    return hitTest(p, tolerance, {});
+}
+
+Handle Canvas::hitTest(QPointF p, double tolerance, const std::function<bool(Handle)> &pickable) const
+{
     const auto index = mPicture.index();
     std::vector<int> hits;
     index->query(QRectF(p.x() - tolerance, p.y() - tolerance, 2 * tolerance, 2 * tolerance), 0, index->size(),
@@ -621,7 +676,7 @@ Handle Canvas::hitTest(QPointF p, double tolerance) const
     const auto &objects = mPicture.objects();
     for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
         const Object &o = objects[size_t(index->slotAt(*it))];
-        if (!shownWithParents(o))
+        if (!shownWithParents(o) || (pickable && !pickable(o.handle)))
             continue;
         bool hit = false;
         if (o.hasVertices()) {
@@ -646,12 +701,64 @@ Handle Canvas::hitTest(QPointF p, double tolerance) const
 
 void Canvas::selectOnly(Handle h)
 {
+    setSelection(h == kNoHandle ? QVector<Handle>{} : QVector<Handle>{h});
+}
+
+QVector<Handle> Canvas::selection() const
+{
+    QVector<Handle> out;
     for (const Object &o : mPicture.objects())
-        if (o.selected && o.handle != h)
-            mPicture.findForEdit(o.handle)->selected = false;
-    if (Object *o = mPicture.findForEdit(h))
-        o->selected = true;
+        if (o.selected)
+            out.push_back(o.handle);
+    if (out.size() > 1) {
+        // In drawing order, so that copies keep their stacking.
+        QVector<Handle> ordered;
+        for (Handle h : mPicture.allInOrder())
+            if (mPicture.find(h)->selected)
+                ordered.push_back(h);
+        return ordered;
+    }
+    return out;
+}
+
+void Canvas::setSelection(const QVector<Handle> &handles)
+{
+    // The selection is drawn from the objects, not the index: no rebuild.
+    for (const Object &o : mPicture.objects())
+        if (o.selected && !handles.contains(o.handle))
+            mPicture.findForSmallEdit(o.handle)->selected = false;
+    for (Handle h : handles)
+        if (Object *o = mPicture.findForSmallEdit(h))
+            o->selected = true;
     notify(CanvasChange::Picture);
+}
+
+bool Canvas::isPickable(Handle h) const
+{
+    const Object *o = mPicture.find(h);
+    if (!o)
+        return false;
+    if (mEvents.pickable)
+        return mEvents.pickable(h);
+    return !o->isLayer();
+}
+
+QVector<Handle> Canvas::objectsInside(const QRectF &area, const std::function<bool(Handle)> &pickable) const
+{
+    QVector<Handle> out;
+    const auto index = mPicture.index();
+    std::vector<int> hits;
+    index->query(area, 0, index->size(), hits);
+    const auto &objects = mPicture.objects();
+    for (int pos : hits) {
+        const Object &o = objects[size_t(index->slotAt(pos))];
+        if (!index->shownAt(pos) || o.isLayer() || !area.contains(index->boundsAt(pos)))
+            continue;
+        if (pickable && !pickable(o.handle))
+            continue;
+        out.push_back(o.handle);
+    }
+    return out;
 }
 
 // ------------------------------------------------------------ export

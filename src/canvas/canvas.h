@@ -20,9 +20,11 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
 
 class QPainter;
 class QPaintDevice;
+class QUndoStack;
 
 namespace kartavel::canvas {
 
@@ -36,7 +38,22 @@ struct CanvasEvents {
     // 1 selected, 2 created.
     std::function<void(int kind)> objectEvent;
     std::function<void()> lostFocus;
+    // Whether the user may pick (select, move, delete) an object; objects it
+    // refuses are passed over by clicks and the rubber band. None: any
+    // object but a layer.
+    std::function<bool(Handle)> pickable;
 };
+
+// The look the text tool shows while a label is typed (the label itself
+// takes its look from whoever handles the created event).
+struct TextToolStyle {
+    QString fontName;
+    double fontSize = 12; // points at the picture's size
+    ColorRef color = 0;
+};
+
+// The clipboard format of canvas objects: a picture file holding copies.
+inline constexpr char kObjectsMimeType[] = "application/x-kartavel-canvas-objects";
 
 class Canvas {
 public:
@@ -55,6 +72,9 @@ public:
     static constexpr int kFormatWmf = 2;
 
     Canvas();
+    ~Canvas();
+    Canvas(const Canvas &) = delete;
+    Canvas &operator=(const Canvas &) = delete;
 
     const Picture &picture() const { return mPicture; }
     // Replaces the picture; the view keeps its settings, the current object
@@ -170,8 +190,50 @@ public:
     // The topmost shown object (not a layer) at `p` (picture units) within
     // `tolerance` units; hidden objects are never hit.
     Handle hitTest(QPointF p, double tolerance) const;
+    // The same, passing over the objects `pickable` refuses.
+    Handle hitTest(QPointF p, double tolerance, const std::function<bool(Handle)> &pickable) const;
     // Makes `h` the only selected object (none for kNoHandle).
     void selectOnly(Handle h);
+    // The selected objects in drawing order; setting replaces the selection.
+    // Selecting is no change of the picture: it is never an undo step.
+    QVector<Handle> selection() const;
+    void setSelection(const QVector<Handle> &handles);
+    // Shown objects (not layers) lying wholly inside `area` that `pickable` accepts.
+    QVector<Handle> objectsInside(const QRectF &area, const std::function<bool(Handle)> &pickable) const;
+    // Whether the user may pick `h` (the events' pickable, else any object but a layer).
+    bool isPickable(Handle h) const;
+
+    // A freehand line through `points`, added like AddObject.
+    Handle AddFreehand(const QVector<QPointF> &points);
+
+    // ------------------------------------------------ clipboard
+    // CopyObjects(272, 2) puts copies of the selection on the system
+    // clipboard; PasteObjects(50, 2) adds what the clipboard holds to the
+    // group layer, selected, keeping each object's own look.
+    void CopyObjects(int options = 272, int what = kSelection);
+    void PasteObjects(int options = 50, int what = kSelection);
+    // The same without the clipboard: the selection's copies as bytes, and
+    // adding such bytes (damaged bytes raise 31036). Answers the new handles.
+    QByteArray copiedSelection() const;
+    QVector<Handle> pasteCopies(const QByteArray &bytes);
+
+    // ------------------------------------------------ undo
+    // Every change of the picture made between BeginEdit and its EndEdit
+    // (they nest; the outermost pair counts) becomes one step of the undo
+    // stack named `text`. Changes outside a pair are not recorded: loading,
+    // and the views' own hiding and showing of labels. Replacing the picture
+    // empties the stack.
+    void BeginEdit(const QString &text);
+    void EndEdit();
+    bool InEdit() const { return mEditDepth > 0; }
+    // State kept beside the picture that belongs to the open step (a
+    // counter, say): undo and redo run with the step's picture changes.
+    void RecordStep(std::function<void()> undo, std::function<void()> redo);
+    QUndoStack &undoStack() const { return *mUndo; }
+
+    // Text tool
+    const TextToolStyle &textToolStyle() const { return mTextStyle; }
+    void setTextToolStyle(const TextToolStyle &s) { mTextStyle = s; }
 
     // ------------------------------------------------ drawing tools (kept for the tools)
     int DrawTool() const { return mDrawTool; }
@@ -217,9 +279,30 @@ public:
     int addListener(Listener l);
     void removeListener(int id);
 
+    // Opens and closes an edit step for a scope.
+    class EditScope {
+    public:
+        EditScope(Canvas &canvas, const QString &text) : mCanvas(canvas) { canvas.BeginEdit(text); }
+        ~EditScope() { mCanvas.EndEdit(); }
+        EditScope(const EditScope &) = delete;
+        EditScope &operator=(const EditScope &) = delete;
+
+    private:
+        Canvas &mCanvas;
+    };
+
+    struct EditStep;
+    class EditCommand;
+
 private:
     Object &current();
     const Object &current() const;
+    // The current object for a change of one property, recorded for undo.
+    template <typename T> void setField(T Object::*field, const T &value);
+    void record(EditStep step);
+    void recordAdded(Handle h);
+    void recordRemoval(const QVector<Handle> &victims);
+    void afterReplay();
     void notify(CanvasChange c);
     void resetObjects();
     bool shownWithParents(const Object &o) const;
@@ -248,6 +331,12 @@ private:
 
     std::vector<std::pair<int, Listener>> mListeners;
     int mNextListener = 1;
+
+    std::unique_ptr<QUndoStack> mUndo;
+    int mEditDepth = 0;
+    QString mEditText;
+    std::vector<EditStep> *mSteps = nullptr;
+    TextToolStyle mTextStyle;
 };
 
 } // namespace kartavel::canvas

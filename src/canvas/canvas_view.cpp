@@ -1,12 +1,31 @@
 #include "canvas/canvas_view.h"
 
+#include "util/error.h"
+
+#include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace kartavel::canvas {
+
+namespace {
+constexpr int kToolLine = 1;
+constexpr int kToolRectangle = 2;
+constexpr int kToolEllipse = 4;
+constexpr int kToolFreehand = 8;
+constexpr int kToolText = 10;
+constexpr int kToolSelect = 11;
+// Pixels the pointer travels before a press becomes a drag (a click that
+// wobbles moves nothing), and the reach of a click around thin lines.
+constexpr double kDragPixels = 3;
+constexpr double kPickPixels = 3;
+} // namespace
 
 CanvasView::CanvasView(Canvas *canvas, QWidget *parent) : QWidget(parent), mCanvas(canvas)
 {
@@ -41,17 +60,111 @@ void CanvasView::applyGeometry()
     update();
 }
 
+QPointF CanvasView::toPicture(QPointF pixel) const
+{
+    return QPointF(mCanvas->ScreenToPicX(pixel.x()), mCanvas->ScreenToPicY(pixel.y()));
+}
+
+double CanvasView::unitsPerPixel() const
+{
+    return mCanvas->twipsPerPixel() * mCanvas->OrigWidth() / mCanvas->PicXSize();
+}
+
 void CanvasView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     mCanvas->renderView(p, QRectF(rect()), true);
+    // What a gesture is about to make.
+    QPen pen(Qt::black);
+    pen.setCosmetic(true);
+    switch (mGesture) {
+    case Gesture::Rubber:
+        pen.setStyle(Qt::DashLine);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(mPressPixel, mNowPixel).normalized());
+        break;
+    case Gesture::Shape: {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const QRectF box = QRectF(mPressPixel, mNowPixel).normalized();
+        if (mCanvas->DrawTool() == kToolLine) {
+            QPointF end = mNowPixel;
+            if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
+                end.setY(mPressPixel.y());
+            p.drawLine(mPressPixel, end);
+        } else if (mCanvas->DrawTool() == kToolEllipse) {
+            p.drawEllipse(box);
+        } else {
+            p.drawRect(box);
+        }
+        break;
+    }
+    case Gesture::Freehand: {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(pen);
+        QPolygonF line;
+        for (const QPointF &q : mStroke)
+            line << mCanvas->pictureToPixel(q);
+        p.drawPolyline(line);
+        break;
+    }
+    default: break;
+    }
+}
+
+void CanvasView::reportSelected(Handle h)
+{
+    if (h == kNoHandle)
+        return;
+    mCanvas->setCurrent(h);
+    if (mCanvas->events().objectEvent)
+        mCanvas->events().objectEvent(1);
+}
+
+void CanvasView::pressSelect(QPointF at, bool shift)
+{
+    const Handle hit = mCanvas->hitTest(toPicture(at), kPickPixels * unitsPerPixel(),
+                                        [this](Handle h) { return mCanvas->isPickable(h); });
+    mAddToSelection = shift;
+    if (hit == kNoHandle) {
+        if (!shift)
+            mCanvas->setSelection({});
+        mGesture = Gesture::Rubber;
+        return;
+    }
+    QVector<Handle> chosen = mCanvas->selection();
+    const bool wasSelected = chosen.contains(hit);
+    if (shift) {
+        // Shift adds an object to the selection or takes it out again.
+        if (wasSelected)
+            chosen.removeAll(hit);
+        else
+            chosen.push_back(hit);
+        mCanvas->setSelection(chosen);
+        if (!wasSelected)
+            reportSelected(hit);
+        mGesture = Gesture::None;
+        return;
+    }
+    if (!wasSelected) {
+        mCanvas->setSelection({hit});
+        reportSelected(hit);
+    } else {
+        mCanvas->setCurrent(hit);
+    }
+    mGesture = Gesture::Press; // a drag from here moves the selection
 }
 
 void CanvasView::mousePressEvent(QMouseEvent *event)
 {
+    // A click on the map that took the focus from the label box ended the
+    // typing already (Qt moves the focus before it delivers the click).
+    const bool endedTyping = std::exchange(mClickEndedTyping, false);
     if (event->button() == Qt::RightButton) {
-        mPanning = true;
+        mGesture = Gesture::Pan;
         mPanStart = event->position().toPoint();
         mOffsetStart = QPointF(mCanvas->PicXOfs(), mCanvas->PicYOfs());
         setCursor(Qt::ClosedHandCursor);
@@ -60,41 +173,253 @@ void CanvasView::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF px = event->position();
-    const double tpp = mCanvas->twipsPerPixel();
-    // Tools that pick objects (select, 11) look for the topmost shown one.
-    if (mCanvas->DrawTool() == 11) {
-        const QPointF at(mCanvas->ScreenToPicX(px.x()), mCanvas->ScreenToPicY(px.y()));
-        const double tolerance = 3 * tpp * mCanvas->OrigWidth() / mCanvas->PicXSize();
-        const Handle hit = mCanvas->hitTest(at, tolerance);
-        mCanvas->selectOnly(hit);
-        if (hit != kNoHandle) {
-            mCanvas->setCurrent(hit);
-            if (mCanvas->events().objectEvent)
-                mCanvas->events().objectEvent(1);
-        }
+    mPressPixel = mLastPixel = mNowPixel = px;
+    mGesture = Gesture::None;
+    const bool typing = mEditor || endedTyping;
+    setFocus(Qt::MouseFocusReason);
+    if (typing) {
+        // A click beside the box being typed in ends the typing.
+        finishText();
+        return;
     }
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    switch (mCanvas->DrawTool()) {
+    case kToolSelect: pressSelect(px, shift); break;
+    case kToolLine:
+    case kToolRectangle:
+    case kToolEllipse: mGesture = Gesture::Shape; break;
+    case kToolFreehand:
+        mGesture = Gesture::Freehand;
+        mStroke = {toPicture(px)};
+        break;
+    case kToolText: openText(toPicture(px)); break;
+    default: break;
+    }
+    const double tpp = mCanvas->twipsPerPixel();
     if (mCanvas->events().click)
         mCanvas->events().click(px.x() * tpp, px.y() * tpp);
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!mPanning)
+    const QPointF px = event->position();
+    switch (mGesture) {
+    case Gesture::Pan: {
+        const QPoint d = px.toPoint() - mPanStart;
+        const double tpp = mCanvas->twipsPerPixel();
+        // The picture follows the pointer.
+        mCanvas->setPicXOfs(mOffsetStart.x() - d.x() * tpp);
+        mCanvas->setPicYOfs(mOffsetStart.y() - d.y() * tpp);
         return;
-    const QPoint d = event->position().toPoint() - mPanStart;
-    const double tpp = mCanvas->twipsPerPixel();
-    // The picture follows the pointer.
-    mCanvas->setPicXOfs(mOffsetStart.x() - d.x() * tpp);
-    mCanvas->setPicYOfs(mOffsetStart.y() - d.y() * tpp);
+    }
+    case Gesture::Press:
+        if (QLineF(px, mPressPixel).length() < kDragPixels)
+            return;
+        mGesture = Gesture::Drag;
+        // The whole drag is one undo step.
+        mCanvas->BeginEdit(tr("Move"));
+        [[fallthrough]];
+    case Gesture::Drag: {
+        const QPointF d = toPicture(px) - toPicture(mLastPixel);
+        mLastPixel = px;
+        mCanvas->MoveObjects(d.x(), d.y(), 4100);
+        return;
+    }
+    case Gesture::Rubber:
+    case Gesture::Shape:
+        mNowPixel = px;
+        update();
+        return;
+    case Gesture::Freehand:
+        if (QLineF(px, mNowPixel).length() >= 1) {
+            mNowPixel = px;
+            mStroke.push_back(toPicture(px));
+            update();
+        }
+        return;
+    case Gesture::None: return;
+    }
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::RightButton && mPanning) {
-        mPanning = false;
+    if (event->button() == Qt::RightButton && mGesture == Gesture::Pan) {
+        mGesture = Gesture::None;
         unsetCursor();
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Gesture g = mGesture;
+    mGesture = Gesture::None;
+    const QPointF px = event->position();
+    switch (g) {
+    case Gesture::Drag: mCanvas->EndEdit(); break;
+    case Gesture::Rubber: {
+        const QRectF band = QRectF(toPicture(mPressPixel), toPicture(px)).normalized();
+        QVector<Handle> inside =
+            mCanvas->objectsInside(band, [this](Handle h) { return mCanvas->isPickable(h); });
+        QVector<Handle> chosen = mAddToSelection ? mCanvas->selection() : QVector<Handle>{};
+        for (Handle h : inside)
+            if (!chosen.contains(h))
+                chosen.push_back(h);
+        mCanvas->setSelection(chosen);
+        if (!inside.isEmpty())
+            reportSelected(inside.last());
+        break;
+    }
+    case Gesture::Shape: finishShape(px, event->modifiers() & Qt::ShiftModifier); break;
+    case Gesture::Freehand: finishFreehand(); break;
+    default: break;
+    }
+    update();
+}
+
+void CanvasView::finishShape(QPointF end, bool shift)
+{
+    const int tool = mCanvas->DrawTool();
+    if (tool == kToolLine && shift)
+        end.setY(mPressPixel.y());
+    const QPointF d = end - mPressPixel;
+    // A click without a drag draws nothing: a shape has to have a size.
+    if (tool == kToolLine ? QLineF(mPressPixel, end).length() < 2
+                          : (std::abs(d.x()) < 2 || std::abs(d.y()) < 2))
+        return;
+    const QPointF a = toPicture(mPressPixel), b = toPicture(end);
+    const Canvas::EditScope step(*mCanvas, tool == kToolLine ? tr("Line") : tr("Shape"));
+    try {
+        mCanvas->AddObject(tool, a.x(), a.y(), b.x(), b.y());
+        if (mCanvas->events().objectEvent)
+            mCanvas->events().objectEvent(2);
+    } catch (const KartavelError &) {
+        // Positions are finite pixels; nothing here can be refused.
     }
 }
+
+void CanvasView::finishFreehand()
+{
+    const QVector<QPointF> stroke = std::exchange(mStroke, {});
+    if (stroke.size() < 2)
+        return;
+    const Canvas::EditScope step(*mCanvas, tr("Draw"));
+    try {
+        mCanvas->AddFreehand(stroke);
+        if (mCanvas->events().objectEvent)
+            mCanvas->events().objectEvent(2);
+    } catch (const KartavelError &) {
+    }
+}
+
+// ------------------------------------------------------------ text
+
+void CanvasView::openText(QPointF at)
+{
+    closeText();
+    mTextAt = at;
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("textEditor"));
+    edit->setFrame(false);
+    edit->setAttribute(Qt::WA_TranslucentBackground);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; padding: 0px; margin: 0px; }"));
+    const TextToolStyle &style = mCanvas->textToolStyle();
+    QFont font(style.fontName.isEmpty() ? QStringLiteral("Liberation Sans") : style.fontName);
+    // As large as the label will be drawn at this zoom.
+    const double pixels = style.fontSize * 20.0 / unitsPerPixel();
+    font.setPixelSize(std::max(4, int(std::lround(pixels))));
+    edit->setFont(font);
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Text, ToQColor(style.color));
+    edit->setPalette(pal);
+    const QPointF topLeft = mCanvas->pictureToPixel(at);
+    const auto fit = [this, edit] {
+        const QFontMetrics fm(edit->font());
+        const int w = fm.horizontalAdvance(edit->text() + QStringLiteral("MM"));
+        edit->resize(std::min(std::max(w, 20), std::max(20, width() - edit->x())), fm.height() + 4);
+    };
+    edit->move(topLeft.toPoint() - QPoint(1, 2));
+    fit();
+    connect(edit, &QLineEdit::textChanged, edit, fit);
+    edit->installEventFilter(this);
+    mEditor = edit;
+    edit->show();
+    edit->setFocus(Qt::OtherFocusReason);
+}
+
+double CanvasView::commitText()
+{
+    if (!mEditor)
+        return 0;
+    const QString text = mEditor->text();
+    const QFontMetricsF fm(mEditor->font());
+    const double upp = unitsPerPixel();
+    const double lineHeight = fm.lineSpacing() * upp;
+    if (text.trimmed().isEmpty())
+        return lineHeight; // an empty box leaves nothing behind
+    const Canvas::EditScope step(*mCanvas, tr("Text"));
+    try {
+        const double w = fm.horizontalAdvance(text) * upp;
+        mCanvas->AddObject(kToolText, mTextAt.x(), mTextAt.y(), mTextAt.x() + w, mTextAt.y() + lineHeight);
+        mCanvas->setObjText(text);
+        if (mCanvas->events().objectEvent)
+            mCanvas->events().objectEvent(2);
+    } catch (const KartavelError &) {
+    }
+    return lineHeight;
+}
+
+void CanvasView::closeText()
+{
+    if (!mEditor)
+        return;
+    mClosingText = true;
+    QLineEdit *edit = mEditor;
+    mEditor = nullptr;
+    edit->removeEventFilter(this);
+    const bool hadFocus = edit->hasFocus();
+    edit->hide();
+    edit->deleteLater();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    mClosingText = false;
+}
+
+void CanvasView::finishText()
+{
+    commitText();
+    closeText();
+}
+
+bool CanvasView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mEditor) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // The next label starts on the line below this one.
+                const QPointF next = mTextAt + QPointF(0, commitText());
+                openText(next);
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                finishText();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut && !mClosingText) {
+            // Typing ends when the focus goes elsewhere; leaving for another
+            // window keeps the box open for the return.
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                mClickEndedTyping = reason == Qt::MouseFocusReason && QApplication::focusWidget() == this;
+                finishText();
+                if (!hasFocus() && mCanvas->events().lostFocus)
+                    mCanvas->events().lostFocus();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------ keys and focus
 
 int CanvasView::KeyCode(int qtKey)
 {
@@ -120,6 +445,8 @@ void CanvasView::keyPressEvent(QKeyEvent *event)
 {
     const int code = KeyCode(event->key());
     if (code && mCanvas->events().keyDown) {
+        // Whatever a key changes (a deletion, a nudge) is one undo step.
+        const Canvas::EditScope step(*mCanvas, code == 46 ? tr("Delete") : tr("Move"));
         mCanvas->events().keyDown(code);
         return;
     }
@@ -128,7 +455,9 @@ void CanvasView::keyPressEvent(QKeyEvent *event)
 
 void CanvasView::focusOutEvent(QFocusEvent *event)
 {
-    if (mCanvas->events().lostFocus)
+    // The label box is part of the canvas: typing in it keeps the tools
+    // armed, and it reports the focus leaving itself.
+    if (!mEditor && mCanvas->events().lostFocus)
         mCanvas->events().lostFocus();
     QWidget::focusOutEvent(event);
 }

@@ -2,11 +2,25 @@
 // The widget that shows a Canvas on the page: it paints the visible part of
 // the picture with the selection's handles, pans with the right mouse button
 // and hands clicks, keys and focus changes to the canvas's event handlers.
-// Drawing tools plug in through mouse handling keyed on Canvas::DrawTool.
+//
+// The drawing tools work by Canvas::DrawTool with the left button:
+//   11 select: click picks the topmost pickable object, Shift+click adds or
+//      removes it, a drag over empty map selects what the band encloses, a
+//      drag from a selected object moves the selection;
+//   10 text: click opens a box to type the label in place; Enter keeps it
+//      and opens the next box below, Esc or a click elsewhere ends; an empty
+//      box leaves nothing;
+//   8 freehand, 1 line (Shift keeps it horizontal), 2 rectangle, 4 ellipse:
+//      drag from corner to corner.
+// Each finished object is reported as created (object event 2) inside the
+// same undo step as its addition, so whoever styles it joins that step.
 #include "canvas/canvas.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
+
+#include <QLineEdit>
 
 namespace kartavel::canvas {
 
@@ -22,6 +36,11 @@ public:
     // The key code the canvas reports for a Qt key (classic virtual-key numbers), 0 for none.
     static int KeyCode(int qtKey);
 
+    // The box a label is being typed in, or nullptr.
+    QLineEdit *textEditor() const { return mEditor; }
+    // Keeps the label being typed (if any) and closes its box.
+    void finishText();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -29,16 +48,37 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Gesture { None, Pan, Rubber, Press, Drag, Shape, Freehand };
+
     void changed(CanvasChange c);
     void applyGeometry();
+    QPointF toPicture(QPointF pixel) const;
+    // Picture units per device-independent pixel of the view.
+    double unitsPerPixel() const;
+    void pressSelect(QPointF at, bool shift);
+    void finishShape(QPointF end, bool shift);
+    void finishFreehand();
+    void reportSelected(Handle h);
+    void openText(QPointF picturePoint);
+    // Keeps the typed label; answers the height of its line in picture units.
+    double commitText();
+    void closeText();
 
     Canvas *mCanvas;
     int mListener = 0;
-    bool mPanning = false;
+    Gesture mGesture = Gesture::None;
     QPoint mPanStart;
     QPointF mOffsetStart;
+    QPointF mPressPixel, mLastPixel, mNowPixel;
+    bool mAddToSelection = false;
+    QVector<QPointF> mStroke; // picture units
+    QPointer<QLineEdit> mEditor;
+    QPointF mTextAt; // picture units, the box's top-left corner
+    bool mClosingText = false;
+    bool mClickEndedTyping = false;
 };
 
 } // namespace kartavel::canvas

@@ -275,8 +275,13 @@ void Picture::setSlot(Handle h, int slot)
 int Picture::slotOf(Handle h) const
 {
     const qint64 i = qint64(h) - kFirstHandle;
-    if (i >= 0 && i < qint64(mDenseSlots.size()))
-        return mDenseSlots[size_t(i)];
+    if (i >= 0 && i < qint64(mDenseSlots.size())) {
+        const int s = mDenseSlots[size_t(i)];
+        // A handle given out beyond the table's reach went to the hash; the
+        // table may have grown over it since.
+        if (s >= 0 || mSlots.isEmpty())
+            return s;
+    }
     return mSlots.value(h, -1);
 }
 
@@ -376,8 +381,60 @@ Handle Picture::addObject(Handle layer, Object object)
     list.push_back(object.handle);
     setSlot(object.handle, int(mObjects.size()));
     mObjects.push_back(std::move(object));
-    changed();
+    patchIndex(mLastHandle, true);
     return mLastHandle;
+}
+
+void Picture::restore(Object object, int position)
+{
+    if (object.handle < kFirstHandle || contains(object.handle))
+        Raise(err::kInvalidProcedureCall,
+              QStringLiteral("Canvas object %1 cannot be restored.").arg(object.handle));
+    QVector<Handle> &list = membersForEdit(object.parent);
+    position = std::clamp(position, 0, int(list.size()));
+    const bool atEnd = position == list.size();
+    list.insert(position, object.handle);
+    object.members.clear();
+    mLastHandle = std::max(mLastHandle, object.handle);
+    const Handle h = object.handle;
+    setSlot(h, int(mObjects.size()));
+    mObjects.push_back(std::move(object));
+    if (atEnd)
+        patchIndex(h, true);
+    else
+        changed();
+}
+
+int Picture::positionOf(Handle handle) const
+{
+    const Object *o = find(handle);
+    if (!o)
+        return -1;
+    const Object *parent = find(o->parent);
+    const QVector<Handle> &list = parent ? parent->members : mTop;
+    return int(list.indexOf(handle));
+}
+
+Object *Picture::findForSmallEdit(Handle handle)
+{
+    const int s = slotOf(handle);
+    return s < 0 ? nullptr : &mObjects[size_t(s)];
+}
+
+void Picture::edited(Handle handle)
+{
+    patchIndex(handle, false);
+}
+
+void Picture::patchIndex(Handle handle, bool appended)
+{
+    // Only an index nobody else holds (a copied picture shares it) is patched.
+    if (mIndex && mIndex.use_count() == 1) {
+        auto *index = const_cast<SpatialIndex *>(mIndex.get());
+        if (appended ? index->patchAppended(*this, handle) : index->patchObject(*this, handle))
+            return;
+    }
+    mIndex.reset();
 }
 
 namespace {
@@ -470,11 +527,25 @@ void Picture::indexHandles()
 
 void Picture::remove(Handle handle)
 {
-    const Object &victim = at(handle);
-    membersForEdit(victim.parent).removeAll(handle);
-    // The object and everything below it.
-    QSet<Handle> gone{handle};
-    std::vector<Handle> todo{handle};
+    at(handle);
+    removeMany({handle});
+}
+
+void Picture::removeMany(const QVector<Handle> &handles)
+{
+    QSet<Handle> gone;
+    std::vector<Handle> todo;
+    for (Handle h : handles) {
+        const Object *victim = find(h);
+        if (!victim || gone.contains(h))
+            continue;
+        membersForEdit(victim->parent).removeAll(h);
+        gone.insert(h);
+        todo.push_back(h);
+    }
+    if (gone.isEmpty())
+        return;
+    // The objects and everything below them.
     while (!todo.empty()) {
         const Object *o = find(todo.back());
         todo.pop_back();
@@ -492,13 +563,14 @@ void Picture::remove(Handle handle)
 
 void Picture::move(Handle handle, QPointF delta)
 {
-    Object *o = findForEdit(handle);
+    Object *o = findForSmallEdit(handle);
     if (!o)
         Raise(err::kInvalidProcedureCall, QStringLiteral("There is no canvas object %1.").arg(handle));
     if (o->isLayer()) {
         const QVector<Handle> members = o->members;
         for (Handle m : members)
             move(m, delta);
+        changed();
         return;
     }
     if (o->hasVertices()) {
@@ -508,7 +580,7 @@ void Picture::move(Handle handle, QPointF delta)
     } else {
         o->rect.translate(delta);
     }
-    changed();
+    patchIndex(handle, false);
 }
 
 void Picture::setPoints(Handle handle, QVector<QPointF> points)

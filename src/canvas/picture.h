@@ -210,6 +210,15 @@ public:
 
     // Deletes the object (a layer with all its members).
     void remove(Handle handle);
+    // Deletes several objects (each with its members) in one pass; handles
+    // already gone with a deleted layer are passed over.
+    void removeMany(const QVector<Handle> &handles);
+    // Puts back an object taken out earlier under its own handle, at
+    // `position` of its parent's list (object.parent). A layer comes back
+    // empty: its members are restored one by one after it.
+    void restore(Object object, int position);
+    // Position of an object in its parent's list, or -1.
+    int positionOf(Handle handle) const;
     // Moves a line or shape by (dx, dy) units; a layer moves all its members.
     void move(Handle handle, QPointF delta);
     // Replaces the vertices of a polyline, polygon, freehand line or line.
@@ -218,6 +227,12 @@ public:
     // After changing through findForEdit a property that moves an object's
     // bounds (a text or its font size): the index is rebuilt on next use.
     void boundsChanged() { changed(); }
+    // Mutable access for small edits of one object that is not a layer: the
+    // caller reports the edit with edited(), which patches the index in
+    // place rather than rebuilding it (dragging and styling stay cheap on a
+    // map of 50,000 lines).
+    Object *findForSmallEdit(Handle handle);
+    void edited(Handle handle);
 
     bool contains(Handle handle) const;
     const Object *find(Handle handle) const;
@@ -256,6 +271,9 @@ private:
     int slotOf(Handle h) const;
     QVector<Handle> &membersForEdit(Handle layer);
     void changed() { mIndex.reset(); }
+    // Brings the index up to date after an edit of `handle` (or its
+    // addition at the end of the drawing order), or drops it.
+    void patchIndex(Handle handle, bool appended);
     void indexHandles();
 
     QSizeF mSize{5000, 5000};

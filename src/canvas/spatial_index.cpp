@@ -43,8 +43,7 @@ SpatialIndex::SpatialIndex(const Picture &picture)
         mSlots[i] = int(o - objects.data());
         mParents[i] = o->parent == kNoHandle ? -1 : mPositions.value(o->parent, -1);
         mIsLayer[i] = o->isLayer();
-        mLooks[i] = Look{o->lineColor,    float(o->lineWidth), quint8(o->lineStyle),
-                         quint8(o->type), o->visible,          !o->transparent};
+        setLook(i, *o);
         // Parents come before their members, so theirs is known already.
         mShown[i] = o->visible && (mParents[i] < 0 || mShown[size_t(mParents[i])]);
         mBounds[i] = o->isLayer() ? QRectF() : o->bounds();
@@ -72,6 +71,8 @@ SpatialIndex::SpatialIndex(const Picture &picture)
             mEnds[size_t(p)] = std::max(mEnds[size_t(p)], mEnds[i]);
     }
 
+    mIsLoose.assign(n, 0);
+    mGrid = mExtent;
     // The grid: about four objects per cell, at most 256 x 256 cells.
     const double side = std::clamp(std::sqrt(double(n) / 4.0), 1.0, 256.0);
     mCols = mRows = int(side);
@@ -118,6 +119,76 @@ SpatialIndex::SpatialIndex(const Picture &picture)
     }
 }
 
+void SpatialIndex::setLook(size_t i, const Object &o)
+{
+    mLooks[i] =
+        Look{o.lineColor, float(o.lineWidth), quint8(o.lineStyle), quint8(o.type), o.visible, !o.transparent};
+}
+
+bool SpatialIndex::makeLoose(int position)
+{
+    constexpr size_t kMaxLoose = 4096; // beyond this a rebuild is cheaper than the scans
+    if (mIsLoose[size_t(position)])
+        return true;
+    if (mLoose.size() >= kMaxLoose)
+        return false;
+    mIsLoose[size_t(position)] = 1;
+    mLoose.push_back(position);
+    return true;
+}
+
+bool SpatialIndex::patchObject(const Picture &picture, Handle handle)
+{
+    const int pos = mPositions.value(handle, -1);
+    const Object *o = picture.find(handle);
+    if (pos < 0 || !o || o->isLayer() || !makeLoose(pos))
+        return false;
+    const size_t i = size_t(pos);
+    setLook(i, *o);
+    mShown[i] = o->visible && (mParents[i] < 0 || mShown[size_t(mParents[i])]);
+    mBounds[i] = o->bounds();
+    mExtent = mExtent.isNull() ? mBounds[i] : mExtent.united(mBounds[i]);
+    return true;
+}
+
+bool SpatialIndex::patchAppended(const Picture &picture, Handle handle)
+{
+    const Object *o = picture.find(handle);
+    if (!o || mPositions.contains(handle))
+        return false;
+    // Last in drawing order: last in its list, and so is every layer above it.
+    for (const Object *q = o; q;) {
+        const Object *parent = picture.find(q->parent);
+        const QVector<Handle> &list = parent ? parent->members : picture.topLevel();
+        if (list.isEmpty() || list.last() != q->handle)
+            return false;
+        q = parent;
+    }
+    const int parent = o->parent == kNoHandle ? -1 : mPositions.value(o->parent, -1);
+    if (o->parent != kNoHandle && parent < 0)
+        return false;
+    const int pos = size();
+    mSlots.push_back(int(o - picture.objects().data()));
+    mParents.push_back(parent);
+    mBounds.push_back(o->isLayer() ? QRectF() : o->bounds());
+    mIsLayer.push_back(o->isLayer());
+    mLooks.push_back({});
+    setLook(size_t(pos), *o);
+    mShown.push_back(o->visible && (parent < 0 || mShown[size_t(parent)]));
+    mEnds.push_back(pos + 1);
+    mIsLoose.push_back(0);
+    for (int p = parent; p >= 0; p = mParents[size_t(p)])
+        mEnds[size_t(p)] = pos + 1;
+    mPositions.insert(handle, pos);
+    if (!o->isLayer()) {
+        if (!makeLoose(pos))
+            return false;
+        const QRectF &b = mBounds[size_t(pos)];
+        mExtent = pos == 0 ? b : mExtent.united(b);
+    }
+    return true;
+}
+
 std::pair<int, int> SpatialIndex::rangeOf(Handle handle) const
 {
     const int p = mPositions.value(handle, -1);
@@ -146,17 +217,19 @@ void SpatialIndex::query(const QRectF &rect, int begin, int end, std::vector<int
                 out.push_back(i);
         return;
     }
-    const int c0 = Cell((rect.left() - mExtent.left()) / mCellW, mCols);
-    const int c1 = Cell((rect.right() - mExtent.left()) / mCellW, mCols);
-    const int r0 = Cell((rect.top() - mExtent.top()) / mCellH, mRows);
-    const int r1 = Cell((rect.bottom() - mExtent.top()) / mCellH, mRows);
     if (rect.right() < mExtent.left() || rect.left() > mExtent.right() || rect.bottom() < mExtent.top() ||
         rect.top() > mExtent.bottom()) {
-        // Only objects outside the grid's extent could match, and there are none.
+        // Only objects outside the extent could match, and there are none.
         return;
     }
+    const int c0 = Cell((rect.left() - mGrid.left()) / mCellW, mCols);
+    const int c1 = Cell((rect.right() - mGrid.left()) / mCellW, mCols);
+    const int r0 = Cell((rect.top() - mGrid.top()) / mCellH, mRows);
+    const int r1 = Cell((rect.bottom() - mGrid.top()) / mCellH, mRows);
+    const bool onGrid = !(rect.right() < mGrid.left() || rect.left() > mGrid.right() ||
+                          rect.bottom() < mGrid.top() || rect.top() > mGrid.bottom());
     std::vector<char> seen(size_t(end - begin), 0);
-    for (int r = r0; r <= r1; ++r)
+    for (int r = r0; onGrid && r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             const size_t cell = size_t(r) * size_t(mCols) + size_t(c);
             for (int k = mCellStart[cell]; k < mCellStart[cell + 1]; ++k) {
@@ -165,9 +238,10 @@ void SpatialIndex::query(const QRectF &rect, int begin, int end, std::vector<int
                     seen[size_t(i - begin)] = 1;
             }
         }
-    for (int i : mLarge)
-        if (i >= begin && i < end)
-            seen[size_t(i - begin)] = 1;
+    for (const std::vector<int> *always : {&mLarge, &mLoose})
+        for (int i : *always)
+            if (i >= begin && i < end)
+                seen[size_t(i - begin)] = 1;
     for (int i = begin; i < end; ++i)
         if (seen[size_t(i - begin)] && touches(i))
             out.push_back(i);

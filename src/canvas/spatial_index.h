@@ -46,6 +46,14 @@ public:
     // touch `rect`, in drawing order.
     void query(const QRectF &rect, int begin, int end, std::vector<int> &out) const;
 
+    // Small edits without a rebuild (Picture calls these on an index only it
+    // holds). The object's new bounds and look are taken over and it is
+    // tested on every query from then on; false when the edit needs a
+    // rebuild (a layer, too many patched objects, an object not at the end).
+    bool patchObject(const Picture &picture, Handle handle);
+    // `handle` was just added as the last object in drawing order.
+    bool patchAppended(const Picture &picture, Handle handle);
+
     // Embedded pictures decoded on first drawing, kept as long as this state
     // of the picture lasts (the renderer fills it).
     struct Decoded {
@@ -79,6 +87,12 @@ private:
     std::vector<int> mCellStart; // size cells + 1
     std::vector<int> mCellItems;
     std::vector<int> mLarge; // objects spanning many cells, always tested
+    std::vector<int> mLoose; // patched since the build, always tested
+    std::vector<char> mIsLoose;
+    QRectF mGrid; // the area the grid covers (the extent at build time)
+
+    void setLook(size_t position, const Object &o);
+    bool makeLoose(int position);
 };
 
 } // namespace kartavel::canvas

@@ -209,6 +209,13 @@ frmMap::frmMap(Worksheet &ws, QWidget *parent) : QWidget(parent), mWs(ws)
 
     buildControlPanel();
     QWidget *column = buildPageColumn();
+    connectDrawingTools();
+    if (!SetupSteps().FillSymbolGrid) {
+        SetupSteps().FillSymbolGrid = [](Worksheet &ws) {
+            if (frmMap *w = WindowOf(&ws))
+                w->FillSymbolGrid();
+        };
+    }
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -221,6 +228,7 @@ frmMap::frmMap(Worksheet &ws, QWidget *parent) : QWidget(parent), mWs(ws)
 frmMap::~frmMap()
 {
     mWs.mdMap.removeListener(mCanvasListener);
+    mWs.mdMap.events() = {}; // the handlers belong to this window
     Windows().remove(&mWs);
     Unload();
 }
@@ -529,6 +537,14 @@ void frmMap::SSTab1_Click(int tab)
 
 void frmMap::ReleaseDrawingTools()
 {
+    // A released button arms nothing any more.
+    if (mapView)
+        mapView->finishText();
+    mWs.mblnPictureSymbolTool = false;
+    mWs.mblnFontSymbolTool = false;
+    mWs.mblnAutoNumberTool = false;
+    mWs.mdMap.setClickMode(0);
+    mWs.mdMap.setDrawTool(0);
     const QList<QAction *> symbols = tbSymbols->actions();
     for (int i = 0; i < symbols.size() && i < 15; ++i)
         symbols[i]->setChecked(false);

@@ -19,6 +19,8 @@ class CanvasView;
 }
 
 class QAbstractButton;
+class QAction;
+class QActionGroup;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -147,6 +149,35 @@ public:
     // Puts every drawing tool button back up and disarms click-to-place tools.
     void ReleaseDrawingTools();
 
+    // "Tools" tab.
+    void tbTools_ButtonClick(QAction *button);
+    void optTransparency_Click(int index);
+    void cboDrawLineWidth_Click();
+    void DrawColors();
+    void FontColors();
+    void cboFontsMap_Click();
+    void cmdClearAutoNumbers_Click();
+    // "Symbols" tab.
+    void tbSymbols_ButtonClick(int button);
+    void fgSymbols_Click(int row, int column);
+    void cboSymbols_Click();
+    void cboSymbolsSize_Click();
+    void SymbolColors();
+    // Fills the font symbols grid in the chosen symbol font (a font that is
+    // not installed shows as the default symbol font).
+    void FillSymbolGrid();
+    // The canvas's events.
+    void mdMap_Click(double xTwips, double yTwips);
+    void mdMap_ObjectEvent(int kind);
+    void mdMap_KeyDown(int keyCode);
+    void mdMap_LostFocus();
+    // The key of the pressed tool button of buttons 1 to 7, or empty.
+    QString pressedTool() const;
+    QAction *toolButton(const QString &key) const;
+    // Undo and redo of the map's changes, with their shortcuts.
+    QAction *actUndo = nullptr;
+    QAction *actRedo = nullptr;
+
     // Makes the layer tagged `name` = "Layer" current (Current 5, then the
     // layer search); answers the canvas's count, 0 when the map has none.
     int FindLayer(const QString &name);
@@ -246,11 +277,20 @@ private:
     void installKeys();
     // Alt+letter inside this window: its own mnemonics first.
     bool handleWindowKey(QObject *watched, QEvent *event);
+    void connectDrawingTools();
+    void placeTextBox(double px, double py);
+    // Puts the feature list's check marks in step with the layers (after undo).
+    void syncFeatureChecks();
+    // The font size chosen in a size list, in points.
+    static double ChosenSize(const QComboBox *sizes);
+    void setTextToolStyle();
     // Applies a setting to every part of the current layer (from part `first`).
     template <typename F> void forEachPart(int first, F &&apply);
 
     Worksheet &mWs;
     int mCanvasListener = 0;
+    QActionGroup *mToolGroup = nullptr;
+    QActionGroup *mSymbolGroup = nullptr;
     friend class FeatureBracket;
 };
 

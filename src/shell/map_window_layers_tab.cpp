@@ -167,6 +167,27 @@ void frmMap::GetHandles()
     });
 }
 
+void frmMap::syncFeatureChecks()
+{
+    const canvas::Picture &pic = mWs.mdMap.picture();
+    const QSignalBlocker block(lstMapLayers);
+    // By the handles GetHandles found: no search through the whole map.
+    const qint32 handles[] = {mWs.mlngHndlBackground,    mWs.mlngHndlCoastlines, mWs.mlngHndlRivers,
+                              mWs.mlngHndlInternational, mWs.mlngHndlNational,   mWs.mlngHndlLatLong,
+                              mWs.mlngHndlFrame};
+    for (int i = 0; i < lstMapLayers->count(); ++i) {
+        QListWidgetItem *item = lstMapLayers->item(i);
+        const qsizetype which = MapLayerNames().indexOf(item->text());
+        if (which < 0)
+            continue;
+        const canvas::Object *layer = pic.find(handles[which]);
+        if (!layer)
+            continue;
+        item->setCheckState(layer->visible ? Qt::Checked : Qt::Unchecked);
+        item->setData(kCheckedRole, layer->visible);
+    }
+}
+
 void frmMap::FillFeatureList()
 {
     ErrorScope es(kModule, QStringLiteral("ProcedureName"));
@@ -206,6 +227,8 @@ void frmMap::lstMapLayers_ItemCheck(QListWidgetItem *item)
     if (lstMapLayers->currentItem() != item)
         lstMapLayers->setCurrentItem(item);
     ErrorScope es(kModule, QStringLiteral("lstMapLayers_ItemCheck"));
+    const canvas::Canvas::EditScope step(mWs.mdMap, checked ? QStringLiteral("Show %1").arg(item->text())
+                                                            : QStringLiteral("Hide %1").arg(item->text()));
     mWs.mdMap.setDrawTool(0);
     FeatureBracket bracket(*this, item->text());
     bracket.showFrameOnClose();
@@ -282,6 +305,7 @@ void frmMap::cboLineWidth_Click()
     if (!item)
         return;
     ErrorScope es(kModule, QStringLiteral("cboLineWidth_Click"));
+    const canvas::Canvas::EditScope step(mWs.mdMap, QStringLiteral("Line Width"));
     FeatureBracket bracket(*this, item->text());
     if (!bracket.found())
         return;
@@ -297,6 +321,7 @@ void frmMap::MapLineStyle()
     if (!item)
         return;
     ErrorScope es(kModule, QStringLiteral("MapColors"));
+    const canvas::Canvas::EditScope step(mWs.mdMap, QStringLiteral("Line Style"));
     mWs.mdMap.setDrawTool(0);
     FeatureBracket bracket(*this, item->text());
     if (!bracket.found())
@@ -317,6 +342,7 @@ void frmMap::MapColors()
     if (!item)
         return;
     ErrorScope es(kModule, QStringLiteral("MapColors"));
+    const canvas::Canvas::EditScope step(mWs.mdMap, QStringLiteral("Line Color"));
     mWs.mdMap.setDrawTool(0);
     FeatureBracket bracket(*this, item->text());
     if (!bracket.found())

@@ -1,6 +1,13 @@
 #include "shell/map_window.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QIcon>
+#include <QKeySequence>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QUndoStack>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +36,7 @@
 #include <cmath>
 
 #include "canvas/canvas_view.h"
+#include "worksheet/drawing_tools.h"
 #include "layout/map_frame.h"
 #include "layout/page_view.h"
 #include "layout/worksheet_setup.h"
@@ -46,6 +54,90 @@ namespace kartavel {
 
 using namespace mapwindow;
 
+namespace {
+const QString kToolsModule = QStringLiteral("frmMap");
+// Tool buttons 1 to 7 and the canvas drawing tool each one arms.
+struct ToolButton {
+    const char *key;
+    const char *tip;
+    int drawTool; // -1: a command, not a tool
+};
+constexpr ToolButton kTools[] = {
+    {"Select", "Select objects to move, copy, or cut.", 11},
+    {"Text", "Text. Press enter key for additional text label.", 10},
+    {"Numbers", "Auto Numbers", 0},
+    {"Draw", "Draw", 8},
+    {"Line", "Line. Press shift key for horizontal alignment.", 1},
+    {"Rectangle", "Rectangle", 2},
+    {"Ellipse", "Ellipse", 4},
+    {"Copy", "Copy. Select object before copying.", -1},
+    {"Paste", "Paste", -1},
+    {"Cut", "Cut. Select object before cutting.", -1},
+};
+
+// Small pictures of the tool buttons, drawn here so they scale cleanly.
+QIcon ToolIcon(const QString &key)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(Qt::black, 1.6);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    if (key == QLatin1String("Select")) {
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF({QPointF(6, 3), QPointF(6, 19), QPointF(10, 15), QPointF(13, 21),
+                                 QPointF(15, 20), QPointF(12, 14), QPointF(18, 14)}));
+    } else if (key == QLatin1String("Text")) {
+        QFont f(QStringLiteral("Liberation Serif"));
+        f.setPixelSize(18);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("A"));
+    } else if (key == QLatin1String("Numbers")) {
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPixelSize(11);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("123"));
+    } else if (key == QLatin1String("Draw")) {
+        QPainterPath path(QPointF(3, 18));
+        path.cubicTo(8, 2, 12, 24, 21, 6);
+        p.drawPath(path);
+    } else if (key == QLatin1String("Line")) {
+        p.drawLine(QPointF(4, 19), QPointF(20, 5));
+    } else if (key == QLatin1String("Rectangle")) {
+        p.drawRect(QRectF(4, 6, 16, 12));
+    } else if (key == QLatin1String("Ellipse")) {
+        p.drawEllipse(QRectF(3, 6, 18, 12));
+    } else if (key == QLatin1String("Copy")) {
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4, 3, 11, 14));
+        p.drawRect(QRectF(9, 7, 11, 14));
+    } else if (key == QLatin1String("Paste")) {
+        p.setBrush(QColor(220, 190, 130));
+        p.drawRect(QRectF(4, 4, 14, 17));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(10, 9, 10, 13));
+    } else if (key == QLatin1String("Cut")) {
+        p.drawEllipse(QRectF(4, 14, 6, 6));
+        p.drawEllipse(QRectF(14, 14, 6, 6));
+        p.drawLine(QPointF(9, 15), QPointF(17, 3));
+        p.drawLine(QPointF(15, 15), QPointF(7, 3));
+    } else if (key == QLatin1String("Undo") || key == QLatin1String("Redo")) {
+        const bool undo = key == QLatin1String("Undo");
+        QPainterPath path(QPointF(undo ? 7 : 17, 9));
+        path.cubicTo(undo ? 16 : 8, 6, undo ? 22 : 2, 12, undo ? 14 : 10, 20);
+        p.drawPath(path);
+        p.setBrush(Qt::black);
+        const double x = undo ? 7 : 17, d = undo ? 1 : -1;
+        p.drawPolygon(QPolygonF({QPointF(x - 4 * d, 9), QPointF(x + 2 * d, 4), QPointF(x + 2 * d, 14)}));
+    }
+    return QIcon(pm);
+}
+} // namespace
+
 // ---------------------------------------------------------------- "Tools"
 
 QWidget *frmMap::buildToolsTab()
@@ -54,29 +146,52 @@ QWidget *frmMap::buildToolsTab()
     auto *v = new QVBoxLayout(page);
     tbTools = new QToolBar(page);
     tbTools->setObjectName(QStringLiteral("tbTools"));
+    tbTools->setIconSize(QSize(24, 24));
+    mToolGroup = new QActionGroup(this);
+    mToolGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    int n = 0;
+    for (const ToolButton &t : kTools) {
+        const QString key = QString::fromLatin1(t.key);
+        QAction *a = tbTools->addAction(ToolIcon(key), key);
+        a->setObjectName(key);
+        a->setData(key);
+        a->setToolTip(QString::fromLatin1(t.tip));
+        if (++n <= 7) {
+            a->setCheckable(true);
+            mToolGroup->addAction(a);
+        }
+        connect(a, &QAction::triggered, this, [this, a] { tbTools_ButtonClick(a); });
+    }
+    // Standard shortcuts for the three commands, for this window only.
     const struct {
         const char *key;
-        const char *tip;
-    } tools[] = {
-        {"Select", "Select objects to move, copy, or cut."},
-        {"Text", "Text. Press enter key for additional text label."},
-        {"Numbers", "Auto Numbers"},
-        {"Draw", "Draw"},
-        {"Line", "Line. Press shift key for horizontal alignment."},
-        {"Rectangle", "Rectangle"},
-        {"Ellipse", "Ellipse"},
-        {"Copy", "Copy. Select object before copying."},
-        {"Paste", "Paste"},
-        {"Cut", "Cut. Select object before cutting."},
-    };
-    int n = 0;
-    for (const auto &t : tools) {
-        QAction *a = tbTools->addAction(QString::fromLatin1(t.key));
-        a->setObjectName(QString::fromLatin1(t.key));
-        a->setToolTip(QString::fromLatin1(t.tip));
-        a->setCheckable(++n <= 7);
+        QKeySequence::StandardKey shortcut;
+    } shortcuts[] = {
+        {"Copy", QKeySequence::Copy}, {"Paste", QKeySequence::Paste}, {"Cut", QKeySequence::Cut}};
+    for (const auto &sc : shortcuts) {
+        QAction *a = toolButton(QString::fromLatin1(sc.key));
+        a->setShortcut(sc.shortcut);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
     }
-    tbTools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Undo and redo of every change of the map, one worksheet at a time.
+    tbTools->addSeparator();
+    actUndo = tbTools->addAction(ToolIcon(QStringLiteral("Undo")), QStringLiteral("Undo"));
+    actUndo->setObjectName(QStringLiteral("Undo"));
+    actUndo->setToolTip(QStringLiteral("Undo the last change of the map (Ctrl+Z)."));
+    actUndo->setShortcuts(QKeySequence::Undo);
+    actRedo = tbTools->addAction(ToolIcon(QStringLiteral("Redo")), QStringLiteral("Redo"));
+    actRedo->setObjectName(QStringLiteral("Redo"));
+    actRedo->setToolTip(QStringLiteral("Redo the change just undone (Ctrl+Shift+Z or Ctrl+Y)."));
+    actRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction *a : {actUndo, actRedo}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        a->setEnabled(false);
+        addAction(a);
+    }
+    tbTools->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Two rows of buttons fit the narrow panel.
     auto *toolsLayout = new QVBoxLayout;
     toolsLayout->addWidget(tbTools);
     v->addLayout(toolsLayout);
@@ -120,12 +235,373 @@ QWidget *frmMap::buildToolsTab()
     for (int i = 1; i <= 2; ++i)
         imgcboColors[size_t(i)]->setObjectName(QStringLiteral("imgcboColors%1").arg(i));
 
-    // The drawing tools come with their own module.
-    for (QWidget *w : std::initializer_list<QWidget *>{tbTools, cboFontsMap, cboFontSizeMap, imgcboColors[2],
-                                                       cboDrawLineWidth, imgcboColors[1], optTransparency[0],
-                                                       optTransparency[1], cmdClearAutoNumbers})
-        w->setEnabled(false);
+    for (int i = 0; i < 2; ++i)
+        connect(optTransparency[size_t(i)], &QRadioButton::clicked, this,
+                [this, i] { optTransparency_Click(i); });
+    connect(cboDrawLineWidth, &QComboBox::currentIndexChanged, this,
+            [this](int) { cboDrawLineWidth_Click(); });
+    connect(imgcboColors[1], &QComboBox::currentIndexChanged, this, [this](int) { DrawColors(); });
+    connect(imgcboColors[2], &QComboBox::currentIndexChanged, this, [this](int) { FontColors(); });
+    connect(cboFontsMap, &QComboBox::currentIndexChanged, this, [this](int) { cboFontsMap_Click(); });
+    connect(cboFontSizeMap, &QComboBox::currentIndexChanged, this, [this](int) { setTextToolStyle(); });
+    connect(cmdClearAutoNumbers, &QPushButton::clicked, this, &frmMap::cmdClearAutoNumbers_Click);
     return page;
+}
+
+void frmMap::connectDrawingTools()
+{
+    canvas::CanvasEvents &ev = mWs.mdMap.events();
+    ev.click = [this](double x, double y) { mdMap_Click(x, y); };
+    ev.objectEvent = [this](int kind) { mdMap_ObjectEvent(kind); };
+    ev.keyDown = [this](int code) { mdMap_KeyDown(code); };
+    ev.lostFocus = [this] { mdMap_LostFocus(); };
+    ev.pickable = [this](canvas::Handle h) { return IsPickableOnMap(mWs, h); };
+    QUndoStack &stack = mWs.mdMap.undoStack();
+    connect(actUndo, &QAction::triggered, this, [this, &stack] {
+        if (mapView)
+            mapView->finishText();
+        stack.undo();
+    });
+    connect(actRedo, &QAction::triggered, this, [this, &stack] {
+        if (mapView)
+            mapView->finishText();
+        stack.redo();
+    });
+    connect(&stack, &QUndoStack::canUndoChanged, actUndo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::canRedoChanged, actRedo, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::undoTextChanged, actUndo, [this](const QString &text) {
+        actUndo->setToolTip(text.isEmpty() ? QStringLiteral("Undo the last change of the map (Ctrl+Z).")
+                                           : QStringLiteral("Undo %1 (Ctrl+Z).").arg(text));
+    });
+    connect(&stack, &QUndoStack::redoTextChanged, actRedo, [this](const QString &text) {
+        actRedo->setToolTip(text.isEmpty()
+                                ? QStringLiteral("Redo the change just undone (Ctrl+Shift+Z or Ctrl+Y).")
+                                : QStringLiteral("Redo %1 (Ctrl+Shift+Z or Ctrl+Y).").arg(text));
+    });
+    // An undone layer change shows in the feature list's check marks too.
+    connect(&stack, &QUndoStack::indexChanged, this, [this](int) { syncFeatureChecks(); });
+}
+
+QAction *frmMap::toolButton(const QString &key) const
+{
+    for (QAction *a : tbTools->actions())
+        if (a->data().toString() == key)
+            return a;
+    return nullptr;
+}
+
+QString frmMap::pressedTool() const
+{
+    QAction *a = mToolGroup ? mToolGroup->checkedAction() : nullptr;
+    return a ? a->data().toString() : QString();
+}
+
+double frmMap::ChosenSize(const QComboBox *sizes)
+{
+    bool ok = false;
+    const double v = sizes->currentText().toDouble(&ok);
+    return ok && v > 0 ? v : 12.0;
+}
+
+void frmMap::setTextToolStyle()
+{
+    // The box a label is typed in shows it as it will look at this zoom.
+    canvas::TextToolStyle style;
+    style.fontName = cboFontsMap->currentText();
+    const double zoom = mWs.msngZoom > 0 ? mWs.msngZoom : 1.0;
+    style.fontSize = ChosenSize(cboFontSizeMap) / zoom;
+    style.color = mWs.mlngFontColor;
+    mWs.mdMap.setTextToolStyle(style);
+}
+
+void frmMap::tbTools_ButtonClick(QAction *button)
+{
+    if (gblnFormLoading() || !button)
+        return;
+    ErrorScope es(kToolsModule, QStringLiteral("tbTools_ButtonClick"));
+    canvas::Canvas &md = mWs.mdMap;
+    const QString key = button->data().toString();
+    if (mapView)
+        mapView->finishText();
+    es.step(1, [&] {
+        mWs.mblnPictureSymbolTool = false;
+        mWs.mblnAutoNumberTool = false;
+        md.setClickMode(0);
+    });
+    es.step(2, [&] {
+        if (md.Current() == mWs.mlngHndlFrame && md.picture().contains(md.Current()))
+            md.setObjSelected(false);
+    });
+    bool transparent = true;
+    es.step(3, [&] { transparent = !optTransparency[1]->isChecked(); });
+    // A pressed button released again puts its tool away.
+    if (button->isCheckable() && !button->isChecked()) {
+        es.step(4, [&] { md.setDrawTool(0); });
+        return;
+    }
+    es.step(5, [&] {
+        if (key == QLatin1String("Select")) {
+            md.setDrawTool(11);
+        } else if (key == QLatin1String("Text")) {
+            mWs.mintBackStyle = transparent ? 0 : 1;
+            setTextToolStyle();
+            md.setDrawTool(10);
+        } else if (key == QLatin1String("Numbers")) {
+            mWs.mintBackStyle = transparent ? 0 : 1;
+            md.setDrawTool(0);
+            mWs.mblnAutoNumberTool = true;
+            mWs.msngSymbolHeight = mWs.msngSymbolWidth = float(ChosenSize(cboFontSizeMap) * 4);
+            md.setClickMode(2);
+        } else if (key == QLatin1String("Draw")) {
+            md.setDrawTool(8);
+        } else if (key == QLatin1String("Line")) {
+            md.setDrawTool(1);
+        } else if (key == QLatin1String("Rectangle") || key == QLatin1String("Ellipse")) {
+            mWs.mstrTransparentFlag = transparent ? QStringLiteral("1") : QStringLiteral("0");
+            md.setDrawTool(key == QLatin1String("Rectangle") ? 2 : 4);
+        } else if (key == QLatin1String("Copy")) {
+            // The frame's layer stays selected while drawings join it; it is
+            // never copied, cut or pasted along.
+            DeselectMapLayers(mWs, md);
+            md.CopyObjects(272, 2);
+        } else if (key == QLatin1String("Paste")) {
+            const canvas::Canvas::EditScope step(md, QStringLiteral("Paste"));
+            mWs.mblnPasting = true;
+            md.setDrawTool(11);
+            if (QAction *select = toolButton(QStringLiteral("Select")))
+                select->setChecked(true);
+            try {
+                md.PasteObjects(50, 2);
+            } catch (...) {
+                mWs.mblnPasting = false;
+                throw;
+            }
+            mWs.mblnPasting = false;
+        } else if (key == QLatin1String("Cut")) {
+            const canvas::Canvas::EditScope step(md, QStringLiteral("Cut"));
+            DeselectMapLayers(mWs, md);
+            md.CopyObjects(272, 2);
+            md.DeleteObjects(2);
+        }
+    });
+    if (mapView && md.DrawTool() != 0)
+        mapView->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMap::optTransparency_Click(int index)
+{
+    if (gblnFormLoading())
+        return;
+    mWs.mintBackStyle = index == 0 ? 0 : 1;
+    mWs.mstrTransparentFlag = index == 0 ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+void frmMap::cboDrawLineWidth_Click()
+{
+    if (gblnFormLoading())
+        return;
+    mWs.msngLineWidth = float(DrawLineWidthOfEntry(cboDrawLineWidth->currentIndex() + 1));
+}
+
+namespace {
+// An entry outside 1 to 8 leaves the colour as it was.
+void TakeColor(int entry, ColorRef &into)
+{
+    if (entry >= 1 && entry <= 8)
+        into = ColorOfEntry(entry);
+}
+} // namespace
+
+void frmMap::DrawColors()
+{
+    if (gblnFormLoading())
+        return;
+    ErrorScope es(kToolsModule, QStringLiteral("DrawColors"));
+    es.step([&] { TakeColor(imgcboColors[1]->entry(), mWs.mlngLineColor); });
+}
+
+void frmMap::FontColors()
+{
+    if (gblnFormLoading())
+        return;
+    ErrorScope es(kToolsModule, QStringLiteral("FontColors"));
+    es.step([&] { TakeColor(imgcboColors[2]->entry(), mWs.mlngFontColor); });
+    setTextToolStyle();
+}
+
+void frmMap::cboFontsMap_Click()
+{
+    if (gblnFormLoading())
+        return;
+    ErrorScope es(kToolsModule, QStringLiteral("cboFontsMap_Click"));
+    // The chosen font goes to the current object, if it is a drawing.
+    es.step([&] {
+        canvas::Canvas &md = mWs.mdMap;
+        md.setCurrent(kSearchStart);
+        if (md.picture().contains(md.Current()) && IsPickableOnMap(mWs, md.Current())) {
+            const canvas::Canvas::EditScope step(md, QStringLiteral("Font"));
+            md.setObjFontName(cboFontsMap->currentText());
+        }
+    });
+    setTextToolStyle();
+}
+
+void frmMap::cmdClearAutoNumbers_Click()
+{
+    if (gblnFormLoading())
+        return;
+    ErrorScope es(kToolsModule, QStringLiteral("cmdClearAutoNumbers_Click"));
+    canvas::Canvas &md = mWs.mdMap;
+    const canvas::Canvas::EditScope step(md, QStringLiteral("Clear Auto Numbers"));
+    es.step(1, [&] { ClearAutoNumbers(md); });
+    es.step(2, [&] {
+        // Undo brings the count back with the numbers.
+        const qint16 was = mWs.mintAutoNumber;
+        mWs.mintAutoNumber = 0;
+        Worksheet *ws = &mWs;
+        md.RecordStep([ws, was] { ws->mintAutoNumber = was; }, [ws] { ws->mintAutoNumber = 0; });
+    });
+}
+
+// ---------------------------------------------------------------- canvas events
+
+void frmMap::placeTextBox(double px, double py)
+{
+    canvas::Canvas &md = mWs.mdMap;
+    const double zoom = mWs.msngZoom > 0 ? mWs.msngZoom : 1.0;
+    const double halfWidth = std::round(mWs.msngSymbolWidth / zoom / 2);
+    const double halfHeight = std::round(mWs.msngSymbolHeight / zoom / 2);
+    md.AddObject(int(canvas::ObjType::Text), px - halfWidth, py - halfHeight, px, py);
+    mdMap_ObjectEvent(2);
+}
+
+void frmMap::mdMap_Click(double xTwips, double yTwips)
+{
+    ErrorScope es(kToolsModule, QStringLiteral("mdMap_Click"));
+    canvas::Canvas &md = mWs.mdMap;
+    es.step(1, [&] {
+        if (md.Current() == mWs.mlngHndlFrame && md.picture().contains(md.Current()))
+            md.setObjSelected(false);
+    });
+    if (!mWs.mblnPictureSymbolTool && !mWs.mblnFontSymbolTool && !mWs.mblnAutoNumberTool)
+        return;
+    double px = 0, py = 0;
+    es.step(2, [&] {
+        const double tpp = md.twipsPerPixel();
+        px = md.ScreenToPicX(std::round(xTwips / tpp));
+        py = md.ScreenToPicY(std::round(yTwips / tpp));
+    });
+    const double zoom = mWs.msngZoom > 0 ? mWs.msngZoom : 1.0;
+    if (mWs.mblnPictureSymbolTool) {
+        const canvas::Canvas::EditScope step(md, QStringLiteral("Quick Symbol"));
+        es.step(3, [&] {
+            // As large on screen at any zoom: fewer picture units when zoomed in.
+            const double w = std::round(mWs.msngSymbolWidth / zoom);
+            const double h = std::round(mWs.msngSymbolHeight / zoom);
+            md.AddObject(int(canvas::ObjType::Picture), px, py, px + w, py + h);
+            mdMap_ObjectEvent(2);
+        });
+    }
+    if (mWs.mblnFontSymbolTool) {
+        const canvas::Canvas::EditScope step(md, QStringLiteral("Font Symbol"));
+        es.step(4, [&] {
+            placeTextBox(px, py);
+            md.setObjText(mWs.mstrFontSymbol);
+        });
+    }
+    if (mWs.mblnAutoNumberTool) {
+        const canvas::Canvas::EditScope step(md, QStringLiteral("Auto Number"));
+        es.step(5, [&] {
+            const qint16 number = qint16(mWs.mintAutoNumber + 1);
+            mWs.mintAutoNumber = number;
+            Worksheet *ws = &mWs;
+            md.RecordStep([ws, number] { ws->mintAutoNumber = qint16(number - 1); },
+                          [ws, number] { ws->mintAutoNumber = number; });
+            placeTextBox(px, py);
+            md.setObjText(QString::number(number));
+            md.setObjTag(md.ObjText(), kNumberLabelTag);
+        });
+    }
+}
+
+void frmMap::mdMap_ObjectEvent(int kind)
+{
+    canvas::Canvas &md = mWs.mdMap;
+    if (kind == 1) {
+        // Layer objects never stay selected.
+        try {
+            if (IsMapLayerObject(mWs, md.Current()))
+                md.setObjSelected(false);
+            DeselectMapLayers(mWs, md);
+        } catch (const KartavelError &) {
+        }
+        return;
+    }
+    if (kind != 2)
+        return;
+    // Failures here are ignored: the object stays as the canvas made it.
+    const double zoom = mWs.msngZoom > 0 ? mWs.msngZoom : 1.0;
+    const auto quietly = [](auto &&f) {
+        try {
+            f();
+        } catch (const KartavelError &) {
+        }
+    };
+    if (!mWs.mblnPasting) {
+        quietly([&] { md.setObjBackStyle(mWs.mintBackStyle); });
+        quietly([&] { md.setObjTransparent(mWs.mstrTransparentFlag); });
+        quietly([&] { md.setObjLineColor(mWs.mlngLineColor); });
+        quietly([&] { md.setObjLineWidth(mWs.msngLineWidth); });
+        quietly([&] {
+            if (md.ObjType() != int(canvas::ObjType::Text))
+                return;
+            // Sizes are divided by the zoom so the text looks as chosen on screen.
+            if (mWs.mblnFontSymbolTool) {
+                md.setObjFontName(SymbolFontOrDefault(cboSymbols->currentText()));
+                md.setObjFontSize(ChosenSize(cboSymbolsSize) / zoom);
+                md.setObjTextColor(mWs.mlngSymbolColor);
+            } else {
+                md.setObjFontName(cboFontsMap->currentText());
+                md.setObjFontSize(ChosenSize(cboFontSizeMap) / zoom);
+                md.setObjTextColor(mWs.mlngFontColor);
+            }
+        });
+    }
+    quietly([&] {
+        if (pressedTool() == QLatin1String("Text"))
+            md.setObjTag(md.ObjText(), kTextLabelTag);
+    });
+}
+
+void frmMap::mdMap_KeyDown(int keyCode)
+{
+    canvas::Canvas &md = mWs.mdMap;
+    try {
+        // The frame's layer is selected while drawings join it: it never
+        // goes with a deletion or a nudge.
+        const bool frameCurrent = md.Current() == mWs.mlngHndlFrame;
+        DeselectMapLayers(mWs, md);
+        if (keyCode == 46 && !frameCurrent)
+            md.DeleteObjects(2);
+        if (!md.picture().contains(md.Current()) || !md.ObjSelected())
+            return;
+        switch (keyCode) {
+        case 37: md.MoveObjects(-1, 0, 4100); break;
+        case 39: md.MoveObjects(1, 0, 4100); break;
+        case 38: md.MoveObjects(0, -1, 4100); break;
+        case 40: md.MoveObjects(0, 1, 4100); break;
+        default: break;
+        }
+    } catch (const KartavelError &) {
+    }
+}
+
+void frmMap::mdMap_LostFocus()
+{
+    const QList<QAction *> tools = tbTools->actions();
+    for (int i = 0; i < tools.size() && i < 7; ++i)
+        tools[i]->setChecked(false);
+    mWs.mdMap.setDrawTool(0);
 }
 
 } // namespace kartavel

@@ -103,3 +103,226 @@ TEST(CanvasView, SelectToolPicksOnlyShownObjectsAndKeysAreReported)
     QApplication::sendEvent(&view, &left);
     EXPECT_EQ(keys, (std::vector<int>{46, 37}));
 }
+
+// ---------------------------------------------------------------- drawing tools
+
+#include <QLineEdit>
+#include <QTest>
+#include <QUndoStack>
+
+namespace {
+// A 300 x 300 pixel view onto a 3000 x 3000 picture: ten units a pixel at
+// 100 %. The picture has a background layer (never pickable) and a "Frame"
+// layer that new drawings join.
+struct ToolBench {
+    Canvas canvas;
+    QWidget page;
+    std::unique_ptr<CanvasView> view;
+    Handle background = 0;
+    int created = 0;
+
+    explicit ToolBench(double zoom = 1.0)
+    {
+        Picture p;
+        p.setSize(QSizeF(3000, 3000));
+        const Handle back = p.addLayer(QStringLiteral("Background"));
+        Style sea;
+        sea.filled = true;
+        background = p.addRectangle(back, QRectF(0, 0, 3000, 3000), sea);
+        p.addLayer(QStringLiteral("Frame"));
+        canvas.setPicture(p);
+        canvas.setCurrent(5);
+        canvas.FindObjectTags(QStringLiteral("Frame"), QStringLiteral("Layer"), Canvas::kFindLayers);
+        canvas.setGroupSelect(true);
+        page.resize(400, 400);
+        view = std::make_unique<CanvasView>(&canvas, &page);
+        const double tpp = canvas.twipsPerPixel();
+        canvas.setWidth(300 * tpp);
+        canvas.setHeight(300 * tpp);
+        canvas.setPicXSize(300 * tpp * zoom);
+        canvas.setPicYSize(300 * tpp * zoom);
+        canvas.events().pickable = [this](Handle h) {
+            const Object *o = canvas.picture().find(h);
+            return o && !o->isLayer() &&
+                   o->parent != canvas.picture().findLayer(QStringLiteral("Background"));
+        };
+        // Whoever handles the created event styles the new object in the same step.
+        canvas.events().objectEvent = [this](int kind) {
+            if (kind == 2) {
+                ++created;
+                canvas.setObjLineColor(0x0000FF);
+            }
+        };
+        page.show();
+        QApplication::setActiveWindow(&page);
+    }
+
+    void press(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::mousePress(view.get(), Qt::LeftButton, mods, at);
+    }
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::mousePress(view.get(), Qt::LeftButton, mods, from);
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint at = from + (to - from) * i / 4;
+            QMouseEvent e(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton,
+                          Qt::LeftButton, mods);
+            QApplication::sendEvent(view.get(), &e);
+        }
+        QTest::mouseRelease(view.get(), Qt::LeftButton, mods, to);
+    }
+    QVector<Handle> drawings() const
+    {
+        const Picture &p = canvas.picture();
+        return p.membersOf(p.findLayer(QStringLiteral("Frame")));
+    }
+    const Object &last() const { return canvas.picture().at(drawings().last()); }
+};
+} // namespace
+
+TEST(CanvasViewTools, ShapesAreDrawnCornerToCornerEachOneUndoStep)
+{
+    ToolBench b;
+    struct Case {
+        int tool;
+        QPoint from, to;
+        Qt::KeyboardModifiers mods;
+        ObjType type;
+        QVector<QPointF> points; // lines
+        QRectF rect;             // boxes
+    };
+    const Case cases[] = {
+        {1, {10, 20}, {60, 80}, Qt::NoModifier, ObjType::Line, {QPointF(100, 200), QPointF(600, 800)}, {}},
+        // Shift keeps the line horizontal.
+        {1, {10, 20}, {60, 80}, Qt::ShiftModifier, ObjType::Line, {QPointF(100, 200), QPointF(600, 200)}, {}},
+        // Dragged up and left: the box is the same.
+        {2, {60, 80}, {10, 20}, Qt::NoModifier, ObjType::Rectangle, {}, QRectF(100, 200, 500, 600)},
+        {4, {10, 20}, {60, 80}, Qt::NoModifier, ObjType::Ellipse, {}, QRectF(100, 200, 500, 600)},
+    };
+    for (const Case &k : cases) {
+        b.canvas.setDrawTool(k.tool);
+        const int before = b.drawings().size();
+        b.drag(k.from, k.to, k.mods);
+        ASSERT_EQ(b.drawings().size(), before + 1) << k.tool;
+        const Object &o = b.last();
+        EXPECT_EQ(o.type, k.type);
+        if (!k.points.isEmpty())
+            EXPECT_EQ(o.points, k.points);
+        else
+            EXPECT_EQ(o.rect, k.rect);
+        EXPECT_EQ(o.lineColor, 0x0000FFu); // styled by the created handler
+    }
+    EXPECT_EQ(b.created, 4);
+    // Freehand follows the pointer.
+    b.canvas.setDrawTool(8);
+    b.drag({100, 100}, {140, 180});
+    EXPECT_EQ(b.last().type, ObjType::Freehand);
+    EXPECT_EQ(b.last().points.first(), QPointF(1000, 1000));
+    EXPECT_EQ(b.last().points.last(), QPointF(1400, 1800));
+    EXPECT_GE(b.last().points.size(), 4);
+    // A click without a drag draws nothing.
+    const int count = b.drawings().size();
+    for (int tool : {1, 2, 4, 8}) {
+        b.canvas.setDrawTool(tool);
+        b.drag({200, 200}, {200, 200});
+    }
+    EXPECT_EQ(b.drawings().size(), count);
+    // Each shape with its styling is one undo step.
+    ASSERT_EQ(b.canvas.undoStack().count(), 5);
+    b.canvas.undoStack().undo();
+    EXPECT_EQ(b.drawings().size(), count - 1);
+    EXPECT_EQ(b.last().type, ObjType::Ellipse);
+    EXPECT_EQ(b.last().lineColor, 0x0000FFu);
+}
+
+TEST(CanvasViewTools, ShapesKeepTheirScreenSizeAtAnyZoom)
+{
+    ToolBench at100(1.0), at200(2.0);
+    for (ToolBench *b : {&at100, &at200}) {
+        b->canvas.setDrawTool(2);
+        b->drag({10, 10}, {50, 30});
+    }
+    EXPECT_DOUBLE_EQ(at100.last().rect.width(), 400);
+    EXPECT_DOUBLE_EQ(at200.last().rect.width(), 200);
+    EXPECT_DOUBLE_EQ(at200.last().rect.height(), 100);
+}
+
+TEST(CanvasViewTools, SelectPicksBandsAddsWithShiftAndDragsOneStep)
+{
+    ToolBench b;
+    Handle a = 0, c = 0, far = 0;
+    a = b.canvas.AddObject(2, 100, 100, 500, 400);     // pixels 10..50, 10..40
+    c = b.canvas.AddObject(4, 1000, 1000, 1400, 1300); // pixels 100..140
+    far = b.canvas.AddObject(2, 2500, 2500, 2900, 2900);
+    b.canvas.setDrawTool(11);
+
+    b.press({30, 25});
+    EXPECT_EQ(b.canvas.selection(), QVector<Handle>{a});
+    b.press({120, 115}, Qt::ShiftModifier); // Shift adds
+    EXPECT_EQ(b.canvas.selection(), (QVector<Handle>{a, c}));
+    b.press({30, 25}, Qt::ShiftModifier); // and takes out again
+    EXPECT_EQ(b.canvas.selection(), QVector<Handle>{c});
+    // The background under everything is never picked: a click there clears.
+    b.press({200, 60});
+    EXPECT_TRUE(b.canvas.selection().isEmpty());
+    // A band selects what it encloses whole, never the background.
+    b.drag({5, 5}, {150, 150});
+    EXPECT_EQ(b.canvas.selection(), (QVector<Handle>{a, c}));
+
+    // Dragging a selected object moves the whole selection, as one step.
+    const int steps = b.canvas.undoStack().count();
+    b.drag({120, 115}, {160, 95});
+    EXPECT_EQ(b.canvas.picture().at(a).rect, QRectF(500, -100, 400, 300));
+    EXPECT_EQ(b.canvas.picture().at(c).rect, QRectF(1400, 800, 400, 300));
+    EXPECT_EQ(b.canvas.picture().at(far).rect, QRectF(2500, 2500, 400, 400));
+    ASSERT_EQ(b.canvas.undoStack().count(), steps + 1);
+    b.canvas.undoStack().undo();
+    EXPECT_EQ(b.canvas.picture().at(a).rect, QRectF(100, 100, 400, 300));
+    // A wobble shorter than the drag distance moves nothing.
+    b.drag({120, 115}, {121, 116});
+    EXPECT_EQ(b.canvas.picture().at(c).rect, QRectF(1000, 1000, 400, 300));
+    EXPECT_EQ(b.canvas.undoStack().count(), steps + 1);
+}
+
+TEST(CanvasViewTools, TextIsTypedInPlaceAndEnterStartsTheNextLabelBelow)
+{
+    ToolBench b;
+    b.canvas.setTextToolStyle({QStringLiteral("Liberation Sans"), 12, 0});
+    b.canvas.setDrawTool(10);
+    b.press({50, 60});
+    QLineEdit *edit = b.view->textEditor();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("Paris"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(b.drawings().size(), 1);
+    const Object first = b.last();
+    EXPECT_EQ(first.type, ObjType::Text);
+    EXPECT_EQ(first.text, QStringLiteral("Paris"));
+    EXPECT_EQ(first.rect.topLeft(), QPointF(500, 600));
+    // The next box waits on the line below.
+    edit = b.view->textEditor();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("Lyon"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(b.view->textEditor(), nullptr);
+    ASSERT_EQ(b.drawings().size(), 2);
+    const Object second = b.last();
+    EXPECT_EQ(second.text, QStringLiteral("Lyon"));
+    EXPECT_DOUBLE_EQ(second.rect.left(), 500);
+    EXPECT_GT(second.rect.top(), 600 + 12 * 20 * 0.9); // about a line of 12 points lower
+    EXPECT_LT(second.rect.top(), 600 + 12 * 20 * 1.6);
+    EXPECT_EQ(b.created, 2);
+
+    // An empty box leaves nothing; a click beside a box ends the typing.
+    b.press({200, 200});
+    ASSERT_NE(b.view->textEditor(), nullptr);
+    QTest::keyClick(b.view->textEditor(), Qt::Key_Escape);
+    b.press({200, 100});
+    QTest::keyClicks(b.view->textEditor(), QStringLiteral("Nice"));
+    b.press({20, 250});
+    EXPECT_EQ(b.view->textEditor(), nullptr);
+    ASSERT_EQ(b.drawings().size(), 3);
+    EXPECT_EQ(b.last().text, QStringLiteral("Nice"));
+    EXPECT_EQ(b.canvas.undoStack().count(), 3);
+}

@@ -36,6 +36,7 @@
 #include "shell/map_selection.h"
 #include "util/fonts.h"
 #include "util/message_box.h"
+#include "worksheet/drawing_tools.h"
 #include "worksheet/map_layers.h"
 #include "shell/map_window.h"
 #include "shell/swatch_combo.h"
@@ -225,8 +226,10 @@ TEST_F(WorksheetWindowTest, ControlPanelDefaults)
     EXPECT_EQ(w->cboFontSizeMap->currentText(), QStringLiteral("12"));
     EXPECT_EQ(w->cboSymbolsSize->currentText(), QStringLiteral("12"));
     EXPECT_EQ(w->cboFontSizeList->currentText(), QStringLiteral("14"));
-    for (QComboBox *c : {w->cboFontsMap, w->cboFontsList, w->cboSymbols})
+    for (QComboBox *c : {w->cboFontsMap, w->cboFontsList})
         EXPECT_EQ(c->currentText(), DefaultFontName());
+    // Symbols take the symbol font installed with the program.
+    EXPECT_EQ(w->cboSymbols->currentText(), kDefaultSymbolFont);
     EXPECT_EQ(w->ws().mstrWordListFont, DefaultFontName());
     for (SwatchCombo *c : w->imgcboColors) {
         ASSERT_EQ(c->count(), 8);
