@@ -153,7 +153,10 @@ std::vector<ElementRef> WorksheetElements(Worksheet &ws, QWidget *window)
     for (int i = 0; i < int(ws.txtWrapHeader.size()); ++i)
         w.add(K::TextBox, QStringLiteral("txtWrapHeader"), i, true).textBox = &ws.txtWrapHeader[size_t(i)];
 
-    controls(K::CheckBox, QStringLiteral("chkMapLabels"), {0, 1});
+    // The document keeps its own copy of the view options, which the views
+    // and the window's Worksheet tab read back.
+    for (int i : {0, 1})
+        w.control(K::CheckBox, QStringLiteral("chkMapLabels"), i, true)->flag = &ws.chkMapLabels[size_t(i)];
     w.control(K::CheckBox, QStringLiteral("chkIncludePlcNmsList"), 0, false)->flag = &ws.chkIncludePlcNmsList;
     single(K::CheckBox, QStringLiteral("chkPreviewWorksheet"));
 
@@ -770,6 +773,14 @@ void ApplyRecordToWorksheet(const WorksheetRecord &r, Worksheet &ws, QWidget *wi
 
     for (const ElementRef &e : WorksheetElements(ws, window))
         RestoreElement(r, e);
+    // The chosen place-names option lives in the document as a number.
+    if (window) {
+        for (int i = 0; i < 3; ++i) {
+            const auto *o = window->findChild<QAbstractButton *>(QStringLiteral("optPlaceNamesList%1").arg(i));
+            if (o && o->isChecked())
+                ws.optPlaceNamesList = i;
+        }
+    }
     // The zoom factor follows the restored zoom bar.
     ws.msngZoom = float(ws.HScroll1 * kZoomPerStep);
 }

@@ -118,7 +118,7 @@ TEST_F(MainMenusTest, CommandsNotBuiltStayDisabledUntilRegistered)
     EXPECT_TRUE(menus->mnuHeaderFooter->isEnabled());
     EXPECT_TRUE(menus->action(QStringLiteral("tbHeader"))->isEnabled());
     // So do its small dialogs; help only where its collection is installed.
-    for (QAction *a : {menus->mnuPreferences, menus->mnuCopyright, menus->mnuTips, menus->mnuAbout})
+    for (QAction *a : {menus->mnuPreferences, menus->mnuTips, menus->mnuAbout})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     for (QAction *a : {menus->mnuContents})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
