@@ -186,6 +186,24 @@ void SetupWorksheetPicture(Worksheet &ws, const QString &path)
     es.step(5, [&] { SetWrapFieldWidths(ws, d.PictureVisible); });
 }
 
+void TurnWorksheetPicture(Worksheet &ws)
+{
+    ErrorScope es(QStringLiteral("modWorksheetSetup"), QStringLiteral("SetupWorksheetPicture"));
+    es.step(2, [&] { FitWorksheetPicture(ws); });
+    es.step(4, [&] {
+        ws.picImageContainer.visible = ws.mblnPictureVisible;
+        if (!ws.mblnPictureVisible)
+            return;
+        const bool onLeft = ws.picImageContainer.left <= page::kPictureRightThreshold;
+        ws.mblnPictureLeft = onLeft;
+        ws.picImageContainer.top = page::kTopRow;
+        ws.picImageContainer.left = onLeft                             ? page::kPictureLeftEdge
+                                    : ws.mbytOrientation == kLandscape ? page::kLandscapePictureRightEdge
+                                                                       : page::kPortraitPictureRightEdge;
+    });
+    es.step(5, [&] { SetWrapFieldWidths(ws, ws.mblnPictureVisible); });
+}
+
 void SetupPictureForSavedWorksheet(Worksheet &ws, const QString &path)
 {
     ErrorScope es(QStringLiteral("modWorksheetSetup"), QStringLiteral("SetupPictureForSavedWorksheet"));

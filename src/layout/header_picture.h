@@ -49,6 +49,11 @@ void FitWorksheetPicture(Worksheet &ws);
 // fields the width that leaves room for it.
 void SetupWorksheetPicture(Worksheet &ws, const QString &path);
 
+// The same after an orientation change: the worksheet keeps its own
+// picture state (shown or hidden, left or right); only the right-hand edge
+// moves with the page width. Nothing is reloaded.
+void TurnWorksheetPicture(Worksheet &ws);
+
 // The same for a worksheet being opened: visibility from the worksheet's own
 // variable, the side where its file put it, no message for a missing file.
 void SetupPictureForSavedWorksheet(Worksheet &ws, const QString &path);

@@ -31,7 +31,12 @@ void WorkspaceDimensions(Worksheet &ws)
         else if (ws.mbytOrientation == kLandscape)
             ws.mlngMaxFrameWidth = qint32(page::kLandscapeMaxFrameWidth);
     });
-    es.step(4, [&] { ws.mlngMaxFrameHeight = ws.mlngWorkspaceBottom - ws.mlngPageTop; });
+    // Never a frame of no or negative height: a page crowded by its header
+    // and place names still shows some map.
+    es.step(4, [&] {
+        ws.mlngMaxFrameHeight =
+            std::max(ws.mlngWorkspaceBottom - ws.mlngPageTop, qint32(page::kMinFrameHeight / 4));
+    });
 }
 
 void SyncFrameOverlay(Worksheet &ws)
@@ -260,7 +265,8 @@ void ChangeOrientation(Worksheet &ws, quint8 orientation)
     ws.mbytOrientation = orientation;
     es.step(3, [&] {
         SetupForm(ws);
-        SetupWorksheetPicture(ws, ws.mstrPicturePath);
+        // The worksheet keeps its own picture: shown or hidden, and its side.
+        TurnWorksheetPicture(ws);
         SetupWorksheetHeader(ws);
         SetupWorksheetFooter(ws);
         WordListLayout(ws);

@@ -29,6 +29,10 @@ inline constexpr double kTitleWidth = 3270;
 inline constexpr double kPortraitMaxFrameWidth = 5040;
 inline constexpr double kLandscapeMaxFrameWidth = 6840;
 inline constexpr double kFrameLeft = 540;
+// However long the header texts, this much of the page stays for the map
+// above the footer line (and the gap of 45 under the map).
+inline constexpr double kMinFrameHeight = 720;
+inline constexpr double kFrameBottomGap = 45;
 
 // The window and its panels.
 inline constexpr double kPortraitWindowWidth = 9210;

@@ -150,14 +150,22 @@ void PaintPage(QPainter &painter, const Worksheet &ws, const PagePaintOptions &o
     if (options.fillBackground)
         painter.fillRect(d.scaled(QRectF(0, 0, ws.picWorksheet.width, ws.picWorksheet.height)), Qt::white);
 
+    // Texts too long for the page stop at its edges; a header cut short
+    // for the map's sake stops at the map.
+    const QRectF page(0, 0, ws.picWorksheet.width, ws.picWorksheet.height);
+    painter.setClipRect(d.scaled(page), Qt::IntersectClip);
     d.frame(ws.mdMap);
     d.overlayBorder(ws.imgPicSize);
+    painter.save();
+    if (ws.mblnHeaderCut)
+        painter.setClipRect(d.scaled(QRectF(0, 0, page.width(), ws.mlngPageTop)), Qt::IntersectClip);
     for (const PageLine &l : ws.linHeader)
         d.line(l);
     for (const PageLabel &l : ws.lblHeaderTextFields)
         d.label(l);
     for (const PageTextBox &b : ws.txtWrapHeader)
         d.textBox(b);
+    painter.restore();
     for (int n = 1; n <= ws.wordListEntries(); ++n) {
         d.line(ws.linHorizontal(n));
         d.label(ws.lblNumber(n));

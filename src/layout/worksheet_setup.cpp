@@ -145,8 +145,10 @@ void SetupWorksheet(Worksheet &ws)
 HeaderColumns HeaderColumnsFor(quint8 orientation, bool pictureShown, bool pictureOnRight)
 {
     const bool portrait = orientation == kPortrait;
+    // Without a picture the riddle and instructions end at the rule lines'
+    // right end (landscape: 540 + 6840 = 7380), not 540 past it.
     if (!pictureShown)
-        return {540, 2880, portrait ? 5580.0 : 7380.0, portrait ? 5000.0 : 7380.0};
+        return {540, 2880, portrait ? 5580.0 : 7380.0, portrait ? 5000.0 : 6840.0};
     if (pictureOnRight)
         return {540, 2480, portrait ? 3575.0 : 5375.0, portrait ? 2855.0 : 4775.0};
     return {2500, 4440, portrait ? 5580.0 : 7380.0, portrait ? 2855.0 : 4775.0};
@@ -157,7 +159,10 @@ void SetupWorksheetHeader(Worksheet &ws)
     ErrorScope es(kModule, QStringLiteral("SetupWorksheetHeader"));
     auto &f = ws.lblHeaderTextFields;
     auto &rule = ws.linHeader;
-    const bool pictureShown = WorksheetDefaults().PictureVisible;
+    // The worksheet's own picture state: the picture step has just set it
+    // from the defaults for a new worksheet or the editor, and an orientation
+    // change keeps what the worksheet had.
+    const bool pictureShown = ws.mblnPictureVisible;
 
     HeaderColumns c = HeaderColumnsFor(ws.mbytOrientation, pictureShown, true);
     es.step(1, [&] {
@@ -223,9 +228,22 @@ void SetupWorksheetHeader(Worksheet &ws)
         f[6].setWidth(c.textWidth);
     });
     es.step(8, [&] {
-        const double top =
-            pictureShown ? ws.picImageContainer.top + ws.picImageContainer.height + 60 : y6 + 60;
-        ws.mlngPageTop = qint32(std::lround(top));
+        double top = y6 + 60;
+        if (pictureShown) {
+            // The map starts under the picture, or under the header text
+            // when that runs longer than the picture (it would print over the map).
+            double lastBottom = 0;
+            for (const PageLabel &field : f)
+                if (field.visible)
+                    lastBottom = std::max(lastBottom, field.bottom());
+            top = std::max(ws.picImageContainer.top + ws.picImageContainer.height, lastBottom) + 60;
+        }
+        // A header with no room left still leaves a map of some height.
+        const double footerY =
+            ws.mbytOrientation == kLandscape ? page::kLandscapeFooterY : page::kPortraitFooterY;
+        const double highest = footerY - page::kFrameBottomGap - page::kMinFrameHeight;
+        ws.mblnHeaderCut = top > highest;
+        ws.mlngPageTop = qint32(std::lround(std::min(top, highest)));
     });
     es.step(9, [&] {
         WrapLabelToTextBox(ws.txtWrapHeader[0], f[5]);

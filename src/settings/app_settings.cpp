@@ -56,7 +56,13 @@ void QueryRegistrySettings()
         s.MarginAdjustment =
             ReadSettingOr<bool>(key::kPrinting, QStringLiteral("MarginAdjustment"), false, ToFlag);
     });
-    es.step([&] { s.CR = ReadSettingOr<QString>(key::kOptions, QStringLiteral("CR"), kWebAddress, ToText); });
+    es.step([&] {
+        s.CR = ReadSettingOr<QString>(key::kOptions, QStringLiteral("CR"), kDefaultNotice, ToText);
+        // Earlier builds stored a placeholder address as the notice; it
+        // must not reach paper. A notice the teacher wrote is kept as it is.
+        if (s.CR == QLatin1String("www.kartavel.example"))
+            s.CR = kDefaultNotice;
+    });
     // Tips converts without an emptiness test: a missing value is false.
     es.step([&] {
         ReadSetting(root + key::kOptions, QStringLiteral("Tips"));

@@ -317,6 +317,9 @@ void MainMenus::buildMenus()
                                  ShellCommand::ExportPdf);
     mnuPrinterSetup = mnuFile->addAction(QStringLiteral("Printer Set&up..."), this, &MainMenus::PrinterSetup);
     mnuPrinterSetup->setObjectName(QStringLiteral("mnuPrinterSetup"));
+    // Printing does not read the printer it sets up yet: a choice made here
+    // would look taken and change nothing.
+    mnuPrinterSetup->setEnabled(false);
     mnuFile->addSeparator();
     // Ends at once, once the user has answered for any unsaved worksheet:
     // no window is asked to close.
@@ -366,13 +369,6 @@ void MainMenus::buildMenus()
     mnuHelp->addSeparator();
     mnuTips =
         commandAction(mnuHelp, QStringLiteral("mnuTips"), QStringLiteral("&Tips..."), ShellCommand::Tips);
-    mnuWebSite = mnuHelp->addMenu(QStringLiteral("&Internet WebSite"));
-    mnuWebSite->setObjectName(QStringLiteral("mnuWebSite"));
-    mnuWebAddress = mnuWebSite->addAction(kWebAddress, this, [this] {
-        mWindow->showMinimized();
-        StartDoc(QStringLiteral("https://") + kWebAddress);
-    });
-    mnuWebAddress->setObjectName(QStringLiteral("mnuWebAddress"));
     mnuHelp->addSeparator();
     mnuAbout = commandAction(mnuHelp, QStringLiteral("mnuAbout"), QStringLiteral("&About Kartavel 2"),
                              ShellCommand::About);

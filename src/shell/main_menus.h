@@ -109,7 +109,7 @@ public:
 
     // Menus and toolbar, by the names the program uses.
     QMenu *mnuFile = nullptr, *mnuReopen = nullptr, *mnuExport = nullptr, *mnuTools = nullptr,
-          *mnuWindow = nullptr, *mnuHelp = nullptr, *mnuWebSite = nullptr;
+          *mnuWindow = nullptr, *mnuHelp = nullptr;
     QAction *mnuNew = nullptr, *mnuOpen = nullptr, *mnuSave = nullptr, *mnuSaveAs = nullptr,
             *mnuExportBitmap = nullptr, *mnuExportWmf = nullptr, *mnuExportPng = nullptr,
             *mnuExportSvg = nullptr, *mnuExportMapPdf = nullptr, *mnuPrintPreview = nullptr,
@@ -117,8 +117,7 @@ public:
             *mnuPrinterSetup = nullptr, *mnuExit = nullptr, *mnuMapSelection = nullptr,
             *mnuHeaderFooter = nullptr, *mnuPreferences = nullptr, *mnuCopyright = nullptr,
             *mnuCascade = nullptr, *mnuTile = nullptr, *mnuContents = nullptr, *mnuIndex = nullptr,
-            *mnuSearch = nullptr, *mnuQuickMap = nullptr, *mnuTips = nullptr, *mnuWebAddress = nullptr,
-            *mnuAbout = nullptr;
+            *mnuSearch = nullptr, *mnuQuickMap = nullptr, *mnuTips = nullptr, *mnuAbout = nullptr;
     QVector<QAction *> mnuMRU;
     QToolBar *Toolbar1 = nullptr;
 

@@ -1,7 +1,16 @@
 #include "shell/map_catalogue.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "util/ansi_text.h"
 
 namespace kartavel {
 
@@ -106,9 +115,46 @@ QVector<MapTableRow> ReadMapTable(const QString &mapFolder)
             continue;
         // The size comes from the directory entry: a library installed
         // read-only must still report how large its maps are.
-        rows.push_back({parsed.displayName, fi.fileName(), fi.size()});
+        rows.push_back({parsed.displayName, fi.fileName(), fi.size(), {}});
+    }
+    // Qt's listing leaves out names that are not UTF-8; they are listed by
+    // their Windows-1252 reading.
+    if (DIR *d = ::opendir(QFile::encodeName(mapFolder).constData())) {
+        bool added = false;
+        while (const dirent *e = ::readdir(d)) {
+            const QByteArray raw(e->d_name);
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString asUtf8 = utf8.decode(raw); // decodes only when taken
+            if (!utf8.hasError())
+                continue;
+            const QString name = DecodeAnsiText(raw);
+            const MapFileName parsed = ParseMapFileName(name);
+            struct stat st {};
+            const QByteArray full = QFile::encodeName(mapFolder) + '/' + raw;
+            if (!parsed.valid || ::stat(full.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            rows.push_back({parsed.displayName, name, qint64(st.st_size), raw});
+            added = true;
+        }
+        ::closedir(d);
+        if (added)
+            std::stable_sort(rows.begin(), rows.end(), [](const MapTableRow &a, const MapTableRow &b) {
+                return a.fileName.compare(b.fileName, Qt::CaseInsensitive) < 0;
+            });
     }
     return rows;
+}
+
+QString MapFilePath(const QString &mapFolder, const MapTableRow &row, std::shared_ptr<void> *keep)
+{
+    if (row.rawFileName.isEmpty())
+        return QDir(mapFolder).filePath(row.fileName);
+    const QByteArray full = QFile::encodeName(mapFolder) + '/' + row.rawFileName;
+    const int fd = ::open(full.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    *keep = std::shared_ptr<void>(nullptr, [fd](void *) { ::close(fd); });
+    return QStringLiteral("/proc/self/fd/%1").arg(fd);
 }
 
 } // namespace kartavel

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <memory>
 
 namespace kartavel {
 
@@ -30,7 +31,15 @@ struct MapTableRow {
     QString displayName; // column 0
     QString fileName;    // column 1
     qint64 fileSize = 0; // column 2
+    // The name's bytes when they are not UTF-8 (a library copied from an
+    // older system): fileName is then their Windows-1252 reading, for showing
+    // only, and the file is opened by these bytes (OpenMapFile).
+    QByteArray rawFileName;
 };
+
+// A path that opens the row's file; `keep` holds the file open for as long
+// as the path is used (names that are not UTF-8 are reached through it).
+QString MapFilePath(const QString &mapFolder, const MapTableRow &row, std::shared_ptr<void> *keep);
 
 // A map file name split into its parts, or nullopt-like `valid == false`
 // when the name does not end in the case-sensitive "mw0".

@@ -279,11 +279,12 @@ void frmMapSelection::GetMap()
 
     QString mapPath;
     qint64 mapSize = 0;
+    std::shared_ptr<void> keepOpen;
     const QString fileName = item->data(0, kFileRole).toString();
     es.step(5, [&] {
         for (const MapTableRow &row : std::as_const(mTable)) {
             if (row.fileName == fileName) {
-                mapPath = QDir(mMapFolder).filePath(row.fileName);
+                mapPath = MapFilePath(mMapFolder, row, &keepOpen);
                 mapSize = row.fileSize;
                 break;
             }

@@ -113,12 +113,21 @@ frmMap *OpenMapWorksheet(const QString &entryText, const QString &mapPath, qint6
             window->Load();
         }))
         return nullptr;
-    es.step(6, [&] {
+    const bool loaded = es.step(6, [&] {
         if (!mapPath.isEmpty()) {
             window->LoadPicture(mapPath);
             window->ws().mlngMapFileSize = qint32(std::clamp<qint64>(mapFileSize, 0, INT32_MAX));
         }
     });
+    if (!loaded) {
+        // A map that cannot be read gives no worksheet: its report said why,
+        // and an empty page would only look like a map that is missing.
+        if (QMdiSubWindow *sub = window->subWindow())
+            sub->close();
+        else
+            window->close();
+        return nullptr;
+    }
     es.step(7, [&] { window->LoadMap(); });
     es.step(8, [&] { ShowWorksheetWindow(*window); });
     return window;
@@ -241,6 +250,7 @@ void frmMap::Unload()
         UnloadWorksheet(mWs);
     else
         mWs.unloaded = true;
+    ReleaseWorksheet(mWs);
     Q_EMIT unloaded();
 }
 

@@ -1,5 +1,8 @@
 #include "shell/open_requests.h"
 
+#include "util/error_reporting.h"
+#include "util/message_box.h"
+
 namespace kartavel {
 namespace {
 OpenWorksheetHandler &Handler()
@@ -38,8 +41,19 @@ OpenWorksheetHandler SetOpenWorksheetHandler(OpenWorksheetHandler handler)
 
 void CallOpenWorksheet()
 {
-    if (Handler())
+    if (Handler()) {
         Handler()();
+        return;
+    }
+    // Until the open command is built, a file handed over or named on the
+    // command line is not silently dropped.
+    if (PendingOpen().PassedFileRequested) {
+        PendingOpen().PassedFileRequested = false;
+        ShowMessageBox(QStringLiteral("The worksheet \"%1\" cannot be opened yet: this version of "
+                                      "Kartavel 2 does not open saved worksheets.")
+                           .arg(PendingOpen().PassedFilePath),
+                       box::kOkOnly | box::kInformation, kAppTitle);
+    }
 }
 
 void ReceivePassedFile(const QString &path)

@@ -20,8 +20,9 @@ QString ErrorReportText(const QString &module, const QString &procedure, qint32 
     const QStringList lines{
         QStringLiteral("An error has occurred in the application. Click OK and the") + QString(15, u' '),
         QStringLiteral("application will attempt to continue. Or click Cancel to exit."),
-        QStringLiteral("Please record and report the error information below to "),
-        kSupportAddress + u'.',
+        // The program has no maker to write to: the report says what to pass on.
+        QStringLiteral("Please write down what you were doing and the error information below, "),
+        QStringLiteral("and pass them on to whoever looks after this program for you."),
         QString(),
         QStringLiteral("Version: %1.%2.%3")
             .arg(KARTAVEL_VERSION_MAJOR)
@@ -71,7 +72,8 @@ void ReportError(const QString &module, const QString &procedure, qint32 number,
     default: break;
     }
     const QString text = ErrorReportText(module, procedure, number, description, line);
-    if (ShowMessageBox(text, box::kOkCancel | box::kInformation, kAppTitle) == BoxAnswer::Cancel) {
+    if (ShowMessageBox(text, box::kOkCancel | box::kInformation | box::kEscapeMeansOk, kAppTitle) ==
+        BoxAnswer::Cancel) {
         // Cancel ends the program at once: no window gets a close event, nothing is saved.
         if (Terminate())
             Terminate()();

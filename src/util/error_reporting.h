@@ -10,8 +10,8 @@
 namespace kartavel {
 
 inline const QString kAppTitle = QStringLiteral("Kartavel 2");
-inline const QString kSupportAddress = QStringLiteral("support@kartavel.example");
-inline const QString kWebAddress = QStringLiteral("www.kartavel.example");
+// The footer notice of a new worksheet until the teacher writes their own.
+inline const QString kDefaultNotice = QStringLiteral("Made with Kartavel 2");
 
 // The text of the report (lines joined by CR LF, none after the last).
 QString ErrorReportText(const QString &module, const QString &procedure, qint32 number,
@@ -19,7 +19,9 @@ QString ErrorReportText(const QString &module, const QString &procedure, qint32 
 QString DiskErrorText();
 
 // Shows the report; returns when the user chooses OK, ends the program on
-// Cancel. Printer errors show nothing; 3043 shows the disk text instead.
+// Cancel. Esc and the box's close button count as OK: a key pressed to get
+// rid of a box must not end the program and drop every open worksheet.
+// Printer errors show nothing; 3043 shows the disk text instead.
 void ReportError(const QString &module, const QString &procedure, qint32 number, const QString &description,
                  qint16 line = 0);
 void ReportDiskError();

@@ -42,6 +42,8 @@ BoxAnswer ShowReal(const BoxRequest &r)
         break;
     default: mb.setStandardButtons(QMessageBox::Ok); break;
     }
+    if (r.style & box::kEscapeMeansOk)
+        mb.setEscapeButton(QMessageBox::Ok);
     switch (mb.exec()) {
     case QMessageBox::Cancel: return BoxAnswer::Cancel;
     case QMessageBox::Yes:

@@ -17,6 +17,8 @@ inline constexpr int kCritical = 16;
 inline constexpr int kQuestion = 32;
 inline constexpr int kExclamation = 48;
 inline constexpr int kInformation = 64;
+// Our own: Esc and the close button answer OK, not Cancel.
+inline constexpr int kEscapeMeansOk = 0x10000;
 } // namespace box
 
 enum class BoxAnswer { Ok, Cancel, Yes, No };

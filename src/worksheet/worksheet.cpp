@@ -46,7 +46,7 @@ Worksheet::Worksheet()
     imgPicture.picture = BuiltInHeaderPicture();
 
     auto &f = lblFooterTextFields;
-    f[0] = PageLabel(kWebAddress, Arial(6.75), false);
+    f[0] = PageLabel(kDefaultNotice, Arial(6.75), false);
     f[1] = PageLabel(QStringLiteral("WS#:"), Arial(6.75), false);
     f[2] = PageLabel(QStringLiteral("Answer Key"), Arial(8.25, true), false);
     f[2].foreColor = kAnswerKeyRed;

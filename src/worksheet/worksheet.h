@@ -45,6 +45,9 @@ public:
     QString mstrDateField;
     bool mblnPictureLeft = false;
     qint32 mlngPageTop = 0;
+    // The header was taller than the page allows: the map top was held up
+    // and header text below it is cut off (set by the header layout).
+    bool mblnHeaderCut = false;
     QString mstrPicturePath;
     bool mblnPictureVisible = false;
     qint16 mintPlaceNameCount = 0;

@@ -102,6 +102,13 @@ void UnloadWorksheet(Worksheet &ws)
     gfrmActiveWorksheet() = nullptr;
 }
 
+void ReleaseWorksheet(Worksheet &ws)
+{
+    ws.mdMap.setPicture(canvas::Picture());
+    ws.imgPicture.picture.reset();
+    ws.lstPlaceNames.clear();
+}
+
 QString CatalogueWorksheetCaption(qint16 number, const QString &entry)
 {
     return QStringLiteral("Map Worksheet %1:  ").arg(number) + entry;

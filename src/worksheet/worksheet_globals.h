@@ -45,6 +45,10 @@ void BeginWorksheetLoad(Worksheet &ws);
 void ActivateWorksheet(Worksheet &ws);
 // A worksheet window unloaded.
 void UnloadWorksheet(Worksheet &ws);
+// A closed worksheet keeps its list entry and number but not its map, its
+// header picture and its place names: a long day of worksheets would
+// otherwise hold every map in memory until the program ends.
+void ReleaseWorksheet(Worksheet &ws);
 
 // The caption of a worksheet made from the map catalogue: "Map Worksheet 3:  "
 // followed by the catalogue entry.

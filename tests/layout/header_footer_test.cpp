@@ -121,9 +121,13 @@ TEST_F(HeaderLayoutTest, ColumnsFollowOrientationAndPicture)
         double leftX, rightX, ruleRight, textWidth;
     };
     const Case cases[] = {
-        {0, "1", "0", 540, 2480, 3575, 2855},  {0, "1", "1", 2500, 4440, 5580, 2855},
-        {0, "0", "0", 540, 2880, 5580, 5000},  {1, "1", "0", 540, 2480, 5375, 4775},
-        {1, "1", "1", 2500, 4440, 7380, 4775}, {1, "0", "1", 540, 2880, 7380, 7380},
+        {0, "1", "0", 540, 2480, 3575, 2855},
+        {0, "1", "1", 2500, 4440, 5580, 2855},
+        {0, "0", "0", 540, 2880, 5580, 5000},
+        {1, "1", "0", 540, 2480, 5375, 4775},
+        // Landscape without a picture: the texts end at the rule lines (540 + 6840).
+        {1, "1", "1", 2500, 4440, 7380, 4775},
+        {1, "0", "1", 540, 2880, 7380, 6840},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.orientation) << c.visible << c.left);
@@ -149,18 +153,49 @@ TEST_F(HeaderLayoutTest, ColumnsFollowOrientationAndPicture)
     }
 }
 
-// With a picture the map starts under it, however tall the header column is.
-TEST_F(HeaderLayoutTest, PictureFixesTheMapTop)
+// With a picture the map starts under it, or under the header text when the
+// text beside the picture runs lower (it used to print over the map).
+TEST_F(HeaderLayoutTest, MapStartsUnderThePictureOrTheTextBesideIt)
 {
     put(key::kPicture, QStringLiteral("PictureVisible"), QStringLiteral("1"));
     showOnly({0, 1, 2, 3, 4, 5, 6});
+    {
+        Worksheet &ws = newWorksheet();
+        ASSERT_LT(ws.lblHeaderTextFields[6].bottom(), 1710);
+        EXPECT_EQ(ws.mlngPageTop, 1770);
+        ResetWorksheetGlobals();
+    }
     put(key::kText, QStringLiteral("Header6"),
         QStringLiteral("Colour the oceans blue, label every continent, and draw the equator in red. ")
             .repeated(3));
     Worksheet &ws = newWorksheet();
-    EXPECT_EQ(ws.mlngPageTop, 1770);
-    EXPECT_GT(ws.lblHeaderTextFields[6].bottom(), 1770);
-    EXPECT_EQ(ws.mdMap.Top(), 1770);
+    const double textBottom = ws.lblHeaderTextFields[6].bottom();
+    ASSERT_GT(textBottom, 1710);
+    EXPECT_EQ(ws.mlngPageTop, std::lround(textBottom + 60));
+    EXPECT_EQ(ws.mdMap.Top(), ws.mlngPageTop);
+    EXPECT_FALSE(ws.mblnHeaderCut);
+}
+
+// A header that leaves no room: the map keeps a minimum height, the header is
+// cut at the map, nothing is reported.
+TEST_F(HeaderLayoutTest, AHeaderWithNoRoomLeftStillLeavesAMap)
+{
+    showOnly({0, 1, 2, 3, 4, 5, 6});
+    put(key::kText, QStringLiteral("Header6"),
+        QStringLiteral("Colour the oceans blue, label every continent, and draw the equator in red. ")
+            .repeated(120));
+    for (quint8 o : {kPortrait, kLandscape}) {
+        SCOPED_TRACE(int(o));
+        Worksheet &ws = newWorksheet();
+        if (o == kLandscape)
+            ChangeOrientation(ws, kLandscape);
+        MaxFrameSize(ws);
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes[0].text.toStdString());
+        EXPECT_TRUE(ws.mblnHeaderCut);
+        EXPECT_GE(ws.mdMap.Height(), 600); // about an inch of paper, printed
+        EXPECT_LE(ws.mdMap.Top() + ws.mdMap.Height(), ws.linFooter.y1);
+        ResetWorksheetGlobals();
+    }
 }
 
 TEST_F(HeaderLayoutTest, FooterPositionsInBothOrientations)
@@ -216,13 +251,13 @@ TEST_F(HeaderLayoutTest, UnknownOrientationLeavesTheFooter)
 // take a negative height, which is reported, and set-up goes on.
 TEST_F(HeaderLayoutTest, AbsurdFontSizesStayBounded)
 {
+    // A field as tall as the page no longer leaves a map of negative height
+    // (that was reported as "The height cannot be negative" and no map).
     struct Case {
         const char *size;
         double minHeight, maxHeight;
-        bool frameReported;
     };
-    for (const Case &c :
-         {Case{"100000", 16000, 20000, true}, Case{"-5", 0, 5, false}, Case{"0", 0, 5, false}}) {
+    for (const Case &c : {Case{"100000", 16000, 20000}, Case{"-5", 0, 5}, Case{"0", 0, 5}}) {
         SCOPED_TRACE(c.size);
         raw().clear();
         boxes.clear();
@@ -230,9 +265,8 @@ TEST_F(HeaderLayoutTest, AbsurdFontSizesStayBounded)
         Worksheet &ws = newWorksheet();
         EXPECT_GE(ws.lblHeaderTextFields[0].height(), c.minHeight);
         EXPECT_LE(ws.lblHeaderTextFields[0].height(), c.maxHeight);
-        EXPECT_EQ(anyReport(), c.frameReported);
-        for (const BoxRequest &b : boxes)
-            EXPECT_TRUE(b.text.contains(QStringLiteral("Procedure: AdjustLayout"))) << b.text.toStdString();
+        EXPECT_FALSE(anyReport());
+        EXPECT_GT(ws.mlngMaxFrameHeight, 0);
         ResetWorksheetGlobals();
     }
 }

@@ -263,17 +263,31 @@ TEST_F(HeaderPictureTest, BuiltInPictureIsTheDefault)
     EXPECT_TRUE(ws.mstrPicturePath.isEmpty());
 }
 
-// An orientation change lays the picture out from the worksheet defaults: a
-// worksheet whose picture was hidden shows it once the defaults ask for it.
-TEST_F(HeaderPictureTest, OrientationChangeFollowsTheDefaults)
+// Turning the page keeps the worksheet's own picture, whatever the presets
+// for new worksheets say meanwhile (they used to show, hide or move it).
+TEST_F(HeaderPictureTest, OrientationChangeKeepsTheWorksheetsOwnPicture)
 {
-    Worksheet &ws = newWorksheet();
-    ASSERT_FALSE(ws.picImageContainer.visible);
-    WorksheetDefaults().PictureVisible = true;
-    ChangeOrientation(ws, kLandscape);
-    EXPECT_TRUE(ws.picImageContainer.visible);
-    EXPECT_TRUE(ws.mblnPictureVisible);
-    EXPECT_DOUBLE_EQ(ws.picImageContainer.left, 5475);
-    EXPECT_EQ(ws.mlngPageTop, 1770);
-    EXPECT_DOUBLE_EQ(ws.mdMap.Top(), 1770);
+    {
+        Worksheet &ws = newWorksheet(); // picture hidden
+        WorksheetDefaults().PictureVisible = true;
+        ChangeOrientation(ws, kLandscape);
+        EXPECT_FALSE(ws.picImageContainer.visible);
+        EXPECT_FALSE(ws.mblnPictureVisible);
+        EXPECT_DOUBLE_EQ(ws.lblHeaderTextFields[5].width(), 6840);
+        ResetWorksheetGlobals();
+    }
+    put(key::kPicture, QStringLiteral("PictureVisible"), QStringLiteral("1"));
+    put(key::kPicture, QStringLiteral("PictureLeft"), QStringLiteral("1"));
+    Worksheet &ws = newWorksheet(); // picture shown on the left
+    WorksheetDefaults().PictureVisible = false;
+    WorksheetDefaults().PictureLeft = false;
+    for (quint8 o : {kLandscape, kPortrait}) {
+        SCOPED_TRACE(int(o));
+        ChangeOrientation(ws, o);
+        EXPECT_TRUE(ws.picImageContainer.visible);
+        EXPECT_DOUBLE_EQ(ws.picImageContainer.left, 540);
+        EXPECT_DOUBLE_EQ(ws.lblHeaderTextFields[0].left, 2500);
+        EXPECT_EQ(ws.mlngPageTop, 1770);
+        EXPECT_DOUBLE_EQ(ws.mdMap.Top(), 1770);
+    }
 }

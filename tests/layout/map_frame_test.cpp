@@ -293,15 +293,15 @@ TEST_F(MapFrameTest, PlaceNamesListFillsColumnsAboveTheFooter)
     EXPECT_DOUBLE_EQ(ws.lblNumber(1).top, 7000);
 }
 
-// An orientation change lays the header out afresh from the worksheet
-// defaults; when that moves the header's bottom (here the picture is switched
-// on meanwhile), the frame starts under the new header and still ends above
-// the place names list.
+// An orientation change lays the header out afresh; when that moves the
+// header's bottom (here the worksheet's picture is switched on meanwhile),
+// the frame starts under the new header and still ends above the place
+// names list.
 TEST_F(MapFrameTest, OrientationChangeMovesTheFrameUnderTheHeader)
 {
     Worksheet &ws = withMap(12000, 8000);
     const qint32 before = ws.mlngPageTop;
-    WorksheetDefaults().PictureVisible = true;
+    ws.mblnPictureVisible = true;
     for (quint8 o : {kLandscape, kPortrait}) {
         SCOPED_TRACE(int(o));
         ChangeOrientation(ws, o);

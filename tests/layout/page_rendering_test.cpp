@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "canvas/wmf_writer.h"
 #include "layout/page_painter.h"
@@ -23,10 +26,14 @@ namespace {
 // Printed size (twice the screen page) at 96 dots per inch.
 constexpr double kScale = 2.0;
 constexpr double kDpi = 96.0;
-// A pixel differs when a channel moves by more than this; a page may have
-// this share of differing pixels (anti-aliasing of text varies slightly).
+// A pixel differs when a channel moves by more than this. Rendering is the
+// same from run to run on one system, so a page may differ in a few dozen
+// pixels in all, and in no more than a few within any small square: one
+// missing word ("Date:", "Answer Key", about 600 pixels) fails the test.
 constexpr int kChannelTolerance = 48;
-constexpr double kPixelShareTolerance = 0.001;
+constexpr int kAllowedPixels = 40;
+constexpr int kTile = 16;
+constexpr int kAllowedPerTile = 6;
 
 QImage RenderPage(const Worksheet &ws)
 {
@@ -47,11 +54,14 @@ QString ControlPath(const QString &name)
     return SourceDir() + QStringLiteral("/tests/layout/control/") + name + QStringLiteral(".png");
 }
 
-// Differing pixels, with a picture of them for whoever looks into a failure.
-int CountDifferences(const QImage &a, const QImage &b, QImage *diff)
+// Differing pixels, with a picture of them for whoever looks into a failure;
+// *worstTile is the largest count within one kTile x kTile square.
+int CountDifferences(const QImage &a, const QImage &b, QImage *diff, int *worstTile)
 {
     *diff = QImage(a.size(), QImage::Format_RGB32);
     diff->fill(Qt::white);
+    const int cols = (a.width() + kTile - 1) / kTile;
+    std::vector<int> tiles(size_t(cols) * size_t((a.height() + kTile - 1) / kTile), 0);
     int count = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
@@ -60,11 +70,30 @@ int CountDifferences(const QImage &a, const QImage &b, QImage *diff)
                                     std::abs(ca.blue() - cb.blue())});
             if (d > kChannelTolerance) {
                 ++count;
+                ++tiles[size_t(y / kTile) * size_t(cols) + size_t(x / kTile)];
                 diff->setPixelColor(x, y, Qt::red);
             }
         }
     }
+    *worstTile = tiles.empty() ? 0 : *std::max_element(tiles.begin(), tiles.end());
     return count;
+}
+
+// True when the page matches its control image; otherwise *why says how not.
+bool MatchesControl(const QImage &actual, const QImage &expected, QImage *diff, std::string *why)
+{
+    if (actual.size() != expected.size()) {
+        *why = "the sizes differ";
+        return false;
+    }
+    int worstTile = 0;
+    const int differing = CountDifferences(actual, expected, diff, &worstTile);
+    if (differing <= kAllowedPixels && worstTile <= kAllowedPerTile)
+        return true;
+    *why = std::to_string(differing) + " pixels differ (" + std::to_string(kAllowedPixels) +
+           " allowed), up to " + std::to_string(worstTile) + " in one square (" +
+           std::to_string(kAllowedPerTile) + " allowed)";
+    return false;
 }
 
 class PageRenderingTest : public WorksheetFixture {
@@ -80,17 +109,14 @@ protected:
         }
         const QImage expected = QImage(control).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(expected.isNull()) << "no control image " << control.toStdString();
-        ASSERT_EQ(actual.size(), expected.size());
         QImage diff;
-        const int differing = CountDifferences(actual, expected, &diff);
-        const int allowed = int(actual.width() * actual.height() * kPixelShareTolerance);
-        if (differing > allowed) {
+        std::string why;
+        if (!MatchesControl(actual, expected, &diff, &why)) {
             const QString out = BinaryDir() + QStringLiteral("/layout_rendering/");
             QDir().mkpath(out);
             actual.save(out + name + QStringLiteral("_actual.png"));
             diff.save(out + name + QStringLiteral("_diff.png"));
-            ADD_FAILURE() << differing << " pixels differ (" << allowed << " allowed); see "
-                          << out.toStdString();
+            ADD_FAILURE() << why << "; see " << out.toStdString();
         }
     }
 
@@ -233,5 +259,29 @@ TEST_F(PageRenderingTest, MapCanBeLeftToTheCanvasWidget)
         PaintPage(p, ws, options);
         p.end();
         EXPECT_EQ(image.pixelColor(inside) == QColor(Qt::white), !drawMap);
+    }
+}
+
+// The comparison itself: one missing word on the page must fail it.
+TEST_F(PageRenderingTest, OneMissingLabelFailsTheComparison)
+{
+    Worksheet &ws = newWorksheet();
+    const QImage control =
+        QImage(ControlPath(QStringLiteral("new_portrait"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(control.isNull());
+    {
+        QImage diff;
+        std::string why;
+        ASSERT_TRUE(MatchesControl(RenderPage(ws), control, &diff, &why)) << why;
+    }
+    // The date field of a new worksheet is its second header field ("Date:").
+    for (PageLabel *label : {&ws.lblFooterTextFields[2], &ws.lblHeaderTextFields[1]}) {
+        SCOPED_TRACE(label->caption().toStdString());
+        ASSERT_TRUE(label->visible);
+        label->visible = false;
+        QImage diff;
+        std::string why;
+        EXPECT_FALSE(MatchesControl(RenderPage(ws), control, &diff, &why));
+        label->visible = true;
     }
 }

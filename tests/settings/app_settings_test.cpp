@@ -41,7 +41,7 @@ TEST_F(AppSettingsTest, FirstStartGivesTheDefaults)
     EXPECT_FALSE(s.BWPrinting);
     EXPECT_FALSE(s.MarginAdjustment);
     EXPECT_FALSE(s.CascadeWorksheets);
-    EXPECT_EQ(s.CR, kWebAddress);
+    EXPECT_EQ(s.CR, QStringLiteral("Made with Kartavel 2"));
     EXPECT_FALSE(s.Tips);
     for (const QString &p : MRUList())
         EXPECT_TRUE(p.isEmpty());
@@ -93,7 +93,7 @@ TEST_F(AppSettingsTest, TipsAndNoticeRules)
         AppSettings() = AppSettingsData{};
         QueryRegistrySettings();
         EXPECT_EQ(AppSettings().Tips, c.tips) << (c.stored ? c.stored : "(none)");
-        EXPECT_EQ(AppSettings().CR, kWebAddress);
+        EXPECT_EQ(AppSettings().CR, QStringLiteral("Made with Kartavel 2"));
     }
 }
 

@@ -89,8 +89,12 @@ TEST_F(MainMenusTest, MenusAreExactlyAsDesigned)
                            "&Preferences...", "&Edit Copyright..."}));
     EXPECT_EQ(Texts(menus->mnuHelp),
               (QStringList{"&Contents...", "&Index...", "&Search...", "The &Quick Map Overview...", "-",
-                           "&Tips...", "&Internet WebSite", "-", "&About Kartavel 2"}));
-    EXPECT_EQ(Texts(menus->mnuWebSite).size(), 1);
+                           "&Tips...", "-", "&About Kartavel 2"}));
+    // No address of the maker anywhere: the program has none to give.
+    for (QAction *a : window->findChildren<QAction *>())
+        EXPECT_FALSE(a->text().contains(QLatin1String(".example"))) << a->text().toStdString();
+    // Until printing reads the printer it would set up.
+    EXPECT_FALSE(menus->mnuPrinterSetup->isEnabled());
     EXPECT_FALSE(menus->mnuCopyright->isVisible());
     EXPECT_EQ(menus->mnuNew->shortcut(), QKeySequence(QKeySequence::New));
     EXPECT_EQ(menus->mnuOpen->shortcut(), QKeySequence(QKeySequence::Open));

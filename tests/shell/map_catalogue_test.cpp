@@ -2,7 +2,11 @@
 
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <memory>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -208,4 +212,34 @@ TEST(MapSelectionDialog, MissingOrEmptyLibraryIsExplained)
     frmMapSelection nothing(empty.path());
     EXPECT_TRUE(nothing.lblMessage->isVisibleTo(&nothing));
     EXPECT_TRUE(nothing.lblMessage->text().contains(QStringLiteral("holds no maps")));
+}
+
+TEST(MapCatalogue, AFileNameThatIsNotUtf8IsListedByItsDecodedName)
+{
+    // A library copied from an older system: "Zürich" in Windows-1252.
+    QTemporaryDir dir;
+    const QString maps = dir.filePath(QStringLiteral("maps"));
+    ASSERT_TRUE(QDir().mkpath(maps));
+    test::WriteMap(maps, QStringLiteral("WLMEWorld.mw0"), test::AllFeatures());
+    const QByteArray raw = QFile::encodeName(maps) + "/EUMEZ\xfcrich.mw0";
+    {
+        QFile from(maps + QStringLiteral("/WLMEWorld.mw0"));
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        const QByteArray bytes = from.readAll();
+        FILE *f = std::fopen(raw.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+        std::fclose(f);
+    }
+    const QVector<MapTableRow> rows = ReadMapTable(maps);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].displayName, QString::fromUtf16(u"Z\u00fcrich - Mercator Projection"));
+    EXPECT_EQ(rows[0].fileName, QString::fromUtf16(u"EUMEZ\u00fcrich.mw0"));
+    EXPECT_EQ(rows[0].fileSize, QFileInfo(maps + QStringLiteral("/WLMEWorld.mw0")).size());
+    // And the file opens by the path given for it.
+    std::shared_ptr<void> keep;
+    const QString path = MapFilePath(maps, rows[0], &keep);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(f.size(), rows[0].fileSize);
 }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QComboBox>
 #include <QHash>
 #include <QLabel>
@@ -537,4 +538,42 @@ TEST_F(WorksheetWindowTest, LiveMapViewCoversAndFollowsTheFrame)
     EXPECT_DOUBLE_EQ(md.PicXOfs(), x0 - 12 * tpp - 100);
     EXPECT_EQ(view->geometry(), landscape);
     EXPECT_GT(inkShare(), 0.5);
+}
+
+// A map file that cannot be read: its report, and no empty worksheet after it.
+TEST_F(WorksheetWindowTest, ACorruptMapOpensNothing)
+{
+    const QString bad = program.filePath(QStringLiteral("maps/WLMEBroken.mw0"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a map at all");
+    }
+    BoxRecorder boxes;
+    EXPECT_EQ(OpenMapWorksheet(QStringLiteral("Broken - Mercator Projection"), bad, 16), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(captions().isEmpty());
+    EXPECT_EQ(gfrmActiveWorksheet(), nullptr);
+    // The next good map still opens, under the next number.
+    frmMap *w = openWorld();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(captions().value(0).startsWith(QLatin1String("Map Worksheet 2:")));
+}
+
+// A closed worksheet keeps its list entry and number, not its map.
+TEST_F(WorksheetWindowTest, AClosedWorksheetLetsGoOfItsMap)
+{
+    frmMap *w = openWorld();
+    ASSERT_NE(w, nullptr);
+    Worksheet *ws = gfrmWorksheets()(1);
+    ASSERT_GT(ws->mdMap.picture().objectCount(), 0);
+    w->subWindow()->close();
+    QApplication::processEvents();
+    ASSERT_EQ(gfrmWorksheets().size(), 1);
+    EXPECT_EQ(gfrmWorksheets()(1), ws);
+    EXPECT_TRUE(ws->unloaded);
+    EXPECT_EQ(ws->mdMap.picture().objectCount(), 0);
+    EXPECT_FALSE(ws->imgPicture.picture);
+    EXPECT_EQ(gintWorksheetCount(), 1);
 }

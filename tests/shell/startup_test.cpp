@@ -121,10 +121,14 @@ TEST(Startup, ReceivingEndOpensEveryPathHandedOver)
     EXPECT_EQ(opened, paths); // the same path twice opens twice; an empty one is passed on too
     SetOpenWorksheetHandler(old);
 
-    // Without an open command installed yet the request waits.
+    // Without an open command the user is told, once, that the file cannot
+    // be opened yet (it used to be dropped without a word).
+    test::BoxRecorder boxes;
     ReceivePassedFile(QStringLiteral("/c/later.mw1"));
-    EXPECT_TRUE(PendingOpen().PassedFileRequested);
-    EXPECT_EQ(PendingOpen().PassedFilePath, QStringLiteral("/c/later.mw1"));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QLatin1String("\"/c/later.mw1\" cannot be opened yet")))
+        << boxes.boxes[0].text.toStdString();
+    EXPECT_FALSE(PendingOpen().PassedFileRequested);
     PendingOpen() = OpenRequests();
 }
 

@@ -22,7 +22,7 @@ namespace kartavel::test {
 inline const QString kFixedRiddle =
     QStringLiteral("What has a thousand rivers but no water, and towns but no houses? A map.");
 inline const QString kFixedQuotation =
-    QStringLiteral("The world is a book, and those who do not travel read only one page. - Saint Augustine");
+    QStringLiteral("It is not down in any map; true places never are. - Herman Melville, 'Moby-Dick'");
 inline const QString kFixedCustom = QStringLiteral("Our class motto: look closely.");
 inline const QDate kFixedDate{2026, 3, 5};
 
@@ -34,7 +34,7 @@ protected:
         raw().sync();
         WorksheetDefaults() = WorksheetDefaultsData{};
         AppSettings() = AppSettingsData{};
-        AppSettings().CR = QStringLiteral("Copy freely for your class.  www.kartavel.example");
+        AppSettings().CR = QStringLiteral("Copy freely for your class.  Made with Kartavel 2");
         ResetWorksheetGlobals();
         mOldSources = AutoInsert();
         AutoInsert().RandomRiddle = [] { return kFixedRiddle; };
