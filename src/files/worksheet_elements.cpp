@@ -153,14 +153,16 @@ std::vector<ElementRef> WorksheetElements(Worksheet &ws, QWidget *window)
     for (int i = 0; i < int(ws.txtWrapHeader.size()); ++i)
         w.add(K::TextBox, QStringLiteral("txtWrapHeader"), i, true).textBox = &ws.txtWrapHeader[size_t(i)];
 
-    // The document keeps its own copy of the view options, which the views
-    // and the window's Worksheet tab read back.
+    // The "Worksheet" tab's options are the document's too: printing a
+    // worksheet opened without a window shows its views as saved.
     for (int i : {0, 1})
         w.control(K::CheckBox, QStringLiteral("chkMapLabels"), i, true)->flag = &ws.chkMapLabels[size_t(i)];
     w.control(K::CheckBox, QStringLiteral("chkIncludePlcNmsList"), 0, false)->flag = &ws.chkIncludePlcNmsList;
-    single(K::CheckBox, QStringLiteral("chkPreviewWorksheet"));
+    w.control(K::CheckBox, QStringLiteral("chkPreviewWorksheet"), 0, false)->flag = &ws.chkPreviewWorksheet;
 
-    controls(K::OptionButton, QStringLiteral("optPlaceNamesList"), {0, 1, 2});
+    for (int i : {0, 1, 2})
+        w.control(K::OptionButton, QStringLiteral("optPlaceNamesList"), i, true)->number =
+            &ws.optPlaceNamesList;
     controls(K::OptionButton, QStringLiteral("optTransparency"), {0, 1});
     controls(K::OptionButton, QStringLiteral("optOrientation"), {0, 1});
 
@@ -290,7 +292,8 @@ void AppendRecord(WorksheetRecord &r, const ElementRef &e)
     case K::OptionButton: {
         named(r.OptionButton);
         const auto *b = qobject_cast<QAbstractButton *>(e.widget);
-        Push(r.OptionButton.Value, b && b->isChecked());
+        // Without a window, the document says which option of the group is on.
+        Push(r.OptionButton.Value, b ? b->isChecked() : e.number && *e.number == e.index);
         Push(r.OptionButton.Enabled, OwnEnabled(b));
         break;
     }
@@ -662,6 +665,8 @@ void RestoreElement(const WorksheetRecord &r, const ElementRef &e)
                 const bool v = Need(r.OptionButton.Value.get(*k));
                 if (auto *b = qobject_cast<QAbstractButton *>(e.widget))
                     b->setChecked(v);
+                if (e.number && v)
+                    *e.number = e.index;
             });
         }
         break;
@@ -773,14 +778,6 @@ void ApplyRecordToWorksheet(const WorksheetRecord &r, Worksheet &ws, QWidget *wi
 
     for (const ElementRef &e : WorksheetElements(ws, window))
         RestoreElement(r, e);
-    // The chosen place-names option lives in the document as a number.
-    if (window) {
-        for (int i = 0; i < 3; ++i) {
-            const auto *o = window->findChild<QAbstractButton *>(QStringLiteral("optPlaceNamesList%1").arg(i));
-            if (o && o->isChecked())
-                ws.optPlaceNamesList = i;
-        }
-    }
     // The zoom factor follows the restored zoom bar.
     ws.msngZoom = float(ws.HScroll1 * kZoomPerStep);
 }

@@ -20,12 +20,14 @@
 #include "printing/map_export.h"
 #include "printing/print_commands.h"
 #include "printing/print_options_dialog.h"
+#include "printing/print_rendering.h"
 #include "shell/main_menus.h"
 #include "shell/startup.h"
 #include "shell/splash.h"
 #include "util/utilities.h"
 #include "worksheet/worksheet_globals.h"
 #include "shell/map_window.h"
+#include "worksheet/views.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {
@@ -109,6 +111,9 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::InstallPrintingCommands()
 {
+    // Printing shows each copy in its view, then the view the page showed.
+    PrintViews().WorksheetView = [](Worksheet &ws) { WorksheetView(ws); };
+    PrintViews().AnswerKeyView = [](Worksheet &ws) { AnswerKeyView(ws); };
     const auto active = [] { return gfrmActiveWorksheet(); };
     mMenus->setCommand(ShellCommand::Print, [this] { ShowPrintOptions(this); });
     mMenus->setCommand(ShellCommand::PrintPreview, [this, active] { ShowPrintPreview(active(), this); });

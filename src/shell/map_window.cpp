@@ -391,12 +391,10 @@ void frmMap::SetupSavedWorksheet()
         if (steps.FillSymbolGrid)
             steps.FillSymbolGrid(mWs);
     });
-    // A saved worksheet opens in the design view, its toggle up to match.
     es.step(7, [&] {
-        mWs.chkPreviewWorksheet = false;
+        TakeRestoredOptions();
         AnswerKeyView(mWs);
     });
-    ShowWorksheetOptions();
     viewChanged();
 }
 

@@ -142,9 +142,10 @@ public:
     void chkIncludePlcNmsList_Click();
     // The worksheet's view changed: lblView and the page follow it.
     void viewChanged();
-    // Sets the "Worksheet" tab's controls from the document (a saved
-    // worksheet), without running their handlers.
-    void ShowWorksheetOptions();
+    // A saved worksheet's controls were restored quietly: the document takes
+    // the list font and the "Worksheet" tab's options from them. The page
+    // opens in the design view, so the view toggle is put up.
+    void TakeRestoredOptions();
 
     // Puts every drawing tool button back up and disarms click-to-place tools.
     void ReleaseDrawingTools();

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "content/place_names_editor.h"
+#include "help/help_system.h"
 #include "layout/place_names.h"
 #include "shell/main_menus.h"
 #include "shell/map_window_parts.h"
@@ -63,7 +64,11 @@ void frmMap::cmdAddPlaceNames_Click()
         EnterWords(mWs);
         viewChanged();
     };
+    if (help::HelpAvailable())
+        host.showHelp = [] { help::ShowTopic(help::kTopicPlaceNames); };
     frmPlaceNames editor(host, this);
+    if (host.showHelp)
+        help::InstallHelpKey(&editor, help::kTopicPlaceNames);
     editor.exec();
 }
 

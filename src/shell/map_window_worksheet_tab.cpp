@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "layout/place_names.h"
 #include "shell/main_menus.h"
 #include "shell/map_window_parts.h"
+#include "util/fonts.h"
 #include "worksheet/views.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
@@ -130,24 +132,25 @@ void frmMap::chkIncludePlcNmsList_Click()
     viewChanged();
 }
 
-void frmMap::ShowWorksheetOptions()
+void frmMap::TakeRestoredOptions()
 {
-    const QSignalBlocker a(chkPreviewWorksheet), b(chkIncludePlcNmsList), c(chkMapLabels[0]),
-        d(chkMapLabels[1]);
-    chkPreviewWorksheet->setChecked(mWs.chkPreviewWorksheet);
-    chkIncludePlcNmsList->setChecked(mWs.chkIncludePlcNmsList);
-    for (QRadioButton *o : optPlaceNamesList) {
-        const QSignalBlocker quiet(o);
-        o->setEnabled(mWs.chkIncludePlcNmsList);
-    }
-    if (mWs.optPlaceNamesList >= 0 && mWs.optPlaceNamesList < 3) {
-        QRadioButton *o = optPlaceNamesList[size_t(mWs.optPlaceNamesList)];
-        const QSignalBlocker quiet(o->group());
-        o->setChecked(true);
+    mWs.chkIncludePlcNmsList = chkIncludePlcNmsList->isChecked();
+    for (int i = 0; i < 3; ++i) {
+        if (optPlaceNamesList[size_t(i)]->isChecked())
+            mWs.optPlaceNamesList = i;
+        optPlaceNamesList[size_t(i)]->setEnabled(mWs.chkIncludePlcNmsList);
     }
     for (size_t i = 0; i < 2; ++i)
-        chkMapLabels[i]->setChecked(mWs.chkMapLabels[i]);
-    lblView->setText(mWs.lblView);
+        mWs.chkMapLabels[i] = chkMapLabels[i]->isChecked();
+    {
+        const QSignalBlocker quiet(chkPreviewWorksheet);
+        chkPreviewWorksheet->setChecked(false);
+    }
+    mWs.chkPreviewWorksheet = false;
+    if (!cboFontsList->currentText().isEmpty())
+        mWs.mstrWordListFont = cboFontsList->currentText();
+    if (const float size = ListFontSize(cboFontSizeList->currentText()); size > 0)
+        mWs.msngWordListFontSize = size;
 }
 
 } // namespace kartavel

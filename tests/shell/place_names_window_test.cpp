@@ -16,9 +16,12 @@
 
 #include "../shell/map_fixture.h"
 #include "content/place_names_editor.h"
+#include "files/saved_worksheet.h"
+#include "layout/place_names.h"
 #include "shell/main_menus.h"
 #include "shell/main_window.h"
 #include "shell/map_window.h"
+#include "shell/worksheet_files.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
 #include "util/fonts.h"
@@ -54,6 +57,8 @@ protected:
     }
     void TearDown() override
     {
+        for (const BoxRequest &b : unexpected.boxes)
+            ADD_FAILURE() << "message: " << b.text.toStdString();
         window.reset();
         ResetWorksheetGlobals();
     }
@@ -74,6 +79,8 @@ protected:
         }
     }
 
+    // No real message box may wait for a user here.
+    BoxRecorder unexpected;
     QTemporaryDir program;
     QString mapPath;
     std::unique_ptr<MainWindow> window;
@@ -217,6 +224,45 @@ TEST_F(PlaceNamesWindowTest, ListFontAndSize)
     w->cboFontsList->setCurrentIndex(other);
     EXPECT_EQ(ws.mstrWordListFont, w->cboFontsList->itemText(other));
     EXPECT_EQ(ws.lblWordList(100).font().name, w->cboFontsList->itemText(other));
+}
+
+// The "Worksheet" tab's options and the list font are saved with the
+// worksheet and come back, in a window and in a document opened without one
+// (as printing from the command line opens it).
+TEST_F(PlaceNamesWindowTest, OptionsComeBackWithASavedWorksheet)
+{
+    Worksheet &ws = w->ws();
+    ws.lstPlaceNames = {QStringLiteral("Bern"), QStringLiteral("Prague")};
+    EnterWords(ws);
+    w->SSTab1->setCurrentIndex(kPlaceNamesTab);
+    w->cboFontSizeList->setCurrentText(QStringLiteral("18"));
+    w->SSTab1->setCurrentIndex(kWorksheetTab);
+    w->optPlaceNamesList[kShowNumbers]->setChecked(true);
+    w->chkMapLabels[0]->setChecked(false);
+    const QString path = program.filePath(QStringLiteral("capitals.mw1"));
+    WriteWorksheetPair(ws, w, path);
+
+    Worksheet &headless = OpenWorksheetDocument(path);
+    EXPECT_EQ(headless.optPlaceNamesList, kShowNumbers);
+    EXPECT_EQ(headless.chkMapLabels, (std::array<bool, 2>{false, true}));
+    EXPECT_EQ(headless.lstPlaceNames, ws.lstPlaceNames);
+
+    OpenWorksheet(path);
+    frmMap *opened = ActiveMapWindow();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, w);
+    Worksheet &again = opened->ws();
+    EXPECT_EQ(again.optPlaceNamesList, kShowNumbers);
+    EXPECT_TRUE(opened->optPlaceNamesList[kShowNumbers]->isChecked());
+    EXPECT_EQ(again.chkMapLabels, (std::array<bool, 2>{false, true}));
+    EXPECT_FLOAT_EQ(again.msngWordListFontSize, 9.0f);
+    EXPECT_EQ(again.lblView, kDesignViewCaption);
+    EXPECT_FALSE(opened->chkPreviewWorksheet->isChecked());
+    // Its toggle now shows the saved options.
+    opened->SSTab1->setCurrentIndex(kWorksheetTab);
+    opened->chkPreviewWorksheet->setChecked(true);
+    EXPECT_TRUE(again.linHorizontal(2).visible);
+    EXPECT_FALSE(again.lblWordList(2).visible);
 }
 
 } // namespace
