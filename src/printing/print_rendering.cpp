@@ -6,6 +6,7 @@
 #include "canvas/canvas.h"
 #include "layout/page_painter.h"
 #include "util/error_reporting.h"
+#include "worksheet/views.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {
@@ -13,12 +14,6 @@ namespace kartavel {
 namespace {
 const QString kModule = QStringLiteral("modPrinting");
 } // namespace
-
-PrintViewSwitch &PrintViews()
-{
-    static PrintViewSwitch views;
-    return views;
-}
 
 PrintOrigin ComputePrintOrigin(const AppSettingsData &s)
 {
@@ -113,13 +108,10 @@ Error PrintData(Worksheet &ws, QPrinter &printer, int worksheetCopies, int answe
     }
     int remaining = w + a;
     const QString shownView = ws.lblView;
-    const auto pages = [&](int copies, const std::function<void(Worksheet &)> &view, qint16 line) {
+    const auto pages = [&](int copies, void (*view)(Worksheet &), qint16 line) {
         if (copies <= 0)
             return;
-        es.step(line, [&] {
-            if (view)
-                view(ws);
-        });
+        es.step(line, [&] { view(ws); });
         for (int i = 0; i < copies; ++i) {
             es.step(line, [&] {
                 SetPrintTransform(painter, printer.resolution(), origin);
@@ -130,8 +122,8 @@ Error PrintData(Worksheet &ws, QPrinter &printer, int worksheetCopies, int answe
                 result = Error{err::kPrinterError, QStringLiteral("The printer could not start a new page.")};
         }
     };
-    pages(w, PrintViews().WorksheetView, 8);
-    pages(a, PrintViews().AnswerKeyView, 9);
+    pages(w, &WorksheetView, 8);
+    pages(a, &AnswerKeyView, 9);
     es.step(10, [&] {
         if (!painter.end() && result.number == 0)
             result = Error{err::kPrinterError, QStringLiteral("The printer could not finish the job.")};
@@ -139,10 +131,10 @@ Error PrintData(Worksheet &ws, QPrinter &printer, int worksheetCopies, int answe
     if (printer.printerState() == QPrinter::Error && result.number == 0)
         result = Error{err::kPrinterError, QStringLiteral("The printer reported an error.")};
     es.step(11, [&] {
-        const auto &restore =
-            shownView == kAnswerKeyViewCaption ? PrintViews().AnswerKeyView : PrintViews().WorksheetView;
-        if (restore)
-            restore(ws);
+        if (shownView == kDesignViewCaption)
+            AnswerKeyView(ws);
+        else
+            WorksheetView(ws);
     });
     return result;
 }

@@ -19,16 +19,6 @@ namespace canvas {
 class Canvas;
 }
 
-// Switching the worksheet into its two views by name; the worksheet views
-// register themselves here.
-struct PrintViewSwitch {
-    std::function<void(Worksheet &)> WorksheetView;
-    std::function<void(Worksheet &)> AnswerKeyView;
-};
-PrintViewSwitch &PrintViews();
-
-inline const QString kAnswerKeyViewCaption = QStringLiteral("Design and Answer Key View");
-
 // The print origin in twips: the logical point that lands on the top-left
 // corner of the printer's printable area.
 struct PrintOrigin {

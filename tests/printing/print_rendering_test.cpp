@@ -14,6 +14,7 @@
 #include "print_fixture.h"
 #include "printing/pdf_export.h"
 #include "printing/print_rendering.h"
+#include "worksheet/views.h"
 
 using namespace kartavel;
 using namespace kartavel::test;
@@ -22,29 +23,6 @@ namespace {
 
 class PrintRenderingTest : public PrintFixture {
 protected:
-    void SetUp() override
-    {
-        PrintFixture::SetUp();
-        mOldViews = PrintViews();
-        // Until the worksheet's views register themselves: the footer mark
-        // and the view caption are what these tests tell the pages apart by.
-        PrintViews().WorksheetView = [this](Worksheet &ws) {
-            ws.lblView = QStringLiteral("Worksheet View");
-            ws.lblFooterTextFields[2].visible = false;
-            viewCalls << QStringLiteral("W");
-        };
-        PrintViews().AnswerKeyView = [this](Worksheet &ws) {
-            ws.lblView = kAnswerKeyViewCaption;
-            ws.lblFooterTextFields[2].visible = true;
-            viewCalls << QStringLiteral("A");
-        };
-    }
-    void TearDown() override
-    {
-        PrintViews() = mOldViews;
-        PrintFixture::TearDown();
-    }
-
     QString printPdf(Worksheet &ws, int w, int a, const QString &name = QStringLiteral("job.pdf"))
     {
         const QString path = dir.filePath(name);
@@ -71,11 +49,6 @@ protected:
         PrintRoutines(p, ws, AppSettings());
         return image;
     }
-
-    QStringList viewCalls;
-
-private:
-    PrintViewSwitch mOldViews;
 };
 
 int CountColor(const QImage &image, const QRect &area, QColor color, int tolerance = 40)
@@ -111,8 +84,7 @@ TEST_F(PrintRenderingTest, PagesComeInOrderWithOneBreakBetweenPages)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "W=" << c.w << " A=" << c.a);
         Worksheet &ws = fullWorksheet();
-        PrintViews().AnswerKeyView(ws); // the design view is showing
-        viewCalls.clear();
+        AnswerKeyView(ws); // the design view is showing
         const QString pdf = printPdf(ws, c.w, c.a, QStringLiteral("order%1%2.pdf").arg(c.w).arg(c.a));
         ASSERT_EQ(PdfPageCount(pdf), c.w + c.a);
         for (int page = 1; page <= c.w + c.a; ++page) {
@@ -120,22 +92,14 @@ TEST_F(PrintRenderingTest, PagesComeInOrderWithOneBreakBetweenPages)
             EXPECT_TRUE(text.contains(QStringLiteral("Rivers of Europe"))) << "page " << page;
             EXPECT_EQ(text.contains(QStringLiteral("Answer Key")), page > c.w) << "page " << page;
         }
-        // Switched once per group, then back to the view it showed.
-        QStringList expected;
-        if (c.w)
-            expected << QStringLiteral("W");
-        if (c.a)
-            expected << QStringLiteral("A");
-        expected << QStringLiteral("A");
-        EXPECT_EQ(viewCalls, expected);
-        EXPECT_EQ(ws.lblView, kAnswerKeyViewCaption);
+        EXPECT_EQ(ws.lblView, kDesignViewCaption);
     }
 }
 
 TEST_F(PrintRenderingTest, WorksheetViewIsRestoredAfterTheJob)
 {
     Worksheet &ws = fullWorksheet();
-    PrintViews().WorksheetView(ws);
+    WorksheetView(ws);
     printPdf(ws, 0, 1);
     EXPECT_EQ(ws.lblView, QStringLiteral("Worksheet View"));
     EXPECT_FALSE(ws.lblFooterTextFields[2].visible);
@@ -146,7 +110,7 @@ TEST_F(PrintRenderingTest, NoCopiesPrintNothing)
     Worksheet &ws = fullWorksheet();
     printPdf(ws, 0, 0, QStringLiteral("none.pdf"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("none.pdf"))));
-    EXPECT_TRUE(viewCalls.isEmpty());
+    EXPECT_EQ(ws.lblView, kDesignViewCaption);
 }
 
 TEST_F(PrintRenderingTest, OrientationFollowsTheWorksheet)

@@ -96,9 +96,7 @@ TEST_F(BatchExportTest, ExportsAPdfOfTheChosenPages)
         ASSERT_EQ(PdfPageCount(out), c.pages);
         const QString first = PdfText(out, 1);
         EXPECT_TRUE(first.contains(QStringLiteral("WS#:")) || first.contains(QStringLiteral("Name")));
-        if (c.answerKeyFirst) {
-            EXPECT_TRUE(first.contains(QStringLiteral("Answer Key")));
-        }
+        EXPECT_EQ(first.contains(QStringLiteral("Answer Key")), c.answerKeyFirst);
         if (c.pages == 2) {
             EXPECT_TRUE(PdfText(out, 2).contains(QStringLiteral("Answer Key")));
         }
