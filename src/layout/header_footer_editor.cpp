@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -102,12 +103,43 @@ void PreviewSurface::paintEvent(QPaintEvent *)
     }
 }
 
+namespace {
+bool OnPicture(const HeaderFooterModel &model, QPointF pagePoint)
+{
+    const PanelGeometry &box = model.previewPage().picImageContainer;
+    return model.showPicture && box.visible && box.rect().contains(pagePoint);
+}
+} // namespace
+
 void PreviewSurface::mousePressEvent(QMouseEvent *event)
 {
-    if (const std::optional<int> field = mModel.fieldAt(toPage(event->position()))) {
+    const QPointF at = toPage(event->position());
+    if (const std::optional<int> field = mModel.fieldAt(at)) {
         mKeyboardField = *field;
         Q_EMIT fieldClicked(*field, event->button(), event->globalPosition().toPoint());
+    } else if (event->button() == Qt::LeftButton && OnPicture(mModel, at)) {
+        Q_EMIT pictureClicked();
     }
+}
+
+bool PreviewSurface::event(QEvent *event)
+{
+    // The tip says what a click does where the mouse is.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QPointF at = toPage(help->pos());
+        QString tip;
+        if (mModel.fieldAt(at).value_or(kNoticeField) != kNoticeField)
+            tip = QStringLiteral("Right click to change font size.");
+        else if (OnPicture(mModel, at))
+            tip = QStringLiteral("Click here to change the picture.");
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void PreviewSurface::stepKeyboardField(int direction)
@@ -343,8 +375,6 @@ void frmHeaderFooter::buildPreview()
     picFooter->setObjectName(QStringLiteral("picFooter"));
     picHeader->setKeyboardFields({0, 1, 2, 3, 4, 5, 6});
     picFooter->setKeyboardFields({kNumberField});
-    picHeader->setToolTip(QStringLiteral("Right click to change font size."));
-    picFooter->setToolTip(QStringLiteral("Right click to change font size."));
 
     txtEdit = new InPlaceEdit(picHeader);
     txtEdit->setObjectName(QStringLiteral("txtEdit"));
@@ -362,6 +392,10 @@ void frmHeaderFooter::buildPreview()
     lblTip->setAttribute(Qt::WA_TransparentForMouseEvents);
     lblTip->adjustSize();
 
+    connect(picHeader, &PreviewSurface::pictureClicked, this, [this] {
+        if (cmdLoadPicture->isEnabled())
+            cmdLoadPicture_Click();
+    });
     for (PreviewSurface *s : {picHeader, picFooter}) {
         connect(s, &PreviewSurface::fieldClicked, this, [this](int field, Qt::MouseButton b, QPoint global) {
             if (b == Qt::RightButton)

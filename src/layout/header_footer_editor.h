@@ -42,8 +42,10 @@ public:
 
 Q_SIGNALS:
     void fieldClicked(int field, Qt::MouseButton button, QPoint globalPos);
+    void pictureClicked();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *event) override;
     // Arrows move between fields, Enter or F2 types into one, the menu key

@@ -429,8 +429,12 @@ void MainMenus::ShowHeaderFooterEditor()
     // Released when closed: every opening starts again from the settings store.
     frmHeaderFooter editor(mWindow, UserDataFolder());
     editor.worksheetApplied = [] {
-        if (frmMap *window = WindowOf(gfrmActiveWorksheet()))
+        Worksheet *ws = gfrmActiveWorksheet();
+        if (frmMap *window = WindowOf(ws))
             window->pageChanged();
+        // A new header is a change to save.
+        if (ws)
+            RefreshModifiedMark(*ws);
     };
     editor.exec();
 }

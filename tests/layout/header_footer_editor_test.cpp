@@ -406,6 +406,14 @@ TEST_F(HeaderFooterEditorTest, ControlsEditThePreview)
     EXPECT_EQ(m.previewPage().picImageContainer.left, 540);
     EXPECT_EQ(m.previewPage().lblHeaderTextFields[0].left, 2500);
 
+    // A click on the picture opens the chooser.
+    int chooserOpened = 0;
+    editor.openPictureChooser = [&](frmHeaderFooter &) { ++chooserOpened; };
+    const PanelGeometry &box = m.previewPage().picImageContainer;
+    const QPoint onPicture = editor.picHeader->toWidget(box.rect()).center().toPoint();
+    QTest::mouseClick(editor.picHeader, Qt::LeftButton, {}, onPicture);
+    EXPECT_EQ(chooserOpened, 1);
+
     // One font for every field.
     editor.cboFonts->addItem(QStringLiteral("Liberation Serif"));
     editor.cboFonts->setCurrentText(QStringLiteral("Liberation Serif"));
