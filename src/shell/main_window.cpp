@@ -111,9 +111,6 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::InstallPrintingCommands()
 {
-    // Printing shows each copy in its view, then the view the page showed.
-    PrintViews().WorksheetView = [](Worksheet &ws) { WorksheetView(ws); };
-    PrintViews().AnswerKeyView = [](Worksheet &ws) { AnswerKeyView(ws); };
     const auto active = [] { return gfrmActiveWorksheet(); };
     mMenus->setCommand(ShellCommand::Print, [this] { ShowPrintOptions(this); });
     mMenus->setCommand(ShellCommand::PrintPreview, [this, active] { ShowPrintPreview(active(), this); });
