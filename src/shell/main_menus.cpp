@@ -317,9 +317,6 @@ void MainMenus::buildMenus()
                                  ShellCommand::ExportPdf);
     mnuPrinterSetup = mnuFile->addAction(QStringLiteral("Printer Set&up..."), this, &MainMenus::PrinterSetup);
     mnuPrinterSetup->setObjectName(QStringLiteral("mnuPrinterSetup"));
-    // Printing does not read the printer it sets up yet: a choice made here
-    // would look taken and change nothing.
-    mnuPrinterSetup->setEnabled(false);
     mnuFile->addSeparator();
     // Ends at once, once the user has answered for any unsaved worksheet:
     // no window is asked to close.

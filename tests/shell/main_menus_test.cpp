@@ -93,8 +93,6 @@ TEST_F(MainMenusTest, MenusAreExactlyAsDesigned)
     // No address of the maker anywhere: the program has none to give.
     for (QAction *a : window->findChildren<QAction *>())
         EXPECT_FALSE(a->text().contains(QLatin1String(".example"))) << a->text().toStdString();
-    // Until printing reads the printer it would set up.
-    EXPECT_FALSE(menus->mnuPrinterSetup->isEnabled());
     EXPECT_FALSE(menus->mnuCopyright->isVisible());
     EXPECT_EQ(menus->mnuNew->shortcut(), QKeySequence(QKeySequence::New));
     EXPECT_EQ(menus->mnuOpen->shortcut(), QKeySequence(QKeySequence::Open));
