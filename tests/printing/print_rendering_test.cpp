@@ -294,7 +294,8 @@ TEST_F(PrintRenderingTest, PrintedPageMatchesTheControlImage)
         actual.save(BinaryDir() + QStringLiteral("/answer_key_actual.png"));
 
     // Strict enough: the smallest text on the page, one list number, counts.
-    ws.lblNumber(1).visible = false;
+    // (Its caption goes: printing shows the answer key's numbers itself.)
+    ws.lblNumber(1).setCaption(QString());
     const QImage missing =
         PdfPageImage(printPdf(ws, 0, 1, QStringLiteral("missing.pdf")), 1, kDpi, dir.path());
     EXPECT_GT(DifferingPixels(missing, expected), kAllowed);

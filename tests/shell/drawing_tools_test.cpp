@@ -310,9 +310,10 @@ TEST_F(DrawingToolsTest, TypedLabelsAreTaggedForTheLabelSearchSymbolsAndNumbersA
     EXPECT_TRUE(symbol.tags.isEmpty());
 
     // Hidden labels (as the worksheet view hides them) cannot be picked.
+    // (The tool first: going to its tab shows the answer key's labels again.)
+    tool(*w, QStringLiteral("Select"));
     md.setCurrent(d[0]);
     md.setObjVisible(false);
-    tool(*w, QStringLiteral("Select"));
     click(*w, object(*w, d[0]).rect.center());
     EXPECT_TRUE(md.selection().isEmpty());
     click(*w, object(*w, d[1]).rect.center());
