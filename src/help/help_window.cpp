@@ -1,6 +1,7 @@
 #include "help/help_window.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QtHelp/QHelpContentWidget>
 #include <QtHelp/QHelpEngine>
 #include <QtHelp/QHelpIndexWidget>
@@ -20,7 +21,14 @@ namespace kartavel::help {
 
 HelpBrowser::HelpBrowser(QHelpEngine *engine, QWidget *parent) : QTextBrowser(parent), mEngine(engine)
 {
-    setOpenExternalLinks(true);
+    // Links between pages stay here; others (a web address) go to the desktop.
+    setOpenLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        if (url.scheme() == QLatin1String("qthelp"))
+            setSource(url);
+        else
+            QDesktopServices::openUrl(url);
+    });
 }
 
 QVariant HelpBrowser::loadResource(int type, const QUrl &name)

@@ -105,7 +105,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     // The tips belong to the window as it was; a resize puts them away.
-    if (frmTips *tips = OpenTips(); tips && tips->isVisible())
+    if (frmTips *tips = OpenTips(); tips && tips->isVisible() && tips->settled())
         tips->close();
 }
 

@@ -69,8 +69,10 @@ frmOptions::frmOptions(QWidget *owner) : QDialog(owner, kFixedDialog)
     buttons->addWidget(cmdCancel);
     buttons->addWidget(cmdHelp);
     layout->addLayout(buttons);
-    // 6255 x 3375 twips at 96 dpi, a little taller for the wrapped texts.
-    setFixedWidth(417);
+    // 6255 twips wide at 96 dpi, as tall as the wrapped texts need.
+    for (QLabel *l : findChildren<QLabel *>())
+        l->setMinimumWidth(393);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     optCascadeWorksheets[AppSettings().CascadeWorksheets ? 0 : 1]->setChecked(true);
     connect(group, &QButtonGroup::idClicked, this, [this] { optCascadeWorksheets_Click(); });
@@ -145,8 +147,9 @@ frmAbout::frmAbout(QWidget *owner) : QDialog(owner, kFixedDialog)
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(picture);
     layout->addLayout(text, 1);
-    // 6570 x 4365 twips at 96 dpi.
-    setFixedWidth(438);
+    // About 6570 twips wide at 96 dpi, as tall as the description needs.
+    lblDescription->setMinimumWidth(280);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 // ---------------------------------------------------------------- notice
@@ -174,8 +177,10 @@ frmCopyright::frmCopyright(QWidget *owner) : QDialog(owner, kFixedDialog)
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);
     layout->addLayout(buttons);
-    // 4815 x 2670 twips at 96 dpi.
-    setFixedWidth(321);
+    // 4815 twips wide at 96 dpi, as tall as the instruction needs.
+    for (QLabel *l : findChildren<QLabel *>())
+        l->setMinimumWidth(297);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
 }
 

@@ -208,12 +208,19 @@ void frmTips::chkLoadTipsAtStartup_Click()
     WriteTipsSetting(AppSettings().Tips);
 }
 
+void frmTips::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    mShown.start();
+}
+
 void frmTips::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
     // Clicking another window of the program closes the tips; switching to
     // another program does not.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && QApplication::activeWindow())
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && QApplication::activeWindow() &&
+        settled())
         close();
 }
 

@@ -2,6 +2,7 @@
 // The tips dialog frmTips: one tip at a time, opened at start-up unless the
 // teacher turned it off, and from Help > Tips.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 
 class QCheckBox;
@@ -24,6 +25,11 @@ public:
     // "&Next Tip": the one after the shown tip, the first after the last.
     void NextTip();
 
+    // Whether the main window's resizes close the dialog yet: not while the
+    // window is still being maximised after the dialog opened with it.
+    bool settled() const { return mShown.isValid() && mShown.elapsed() >= settleMs; }
+    int settleMs = 1500;
+
     QCheckBox *chkLoadTipsAtStartup = nullptr;
     QPushButton *cmdNextTip = nullptr;
     QPushButton *Command2 = nullptr;
@@ -32,11 +38,13 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void showTip(int index);
     void chkLoadTipsAtStartup_Click();
     int mIndex = 0;
+    QElapsedTimer mShown;
 };
 
 // Shows the tips dialog, not modal, owned by `owner`, unless one is already

@@ -134,6 +134,11 @@ TEST_F(Help, TopicOpensInTheWindowBesideItsContentsEntry)
     EXPECT_EQ(w->browser()->documentTitle(), QStringLiteral("Place Names List Tab"));
     EXPECT_TRUE(w->browser()->toPlainText().contains(QStringLiteral("Add Names from Map")));
 
+    // A link between pages opens its page in the window.
+    Q_EMIT w->browser()->anchorClicked(
+        w->browser()->source().resolved(QUrl(QStringLiteral("Tools%20Tab.htm"))));
+    EXPECT_EQ(w->browser()->documentTitle(), QStringLiteral("Tools Tab"));
+
     help::ShowIndex();
     EXPECT_EQ(OpenHelpWindow(), w); // one help window, raised again
     EXPECT_EQ(w->tabs()->currentIndex(), int(help::HelpWindow::Index));

@@ -82,6 +82,11 @@ TEST_F(ShellDialogs, OneTipsDialogAtATimeAndAResizeOfTheMainWindowClosesIt)
     frmTips *tips = ShowTips(&window);
     ASSERT_NE(tips, nullptr);
     EXPECT_TRUE(tips->isVisible());
+    // The window's own settling (the desktop maximising it) leaves the tips open.
+    window.resize(850, 620);
+    QApplication::processEvents();
+    EXPECT_TRUE(tips->isVisible());
+    tips->settleMs = 0;
     EXPECT_EQ(ShowTips(&window), tips); // "&Tips..." while it shows does nothing new
     window.resize(900, 650);
     QApplication::processEvents();
