@@ -264,7 +264,7 @@ void frmMap::ShowFeatureLines()
             mWs.mdMap.setGroupSelect(true);
     });
     if (found) {
-        // Part 2 shows; when it cannot be read, what part 1 gave stays.
+        // The second member shows; when it cannot be read, what the first gave stays.
         for (int part = 1; part <= 2; ++part) {
             es.step(2, [&] {
                 mWs.mdMap.setMemberIndex(part);
@@ -348,7 +348,7 @@ void frmMap::MapColors()
     if (!bracket.found())
         return;
     const canvas::ColorRef color = ColorOfEntry(imgcboColors[0]->entry());
-    // Part 1 of a layer keeps its colour.
+    // The first member of a layer keeps its colour.
     es.step([&] { forEachPart(2, [&](canvas::Canvas &md) { md.setObjLineColor(color); }); });
 }
 
