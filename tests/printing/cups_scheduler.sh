@@ -14,6 +14,12 @@ action=${1:?start or stop}
 dir=${2:?folder}
 
 stop() {
+  # The scheduler lives in a folder under /tmp that $dir links to.
+  if [ -L "$dir" ]; then
+    link=$dir
+    dir=$(readlink "$dir")
+    rm -f "$link"
+  fi
   if [ -f "$dir/cupsd.pid" ]; then
     pid=$(cat "$dir/cupsd.pid")
     kill "$pid" 2>/dev/null || true
@@ -28,8 +34,14 @@ if [ "$action" = stop ]; then
   exit 0
 fi
 
-rm -rf "$dir"
-mkdir -p "$dir"
+stop
+# The queue's filters run as the printing user, who must reach the spool
+# through every folder above it; the build folder may sit in a private one.
+real=$(mktemp -d /tmp/kartavel-cups.XXXXXX)
+chmod 755 "$real"
+mkdir -p "$(dirname "$dir")"
+ln -s "$real" "$dir"
+dir=$real
 if [ "$(id -u)" -ne 0 ] || [ ! -x /usr/sbin/cupsd ] || [ ! -e /usr/lib/cups/backend/cups-pdf ]; then
   echo "no private scheduler: needs root, cups and printer-driver-cups-pdf" > "$dir/unavailable"
   exit 0
