@@ -182,6 +182,7 @@ public:
     // current. Pictures take the image given to DrawPicture.
     Handle AddObject(int type, double x1, double y1, double x2, double y2);
     void DrawPicture(EmbeddedImage image) { mNextImage = std::move(image); }
+    const EmbeddedImage &nextPicture() const { return mNextImage; }
     // kSelection deletes the selected objects; any other value is a handle.
     void DeleteObjects(int what);
     // Moves the selected objects (a selected layer with its members).

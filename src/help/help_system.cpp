@@ -99,7 +99,7 @@ const QUrl kHome = QUrl(QStringLiteral("qthelp://org.kartavel.help/doc/html/inde
 QStringList ProgramTopics()
 {
     return {kTopicQuickMap,   kTopicPreferences,  kTopicPrinting,
-            kTopicPlaceNames, kTopicHeaderFooter, kTopicChangePicture};
+            kTopicPlaceNames, kTopicHeaderFooter, kTopicChangePicture, kTopicTools};
 }
 
 void UseCollectionFile(const QString &path)

@@ -14,6 +14,7 @@ inline const QString kTopicQuickMap = QStringLiteral("html\\The Quick Map Overvi
 inline const QString kTopicPreferences = QStringLiteral("html\\Preferences.htm");
 inline const QString kTopicPrinting = QStringLiteral("html\\Set Printing Options.htm");
 inline const QString kTopicPlaceNames = QStringLiteral("html\\Place Names List Tab.htm");
+inline const QString kTopicTools = QStringLiteral("html\\Tools Tab.htm");
 inline const QString kTopicHeaderFooter = QStringLiteral("html\\Customize the Header and Footer.htm");
 // The picture chooser names its page without the folder; it lives in "html" too.
 inline const QString kTopicChangePicture = QStringLiteral("Change the Picture.htm");

@@ -465,6 +465,7 @@ void frmMap::mapChanged()
 void frmMap::LoadPicture(const QString &path)
 {
     mWs.mdMap.LoadPicture(path);
+    mMapPath = path;
 }
 
 void frmMap::LoadMap()
@@ -510,6 +511,13 @@ void frmMap::LoadMap()
     es.step(9, [&] {
         if (FindLayer(kLayerFrame) > 0)
             mWs.mdMap.setGroupSelect(true);
+    });
+    // The map's name goes with the worksheet, so its gazetteer is found again
+    // when the saved worksheet is opened.
+    es.step(10, [&] {
+        if (!mMapPath.isEmpty())
+            RememberLibraryMap(mWs, mMapPath);
+        findGazetteer();
     });
     mapChanged();
 }

@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "canvas/canvas.h"
+#include "shell/add_place_dialog.h"
+#include "worksheet/place_marking.h"
 
 namespace kartavel::canvas {
 class CanvasView;
@@ -158,6 +160,12 @@ public:
     void FontColors();
     void cboFontsMap_Click();
     void cmdClearAutoNumbers_Click();
+    // "Add &Place...": the place search over the map's gazetteer (enabled
+    // when the map has one).
+    void cmdAddPlace_Click();
+    frmAddPlace *addPlaceDialog() const { return mAddPlace; }
+    // The gazetteer file of this worksheet's map, or empty.
+    const QString &gazetteerPath() const { return mGazetteerPath; }
     // "Symbols" tab.
     void tbSymbols_ButtonClick(int button);
     void fgSymbols_Click(int row, int column);
@@ -232,6 +240,7 @@ public:
     QComboBox *cboDrawLineWidth = nullptr;
     std::array<QRadioButton *, 2> optTransparency{};
     QPushButton *cmdClearAutoNumbers = nullptr;
+    QPushButton *cmdAddPlace = nullptr;
     // "Symbols"
     QToolBar *tbSymbols = nullptr;
     QTableWidget *fgSymbols = nullptr;
@@ -288,7 +297,15 @@ private:
     // Applies a setting to every part of the current layer (from part `first`).
     template <typename F> void forEachPart(int first, F &&apply);
 
+    // Finds the gazetteer of the worksheet's map and enables "Add &Place...".
+    void findGazetteer();
+
     Worksheet &mWs;
+    QString mMapPath;
+    QString mGazetteerPath;
+    QPointer<frmAddPlace> mAddPlace;
+    // The label tool last armed on the "Tools" tab ("Add &Place..." marks with it).
+    PlaceMarkKind mArmedMark = PlaceMarkKind::TextLabel;
     int mCanvasListener = 0;
     QActionGroup *mToolGroup = nullptr;
     QActionGroup *mSymbolGroup = nullptr;

@@ -145,6 +145,7 @@ void frmMap::LoadSavedMap()
             ShowFeatureLines();
         }
     });
+    es.step(7, [&] { findGazetteer(); });
     mapChanged();
 }
 

@@ -37,6 +37,12 @@
 
 #include "canvas/canvas_view.h"
 #include "worksheet/drawing_tools.h"
+#include "help/help_system.h"
+#include "shell/add_place_dialog.h"
+#include "shell/map_catalogue.h"
+#include "util/files_and_paths.h"
+#include "worksheet/gazetteer.h"
+#include <QFileInfo>
 #include "layout/map_frame.h"
 #include "layout/page_view.h"
 #include "layout/worksheet_setup.h"
@@ -231,6 +237,11 @@ QWidget *frmMap::buildToolsTab()
     cmdClearAutoNumbers->setObjectName(QStringLiteral("cmdClearAutoNumbers"));
     cmdClearAutoNumbers->setToolTip(QStringLiteral("Clears auto numbers and resets count to 1."));
     v->addWidget(cmdClearAutoNumbers);
+    cmdAddPlace = new QPushButton(QStringLiteral("Add &Place..."), page);
+    cmdAddPlace->setObjectName(QStringLiteral("cmdAddPlace"));
+    cmdAddPlace->setToolTip(QStringLiteral("Find a country or town of this map by name and mark it."));
+    cmdAddPlace->setEnabled(false);
+    v->addWidget(cmdAddPlace);
     v->addStretch(1);
     for (int i = 1; i <= 2; ++i)
         imgcboColors[size_t(i)]->setObjectName(QStringLiteral("imgcboColors%1").arg(i));
@@ -245,6 +256,7 @@ QWidget *frmMap::buildToolsTab()
     connect(cboFontsMap, &QComboBox::currentIndexChanged, this, [this](int) { cboFontsMap_Click(); });
     connect(cboFontSizeMap, &QComboBox::currentIndexChanged, this, [this](int) { setTextToolStyle(); });
     connect(cmdClearAutoNumbers, &QPushButton::clicked, this, &frmMap::cmdClearAutoNumbers_Click);
+    connect(cmdAddPlace, &QPushButton::clicked, this, &frmMap::cmdAddPlace_Click);
     return page;
 }
 
@@ -343,10 +355,12 @@ void frmMap::tbTools_ButtonClick(QAction *button)
         if (key == QLatin1String("Select")) {
             md.setDrawTool(11);
         } else if (key == QLatin1String("Text")) {
+            mArmedMark = PlaceMarkKind::TextLabel;
             mWs.mintBackStyle = transparent ? 0 : 1;
             setTextToolStyle();
             md.setDrawTool(10);
         } else if (key == QLatin1String("Numbers")) {
+            mArmedMark = PlaceMarkKind::AutoNumber;
             mWs.mintBackStyle = transparent ? 0 : 1;
             md.setDrawTool(0);
             mWs.mblnAutoNumberTool = true;
@@ -461,6 +475,70 @@ void frmMap::cmdClearAutoNumbers_Click()
         Worksheet *ws = &mWs;
         md.RecordStep([ws, was] { ws->mintAutoNumber = was; }, [ws] { ws->mintAutoNumber = 0; });
     });
+}
+
+void frmMap::findGazetteer()
+{
+    mGazetteerPath.clear();
+    if (!mMapPath.isEmpty()) {
+        const QString path = GazetteerPathForMap(mMapPath);
+        if (QFileInfo(path).isFile())
+            mGazetteerPath = path;
+    } else {
+        // A saved worksheet names its library map; the gazetteer is looked
+        // for in the program's map folder only.
+        MainMenus *menus = Menus();
+        const QString folder = menus ? menus->property("programFolder").toString() : QString();
+        mGazetteerPath = GazetteerPathOf(mWs, FindMapFolder(folder.isEmpty() ? ProgramFolder() : folder));
+    }
+    if (cmdAddPlace) {
+        cmdAddPlace->setEnabled(!mGazetteerPath.isEmpty());
+        cmdAddPlace->setToolTip(mGazetteerPath.isEmpty()
+                                    ? QStringLiteral("This map has no list of its places, so places cannot be "
+                                                     "found by name; the Text and Numbers tools still mark it.")
+                                    : QStringLiteral("Find a country or town of this map by name and mark it."));
+    }
+}
+
+void frmMap::cmdAddPlace_Click()
+{
+    if (gblnFormLoading())
+        return;
+    if (mAddPlace) {
+        mAddPlace->show();
+        mAddPlace->raise();
+        mAddPlace->activateWindow();
+        return;
+    }
+    ErrorScope es(kToolsModule, QStringLiteral("cmdAddPlace_Click"));
+    AddPlaceHost host;
+    host.ws = &mWs;
+    // The gazetteer is read when first wanted; a damaged one is reported and
+    // leaves the command as it was.
+    if (!es.step(1, [&] { host.places = LoadGazetteer(mGazetteerPath); }))
+        return;
+    host.style = [this] {
+        PlaceMarkStyle style;
+        style.fontName = cboFontsMap->currentText();
+        style.fontSize = ChosenSize(cboFontSizeMap);
+        style.fontColor = mWs.mlngFontColor;
+        style.backStyle = optTransparency[1]->isChecked() ? 1 : 0;
+        return style;
+    };
+    host.changed = [this](bool listChanged) {
+        if (listChanged)
+            viewChanged();
+        else
+            mapChanged();
+    };
+    if (help::HelpAvailable())
+        host.showHelp = [] { help::ShowTopic(help::kTopicTools); };
+    mAddPlace = new frmAddPlace(std::move(host), this);
+    mAddPlace->setAttribute(Qt::WA_DeleteOnClose);
+    if (help::HelpAvailable())
+        help::InstallHelpKey(mAddPlace, help::kTopicTools);
+    mAddPlace->setKind(mWs.mblnAutoNumberTool ? PlaceMarkKind::AutoNumber : mArmedMark);
+    mAddPlace->show();
 }
 
 // ---------------------------------------------------------------- canvas events

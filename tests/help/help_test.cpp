@@ -72,6 +72,7 @@ TEST_F(Help, EveryTopicTheProgramOpensExistsWithItsTitle)
         {help::kTopicPlaceNames, QStringLiteral("Place Names List Tab")},
         {help::kTopicHeaderFooter, QStringLiteral("Customize the Header and Footer")},
         {help::kTopicChangePicture, QStringLiteral("Change the Picture")},
+        {help::kTopicTools, QStringLiteral("Tools Tab")},
     };
     ASSERT_TRUE(help::HelpAvailable());
     QHelpEngineCore core(BuiltCollection());

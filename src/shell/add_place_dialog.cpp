@@ -1,0 +1,337 @@
+#include "shell/add_place_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "layout/place_names.h"
+#include "util/error_reporting.h"
+#include "worksheet/drawing_tools.h"
+#include "worksheet/worksheet.h"
+
+namespace kartavel {
+
+namespace {
+const QString kModule = QStringLiteral("frmAddPlace");
+constexpr int kShownPlaces = 50;
+
+QString KindText(GazetteerPlace::Kind kind)
+{
+    switch (kind) {
+    case GazetteerPlace::Kind::Country: return QStringLiteral("country");
+    case GazetteerPlace::Kind::Capital: return QStringLiteral("capital");
+    case GazetteerPlace::Kind::City: return QStringLiteral("city");
+    }
+    return {};
+}
+
+QString SymbolName(int i)
+{
+    QString key = QString::fromLatin1(QuickSymbols()[size_t(i)].key);
+    key[0] = key[0].toUpper();
+    return key;
+}
+} // namespace
+
+std::vector<PlaceMark> AddPlaces(Worksheet &ws, const std::vector<GazetteerPlace> &places,
+                                 const std::vector<int> &chosen, PlaceMarkKind kind,
+                                 const PlaceMarkStyle &style, bool addToList, const QString &stepName,
+                                 bool *listChanged)
+{
+    canvas::Canvas &md = ws.mdMap;
+    std::vector<PlaceMark> marks;
+    if (listChanged)
+        *listChanged = false;
+    if (chosen.empty())
+        return marks;
+    const QStringList listBefore = ws.lstPlaceNames;
+    QStringList list = listBefore;
+    {
+        const canvas::Canvas::EditScope step(md, stepName);
+        for (int i : chosen) {
+            if (i < 0 || i >= int(places.size()))
+                continue;
+            marks.push_back(MarkPlace(ws, places[size_t(i)], kind, style));
+            // Number n stands beside entry n of the list only when the list
+            // reaches just up to it; otherwise the list is left alone.
+            if (kind == PlaceMarkKind::AutoNumber && addToList && list.size() == marks.back().number - 1 &&
+                list.size() < kMaxPlaceNames)
+                list << places[size_t(i)].name;
+        }
+        if (list != listBefore) {
+            Worksheet *w = &ws;
+            const auto put = [w](const QStringList &names) {
+                w->lstPlaceNames = names;
+                EnterWords(*w);
+            };
+            put(list);
+            md.RecordStep([put, listBefore] { put(listBefore); }, [put, list] { put(list); });
+            if (listChanged)
+                *listChanged = true;
+        }
+    }
+    return marks;
+}
+
+QString PlaceCaption(const GazetteerPlace &place, const std::vector<GazetteerPlace> &places)
+{
+    if (place.kind == GazetteerPlace::Kind::Country)
+        return QStringLiteral("%1 (country)").arg(place.name);
+    QString country = place.country;
+    for (const GazetteerPlace &p : places)
+        if (p.kind == GazetteerPlace::Kind::Country && p.country == place.country) {
+            country = p.name;
+            break;
+        }
+    return country.isEmpty() ? QStringLiteral("%1 (%2)").arg(place.name, KindText(place.kind))
+                             : QStringLiteral("%1 (%2, %3)").arg(place.name, KindText(place.kind), country);
+}
+
+frmAddPlace::frmAddPlace(AddPlaceHost host, QWidget *parent) : QDialog(parent), mHost(std::move(host))
+{
+    setObjectName(QStringLiteral("frmAddPlace"));
+    setWindowTitle(QStringLiteral("Add Place"));
+    auto *v = new QVBoxLayout(this);
+
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setPlaceholderText(QStringLiteral("Type a place name, e.g. Paris"));
+    txtFind->setClearButtonEnabled(true);
+    txtFind->setToolTip(QStringLiteral("The first letters of a country, capital or city on this map. "
+                                       "Accents need not be typed."));
+    auto *find = new QLabel(QStringLiteral("&Find:"), this);
+    find->setBuddy(txtFind);
+    auto *findRow = new QHBoxLayout;
+    findRow->addWidget(find);
+    findRow->addWidget(txtFind, 1);
+    v->addLayout(findRow);
+
+    lstPlaces = new QListWidget(this);
+    lstPlaces->setObjectName(QStringLiteral("lstPlaces"));
+    lstPlaces->setMinimumHeight(180);
+    v->addWidget(lstPlaces, 1);
+
+    auto *markBox = new QGroupBox(QStringLiteral("Mark with"), this);
+    auto *g = new QGridLayout(markBox);
+    optMark = new QButtonGroup(this);
+    const struct {
+        const char *text;
+        const char *tip;
+        PlaceMarkKind kind;
+    } kinds[] = {
+        {"&Text label", "The place's name, hidden on the students' worksheet when text labels are.",
+         PlaceMarkKind::TextLabel},
+        {"Auto &number", "The next auto number.", PlaceMarkKind::AutoNumber},
+        {"&Symbol and label", "A quick symbol on the place with its name beside it.",
+         PlaceMarkKind::SymbolAndLabel},
+    };
+    int row = 0;
+    for (const auto &k : kinds) {
+        auto *b = new QRadioButton(QString::fromLatin1(k.text), markBox);
+        b->setToolTip(QString::fromLatin1(k.tip));
+        optMark->addButton(b, int(k.kind));
+        g->addWidget(b, row++, 0);
+    }
+    optMark->button(int(PlaceMarkKind::TextLabel))->setChecked(true);
+    chkAddToList = new QCheckBox(QStringLiteral("Add to the place names &list"), markBox);
+    chkAddToList->setObjectName(QStringLiteral("chkAddToList"));
+    chkAddToList->setToolTip(QStringLiteral("Number n joins the place names list as name n, so the numbered "
+                                            "list answers the numbers on the map."));
+    chkAddToList->setChecked(true);
+    g->addWidget(chkAddToList, 1, 1);
+    cboSymbol = new QComboBox(markBox);
+    cboSymbol->setObjectName(QStringLiteral("cboSymbol"));
+    cboSymbol->setToolTip(QStringLiteral("The quick symbol to put on the place."));
+    cboSymbol->addItem(QStringLiteral("Town, city or capital by the place"), -1);
+    for (int i = 0; i < int(QuickSymbols().size()); ++i)
+        cboSymbol->addItem(QIcon(QuickSymbolResource(i)), SymbolName(i), i);
+    g->addWidget(cboSymbol, 2, 1);
+    v->addWidget(markBox);
+
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+    lblStatus->setMinimumHeight(lblStatus->fontMetrics().lineSpacing() * 2);
+    v->addWidget(lblStatus);
+
+    auto *buttons = new QDialogButtonBox(this);
+    cmdAdd = buttons->addButton(QStringLiteral("&Add"), QDialogButtonBox::ActionRole);
+    cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
+    cmdAdd->setToolTip(QStringLiteral("Mark the chosen place on the map (Enter)."));
+    cmdAdd->setDefault(true);
+    cmdLabelAllCountries =
+        buttons->addButton(QStringLiteral("Label &All Countries"), QDialogButtonBox::ActionRole);
+    cmdLabelAllCountries->setObjectName(QStringLiteral("cmdLabelAllCountries"));
+    cmdLabelAllCountries->setToolTip(
+        QStringLiteral("Mark every country the map frame shows, where there is room."));
+    cmdClose = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdHelp = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdHelp->setEnabled(bool(mHost.showHelp));
+    v->addWidget(buttons);
+
+    connect(txtFind, &QLineEdit::textChanged, this, [this] { txtFind_Change(); });
+    // Enter, in the box or the list, presses "&Add", the default button.
+    connect(lstPlaces, &QListWidget::itemDoubleClicked, this, [this] { cmdAdd_Click(); });
+    connect(lstPlaces, &QListWidget::currentRowChanged, this,
+            [this](int r) { cmdAdd->setEnabled(r >= 0 && r < int(mShown.size())); });
+    connect(optMark, &QButtonGroup::idClicked, this, [this](int) { kindChanged(); });
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
+    connect(cmdLabelAllCountries, &QPushButton::clicked, this, [this] { cmdLabelAllCountries_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] {
+        if (mHost.showHelp)
+            mHost.showHelp();
+    });
+    txtFind->installEventFilter(this);
+    cmdAdd->setEnabled(false);
+    kindChanged();
+    const int countries =
+        int(std::count_if(mHost.places.begin(), mHost.places.end(),
+                          [](const GazetteerPlace &p) { return p.kind == GazetteerPlace::Kind::Country; }));
+    lblStatus->setText(QStringLiteral("This map knows %1 places, %2 of them countries.")
+                           .arg(mHost.places.size())
+                           .arg(countries));
+    resize(480, 520);
+}
+
+void frmAddPlace::setKind(PlaceMarkKind kind)
+{
+    if (QAbstractButton *b = optMark->button(int(kind)))
+        b->setChecked(true);
+    kindChanged();
+}
+
+PlaceMarkKind frmAddPlace::kind() const
+{
+    return PlaceMarkKind(std::max(0, optMark->checkedId()));
+}
+
+void frmAddPlace::kindChanged()
+{
+    chkAddToList->setEnabled(kind() == PlaceMarkKind::AutoNumber);
+    cboSymbol->setEnabled(kind() == PlaceMarkKind::SymbolAndLabel);
+}
+
+PlaceMarkStyle frmAddPlace::currentStyle() const
+{
+    PlaceMarkStyle style = mHost.style ? mHost.style() : PlaceMarkStyle{};
+    style.quickSymbol = cboSymbol->currentData().toInt();
+    return style;
+}
+
+void frmAddPlace::txtFind_Change()
+{
+    lstPlaces->clear();
+    mShown = SearchGazetteer(mHost.places, txtFind->text(), kShownPlaces);
+    for (int i : mShown)
+        lstPlaces->addItem(PlaceCaption(mHost.places[size_t(i)], mHost.places));
+    if (!mShown.empty())
+        lstPlaces->setCurrentRow(0);
+    cmdAdd->setEnabled(!mShown.empty());
+    if (txtFind->text().trimmed().isEmpty())
+        lblStatus->clear();
+    else if (mShown.empty())
+        lblStatus->setText(
+            QStringLiteral("No place on this map begins with \"%1\".").arg(txtFind->text().trimmed()));
+    else
+        lblStatus->clear();
+}
+
+void frmAddPlace::cmdAdd_Click()
+{
+    const int r = lstPlaces->currentRow();
+    if (!mHost.ws || r < 0 || r >= int(mShown.size()))
+        return;
+    ErrorScope es(kModule, QStringLiteral("cmdAdd_Click"));
+    const int index = mShown[size_t(r)];
+    const GazetteerPlace &place = mHost.places[size_t(index)];
+    std::vector<PlaceMark> marks;
+    bool listChanged = false;
+    if (!es.step(1, [&] {
+            marks = AddPlaces(*mHost.ws, mHost.places, {index}, kind(), currentStyle(),
+                              chkAddToList->isChecked(), QStringLiteral("Add Place"), &listChanged);
+        }))
+        return;
+    if (mHost.changed)
+        mHost.changed(listChanged);
+    QString said =
+        marks.empty() || !marks.front().number
+            ? QStringLiteral("%1 is marked on the map.").arg(place.name)
+            : QStringLiteral("%1 is marked with number %2.").arg(place.name).arg(marks.front().number);
+    if (listChanged)
+        said += QStringLiteral(" It is name %1 of the place names list.").arg(mHost.ws->lstPlaceNames.size());
+    if (!mHost.ws->mdMap.visiblePictureRect().contains(place.position))
+        said += QStringLiteral(" It lies outside the part of the map the frame shows now.");
+    lblStatus->setText(said);
+    // Ready for the next name.
+    txtFind->selectAll();
+    txtFind->setFocus();
+}
+
+void frmAddPlace::cmdLabelAllCountries_Click()
+{
+    if (!mHost.ws)
+        return;
+    ErrorScope es(kModule, QStringLiteral("cmdLabelAllCountries_Click"));
+    QStringList crowded;
+    std::vector<int> chosen;
+    std::vector<PlaceMark> marks;
+    bool listChanged = false;
+    const PlaceMarkStyle style = currentStyle();
+    if (!es.step(1, [&] { chosen = CountriesToLabel(*mHost.ws, mHost.places, kind(), style, &crowded); }))
+        return;
+    if (!es.step(2, [&] {
+            marks = AddPlaces(*mHost.ws, mHost.places, chosen, kind(), style, chkAddToList->isChecked(),
+                              QStringLiteral("Label All Countries"), &listChanged);
+        }))
+        return;
+    if (!marks.empty() && mHost.changed)
+        mHost.changed(listChanged);
+    QString said = marks.empty() ? QStringLiteral("No country was marked: every country in the frame is "
+                                                  "labelled already or has no room.")
+                   : marks.size() == 1 ? QStringLiteral("1 country marked.")
+                                       : QStringLiteral("%1 countries marked.").arg(marks.size());
+    if (!crowded.isEmpty()) {
+        crowded.sort(Qt::CaseInsensitive);
+        said += QStringLiteral(" No room at this zoom for: %1.").arg(crowded.join(QStringLiteral(", ")));
+    }
+    lblStatus->setText(said);
+}
+
+bool frmAddPlace::eventFilter(QObject *watched, QEvent *event)
+{
+    // Up and down in the search box move through the places found.
+    if (watched == txtFind && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up || key->key() == Qt::Key_PageDown ||
+            key->key() == Qt::Key_PageUp) {
+            if (lstPlaces->count() > 0) {
+                const int step = key->key() == Qt::Key_Down       ? 1
+                                 : key->key() == Qt::Key_Up       ? -1
+                                 : key->key() == Qt::Key_PageDown ? 10
+                                                                  : -10;
+                lstPlaces->setCurrentRow(
+                    std::clamp(lstPlaces->currentRow() + step, 0, lstPlaces->count() - 1));
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace kartavel

@@ -1,0 +1,223 @@
+#include "worksheet/place_marking.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+#include "util/fonts.h"
+#include "worksheet/drawing_tools.h"
+#include "worksheet/worksheet.h"
+
+namespace kartavel {
+
+namespace {
+
+// Metrics are taken at a large pixel size and scaled, so that hinting at
+// small sizes does not skew the box.
+constexpr int kMeasurePixels = 400;
+
+double Zoom(const Worksheet &ws)
+{
+    return ws.msngZoom > 0 ? ws.msngZoom : 1.0;
+}
+
+// The quick symbol a place takes when the style leaves the choice to its kind.
+int SymbolFor(const GazetteerPlace &place, int chosen)
+{
+    if (chosen >= 0 && chosen < int(QuickSymbols().size()))
+        return chosen;
+    switch (place.kind) {
+    case GazetteerPlace::Kind::Capital: return 2;                                // "capital"
+    case GazetteerPlace::Kind::City: return place.population >= 1000000 ? 1 : 0; // "city", "town"
+    case GazetteerPlace::Kind::Country: return -1;
+    }
+    return -1;
+}
+
+canvas::Handle AddText(canvas::Canvas &md, const QRectF &box, const QString &text, const QString &tagValue,
+                       const PlaceMarkStyle &style, double fontSize)
+{
+    const canvas::Handle h =
+        md.AddObject(int(canvas::ObjType::Text), box.left(), box.top(), box.right(), box.bottom());
+    md.setObjText(text);
+    md.setObjFontName(style.fontName);
+    md.setObjFontSize(fontSize);
+    md.setObjTextColor(style.fontColor);
+    md.setObjBackStyle(style.backStyle);
+    md.setObjTag(text, tagValue);
+    return h;
+}
+
+// The boxes a mark will cover, without adding anything.
+struct MarkLayout {
+    QRectF symbol; // empty without a symbol
+    QRectF text;
+    int symbolIndex = -1;
+};
+
+MarkLayout LayOut(const Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind kind,
+                  const PlaceMarkStyle &style, const QString &text)
+{
+    const double zoom = Zoom(ws);
+    const double fontSize = style.fontSize / zoom;
+    const QSizeF size = LabelSize(text, style.fontName, fontSize);
+    const QPointF at = place.position;
+    MarkLayout out;
+    if (kind == PlaceMarkKind::SymbolAndLabel)
+        out.symbolIndex = SymbolFor(place, style.quickSymbol);
+    if (out.symbolIndex < 0) {
+        out.text = QRectF(at.x() - size.width() / 2, at.y() - size.height() / 2, size.width(), size.height());
+        return out;
+    }
+    // As large on screen at any zoom as a symbol placed by clicking.
+    const QuickSymbol &s = QuickSymbols()[size_t(out.symbolIndex)];
+    const double w = std::round(s.width * 0.6 / zoom), h = std::round(s.height * 0.6 / zoom);
+    out.symbol = QRectF(at.x() - w / 2, at.y() - h / 2, w, h);
+    const double gap = size.height() / 6;
+    out.text = QRectF(out.symbol.right() + gap, at.y() - size.height() / 2, size.width(), size.height());
+    return out;
+}
+
+QString MarkText(const Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind kind, int offset = 1)
+{
+    return kind == PlaceMarkKind::AutoNumber ? QString::number(ws.mintAutoNumber + offset) : place.name;
+}
+
+} // namespace
+
+QSizeF LabelSize(const QString &text, const QString &fontName, double fontSize)
+{
+    QFont font(fontName.isEmpty() ? QStringLiteral("Liberation Sans") : ResolveFontFamily(fontName));
+    font.setPixelSize(kMeasurePixels);
+    const QFontMetricsF fm(font);
+    // Font sizes are points at the picture's own size: 20 units a point.
+    const double scale = fontSize * 20.0 / kMeasurePixels;
+    const QRectF used = fm.boundingRect(QRectF(0, 0, 1e7, 1e7), Qt::AlignLeft | Qt::AlignTop, text);
+    return QSizeF(std::ceil(used.width() * scale), std::ceil(used.height() * scale));
+}
+
+PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind kind,
+                    const PlaceMarkStyle &style)
+{
+    canvas::Canvas &md = ws.mdMap;
+    PlaceMark mark;
+    const double fontSize = style.fontSize / Zoom(ws);
+    if (kind == PlaceMarkKind::AutoNumber) {
+        // The count is part of the step, so undo gives the number back.
+        const qint16 number = qint16(ws.mintAutoNumber + 1);
+        ws.mintAutoNumber = number;
+        Worksheet *w = &ws;
+        md.RecordStep([w, number] { w->mintAutoNumber = qint16(number - 1); },
+                      [w, number] { w->mintAutoNumber = number; });
+        mark.number = number;
+        const MarkLayout at = LayOut(ws, place, kind, style, QString::number(number));
+        mark.objects.push_back(
+            AddText(md, at.text, QString::number(number), kNumberLabelTag, style, fontSize));
+        return mark;
+    }
+    const MarkLayout at = LayOut(ws, place, kind, style, place.name);
+    if (at.symbolIndex >= 0) {
+        const canvas::EmbeddedImage armed = md.nextPicture();
+        md.DrawPicture(QuickSymbolPicture(at.symbolIndex));
+        const canvas::Handle h = md.AddObject(int(canvas::ObjType::Picture), at.symbol.left(),
+                                              at.symbol.top(), at.symbol.right(), at.symbol.bottom());
+        md.DrawPicture(armed);
+        md.setObjTransparent(QStringLiteral("0"));
+        mark.objects.push_back(h);
+    }
+    mark.objects.push_back(AddText(md, at.text, place.name, kTextLabelTag, style, fontSize));
+    return mark;
+}
+
+std::vector<int> CountriesToLabel(Worksheet &ws, const std::vector<GazetteerPlace> &places,
+                                  PlaceMarkKind kind, const PlaceMarkStyle &style, QStringList *crowded)
+{
+    const canvas::Canvas &md = ws.mdMap;
+    const QRectF shown = md.visiblePictureRect();
+    // Labels already on the map, and the boxes of the teacher's marks so far.
+    QStringList labelled;
+    std::vector<QRectF> taken;
+    for (const canvas::Object &o : md.picture().objects()) {
+        if (o.type != canvas::ObjType::Text || o.text.isEmpty())
+            continue;
+        const QString value = o.tag(o.text);
+        if (value == kTextLabelTag)
+            labelled << FoldForSearch(o.text);
+        if (value == kTextLabelTag || value == kNumberLabelTag)
+            taken.push_back(o.rect);
+    }
+    // Larger countries first: the people of their towns stand in for size.
+    QHash<QString, qint64> people;
+    for (const GazetteerPlace &p : places)
+        if (p.kind != GazetteerPlace::Kind::Country)
+            people[p.country] += p.population;
+    std::vector<int> order;
+    for (int i = 0; i < int(places.size()); ++i) {
+        const GazetteerPlace &p = places[size_t(i)];
+        // A country named on the map already is not named twice.
+        if (p.kind == GazetteerPlace::Kind::Country && shown.contains(p.position) &&
+            (kind == PlaceMarkKind::AutoNumber || !labelled.contains(FoldForSearch(p.name))))
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return people.value(places[size_t(a)].country) > people.value(places[size_t(b)].country);
+    });
+    std::vector<int> chosen;
+    for (int i : order) {
+        const GazetteerPlace &p = places[size_t(i)];
+        const MarkLayout at = LayOut(ws, p, kind, style, MarkText(ws, p, kind, int(chosen.size()) + 1));
+        const QRectF box = at.text.united(at.symbol.isEmpty() ? at.text : at.symbol);
+        const bool clash =
+            std::any_of(taken.begin(), taken.end(), [&](const QRectF &r) { return r.intersects(box); });
+        if (clash || !shown.contains(box)) {
+            if (crowded)
+                *crowded << p.name;
+            continue;
+        }
+        taken.push_back(box);
+        chosen.push_back(i);
+    }
+    return chosen;
+}
+
+void RememberLibraryMap(Worksheet &ws, const QString &mapPath)
+{
+    canvas::Canvas &md = ws.mdMap;
+    canvas::Picture &picture = md.pictureForEdit();
+    for (canvas::Handle h : picture.topLevel()) {
+        canvas::Object *o = picture.findForEdit(h);
+        if (o && o->isLayer() && o->tag(QStringLiteral("Background")) == QLatin1String("Layer")) {
+            // Not an edit of the teacher's: no undo step, nothing to save yet.
+            o->setTag(kLibraryMapTag, QFileInfo(mapPath).fileName());
+            return;
+        }
+    }
+}
+
+QString LibraryMapName(Worksheet &ws)
+{
+    const canvas::Picture &picture = ws.mdMap.picture();
+    for (canvas::Handle h : picture.topLevel()) {
+        const canvas::Object *o = picture.find(h);
+        if (o && o->isLayer() && o->hasTag(kLibraryMapTag))
+            return o->tag(kLibraryMapTag);
+    }
+    return {};
+}
+
+QString GazetteerPathOf(Worksheet &ws, const QString &mapFolder)
+{
+    const QString name = LibraryMapName(ws);
+    // A saved worksheet is outside input: only a plain map file name counts.
+    if (name.isEmpty() || mapFolder.isEmpty() || name.contains(u'/') || name.contains(u'\\') ||
+        name.startsWith(u'.') || !name.endsWith(QLatin1String(".mw0"), Qt::CaseInsensitive))
+        return {};
+    const QString path = GazetteerPathForMap(mapFolder + QLatin1Char('/') + name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+} // namespace kartavel

@@ -1,0 +1,70 @@
+#pragma once
+// Marking the places of a map's gazetteer on a worksheet: a text label (tagged
+// as the "Text" tool tags its labels, so "&Add Names from Map" collects it),
+// the next auto number, or a quick symbol with a label, each at the place's
+// true position. The caller brackets the marks in one edit step, so one undo
+// takes them back together.
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "worksheet/gazetteer.h"
+#include "worksheet/page_elements.h"
+
+namespace kartavel {
+
+class Worksheet;
+
+enum class PlaceMarkKind { TextLabel, AutoNumber, SymbolAndLabel };
+
+// How marks look: the "Tools" tab's font, size (points as seen on screen) and
+// colour, its transparency option, and for SymbolAndLabel the quick symbol
+// (0 to 14), or -1 for the town, city or capital symbol by the kind of place.
+struct PlaceMarkStyle {
+    QString fontName;
+    double fontSize = 12;
+    ColorRef fontColor = kBlack;
+    qint16 backStyle = 0;
+    int quickSymbol = -1;
+};
+
+// What one mark added: its objects and, for an auto number, the number.
+struct PlaceMark {
+    std::vector<canvas::Handle> objects;
+    int number = 0;
+};
+
+// The size a text takes on the map (picture units) in `fontName` at `fontSize`
+// points at the picture's own size, as the map draws it.
+QSizeF LabelSize(const QString &text, const QString &fontName, double fontSize);
+
+// Marks one place on the worksheet's map. Text is centred on the place; a
+// symbol is centred on it with its label to the right. Sizes follow the map's
+// zoom as the drawing tools' do. The objects join the map's current group.
+PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind kind,
+                    const PlaceMarkStyle &style);
+
+// The countries "Label All Countries" marks: those whose label point lies in
+// the frame, that carry no text label of their name yet, and whose mark would
+// not run into a mark chosen before it (larger countries, judged by the
+// people of their listed towns, come first). `crowded` receives the names left
+// out because there was no room. Indexes into `places`.
+std::vector<int> CountriesToLabel(Worksheet &ws, const std::vector<GazetteerPlace> &places,
+                                  PlaceMarkKind kind, const PlaceMarkStyle &style,
+                                  QStringList *crowded = nullptr);
+
+// The library map a worksheet was made from, remembered on the map's
+// background layer so that a saved and reopened worksheet knows it too.
+inline const QString kLibraryMapTag = QStringLiteral("LibraryMap");
+void RememberLibraryMap(Worksheet &ws, const QString &mapPath);
+// The remembered map's file name (no folder), or empty.
+QString LibraryMapName(Worksheet &ws);
+// The gazetteer of the worksheet's library map in `mapFolder`: empty when the
+// worksheet names no map or the map has no gazetteer there. Only a plain file
+// name inside that folder is used, whatever the saved worksheet says.
+QString GazetteerPathOf(Worksheet &ws, const QString &mapFolder);
+
+} // namespace kartavel

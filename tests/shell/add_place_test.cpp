@@ -1,0 +1,257 @@
+// "Add Place..." on a real worksheet window: the search as the teacher types,
+// marking with each kind of mark, the place names list for auto numbers,
+// undo, "Label All Countries", and a saved worksheet finding its gazetteer.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+#include "../shell/map_fixture.h"
+#include "files/saved_worksheet.h"
+#include "layout/place_names.h"
+#include "settings/settings_store.h"
+#include "shell/add_place_dialog.h"
+#include "shell/main_menus.h"
+#include "shell/main_window.h"
+#include "shell/map_window.h"
+#include "shell/worksheet_files.h"
+#include "test_support.h"
+#include "util/fonts.h"
+#include "worksheet/drawing_tools.h"
+#include "worksheet/worksheet.h"
+#include "worksheet/worksheet_globals.h"
+
+using namespace kartavel;
+using kartavel::test::BoxRecorder;
+
+namespace {
+
+constexpr int kToolsTab = 2;
+
+// Places on the 4000 x 3000 sample map.
+const char kGazetteer[] = "Kartavel gazetteer 1\n"
+                          "# kind\tname\tcountry\tpopulation\tx\ty\tlongitude\tlatitude\n"
+                          "country\tSwitzerland\tCH\t0\t1500\t1200\t8.2\t46.8\n"
+                          "country\tAustria\tAT\t0\t2600\t1000\t14.1\t47.6\n"
+                          "country\tLiechtenstein\tLI\t0\t1520\t1210\t9.5\t47.1\n"
+                          "capital\tBern\tCH\t133883\t1300\t1250\t7.4\t46.9\n"
+                          "capital\tVienna\tAT\t1691468\t3000\t800\t16.4\t48.2\n"
+                          "city\tZ\xc3\xbcrich\tCH\t341730\t1450\t1050\t8.5\t47.4\n"
+                          "city\tSalzburg\tAT\t145871\t2300\t1100\t13.0\t47.8\n";
+
+class AddPlaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetWorksheetGlobals();
+        SetSettingsRoot(QStringLiteral("Software\\Tessaly\\Kartavel 2"));
+        FillFontList(&FontList());
+        ChooseDefaultFont(FontList());
+        const QString maps = program.filePath(QStringLiteral("maps"));
+        mapPath = test::WriteMap(maps, QStringLiteral("EUMEAlps.mw0"), test::AllFeatures());
+        QFile g(maps + QStringLiteral("/EUMEAlps.mwg"));
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(kGazetteer);
+        g.close();
+        window = std::make_unique<MainWindow>();
+        window->menus()->setProperty("programFolder", program.path());
+        window->resize(1400, 1000);
+        window->show();
+        w = OpenMapWorksheet(QStringLiteral("Alps"), mapPath, QFileInfo(mapPath).size());
+        ASSERT_NE(w, nullptr);
+        w->SSTab1->setCurrentIndex(kToolsTab);
+    }
+    void TearDown() override
+    {
+        for (const BoxRequest &b : unexpected.boxes)
+            ADD_FAILURE() << "message: " << b.text.toStdString();
+        window.reset();
+        ResetWorksheetGlobals();
+    }
+
+    frmAddPlace *open()
+    {
+        EXPECT_TRUE(w->cmdAddPlace->isEnabled());
+        w->cmdAddPlace->click();
+        frmAddPlace *d = w->addPlaceDialog();
+        EXPECT_NE(d, nullptr);
+        return d;
+    }
+    static void type(frmAddPlace &d, const QString &text)
+    {
+        d.txtFind->clear();
+        QTest::keyClicks(d.txtFind, text);
+    }
+    static QStringList rows(const frmAddPlace &d)
+    {
+        QStringList out;
+        for (int i = 0; i < d.lstPlaces->count(); ++i)
+            out << d.lstPlaces->item(i)->text();
+        return out;
+    }
+    // The teacher's drawings: the frame layer's parts after its outline.
+    QList<canvas::Object> drawings() const
+    {
+        QList<canvas::Object> out;
+        const canvas::Picture &p = w->mdMap().picture();
+        for (canvas::Handle h : p.membersOf(w->ws().mlngHndlFrame).mid(1))
+            out << p.at(h);
+        return out;
+    }
+
+    QTemporaryDir program;
+    QString mapPath;
+    std::unique_ptr<MainWindow> window;
+    frmMap *w = nullptr;
+    BoxRecorder unexpected;
+};
+
+TEST_F(AddPlaceTest, TypingFindsPlacesAccentsIgnoredAndEnterMarksTheFirst)
+{
+    frmAddPlace *d = open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->kind(), PlaceMarkKind::TextLabel);
+    type(*d, QStringLiteral("zur"));
+    EXPECT_EQ(rows(*d), QStringList{QStringLiteral("Z\u00fcrich (city, Switzerland)")});
+    type(*d, QStringLiteral("s"));
+    EXPECT_EQ(rows(*d), (QStringList{QStringLiteral("Switzerland (country)"),
+                                     QStringLiteral("Salzburg (city, Austria)")}));
+    type(*d, QStringLiteral("xyz"));
+    EXPECT_TRUE(rows(*d).isEmpty());
+    EXPECT_FALSE(d->cmdAdd->isEnabled());
+    EXPECT_EQ(d->lblStatus->text(), QStringLiteral("No place on this map begins with \"xyz\"."));
+
+    // Down picks the second place found; Enter marks it and keeps the box ready.
+    type(*d, QStringLiteral("s"));
+    QTest::keyClick(d->txtFind, Qt::Key_Down);
+    QTest::keyClick(d->txtFind, Qt::Key_Return);
+    QList<canvas::Object> marks = drawings();
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks[0].text, QStringLiteral("Salzburg"));
+    EXPECT_NEAR(marks[0].rect.center().x(), 2300, 1.0);
+    EXPECT_NEAR(marks[0].rect.center().y(), 1100, 1.0);
+    EXPECT_EQ(d->lblStatus->text(), QStringLiteral("Salzburg is marked on the map."));
+    EXPECT_TRUE(d->txtFind->hasSelectedText());
+
+    // "&Add Names from Map" collects the marked place.
+    EXPECT_EQ(MapTextLabels(w->mdMap()), QStringList{QStringLiteral("Salzburg")});
+    // One undo takes it away.
+    w->actUndo->trigger();
+    EXPECT_TRUE(drawings().isEmpty());
+}
+
+TEST_F(AddPlaceTest, AutoNumbersFollowTheArmedToolAndJoinThePlaceNamesList)
+{
+    // The Numbers tool was armed (its button pops up when the map loses the focus).
+    w->toolButton(QStringLiteral("Numbers"))->trigger();
+    frmAddPlace *d = open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->kind(), PlaceMarkKind::AutoNumber);
+    EXPECT_TRUE(d->chkAddToList->isEnabled());
+    EXPECT_FALSE(d->cboSymbol->isEnabled());
+    for (const char *name : {"vie", "bern"}) {
+        type(*d, QString::fromLatin1(name));
+        d->cmdAdd->click();
+    }
+    EXPECT_EQ(d->lblStatus->text(),
+              QStringLiteral("Bern is marked with number 2. It is name 2 of the place names list."));
+    Worksheet &ws = w->ws();
+    EXPECT_EQ(ws.lstPlaceNames, (QStringList{QStringLiteral("Vienna"), QStringLiteral("Bern")}));
+    EXPECT_EQ(ws.lblWordList(2).caption(), QStringLiteral("Bern"));
+    QList<canvas::Object> marks = drawings();
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks[1].text, QStringLiteral("2"));
+    EXPECT_EQ(marks[1].tag(QStringLiteral("2")), kNumberLabelTag);
+    EXPECT_EQ(ws.mintAutoNumber, 2);
+
+    // Undo takes the number, the count and the list entry back together.
+    w->actUndo->trigger();
+    EXPECT_EQ(drawings().size(), 1);
+    EXPECT_EQ(ws.mintAutoNumber, 1);
+    EXPECT_EQ(ws.lstPlaceNames, QStringList{QStringLiteral("Vienna")});
+    w->actRedo->trigger();
+    EXPECT_EQ(ws.lstPlaceNames.size(), 2);
+
+    // A number that does not follow the list leaves the list alone.
+    ws.lstPlaceNames = {QStringLiteral("Rome")};
+    EnterWords(ws);
+    type(*d, QStringLiteral("salz"));
+    d->cmdAdd->click();
+    EXPECT_EQ(ws.lstPlaceNames, QStringList{QStringLiteral("Rome")});
+    EXPECT_EQ(d->lblStatus->text(), QStringLiteral("Salzburg is marked with number 3."));
+}
+
+TEST_F(AddPlaceTest, SymbolsAndLabelAllCountries)
+{
+    frmAddPlace *d = open();
+    ASSERT_NE(d, nullptr);
+    d->setKind(PlaceMarkKind::SymbolAndLabel);
+    EXPECT_TRUE(d->cboSymbol->isEnabled());
+    type(*d, QStringLiteral("vienna"));
+    d->cmdAdd->click();
+    QList<canvas::Object> marks = drawings();
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks[0].image, QuickSymbolPicture(2));
+    EXPECT_EQ(marks[1].text, QStringLiteral("Vienna"));
+
+    // Every country in the frame, but Liechtenstein's name has no room
+    // beside Switzerland's.
+    d->setKind(PlaceMarkKind::TextLabel);
+    d->cmdLabelAllCountries->click();
+    marks = drawings();
+    ASSERT_EQ(marks.size(), 4);
+    EXPECT_EQ(marks[2].text, QStringLiteral("Austria")); // more people in its towns
+    EXPECT_EQ(marks[3].text, QStringLiteral("Switzerland"));
+    EXPECT_EQ(d->lblStatus->text(),
+              QStringLiteral("2 countries marked. No room at this zoom for: Liechtenstein."));
+    // Again: nothing twice.
+    d->cmdLabelAllCountries->click();
+    EXPECT_EQ(drawings().size(), 4);
+    // One undo takes all the countries back.
+    w->actUndo->trigger();
+    EXPECT_EQ(drawings().size(), 2);
+}
+
+TEST_F(AddPlaceTest, ASavedWorksheetFindsItsGazetteerAndAMapWithoutOneDisablesTheCommand)
+{
+    const QString path = program.filePath(QStringLiteral("alps.mw1"));
+    WriteWorksheetPair(w->ws(), w, path);
+    OpenWorksheet(path);
+    frmMap *opened = ActiveMapWindow();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, w);
+    EXPECT_EQ(opened->gazetteerPath(), w->gazetteerPath());
+    EXPECT_TRUE(opened->cmdAddPlace->isEnabled());
+
+    const QString plain = test::WriteMap(program.filePath(QStringLiteral("maps")),
+                                         QStringLiteral("EUMEPlain.mw0"), test::AllFeatures());
+    frmMap *none = OpenMapWorksheet(QStringLiteral("Plain"), plain, QFileInfo(plain).size());
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(none->cmdAddPlace->isEnabled());
+    EXPECT_TRUE(none->gazetteerPath().isEmpty());
+
+    // A damaged gazetteer is reported when the command is used, and no dialog opens.
+    QFile g(QFileInfo(mapPath).path() + QStringLiteral("/EUMEAlps.mwg"));
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    g.write("Kartavel gazetteer 1\ncountry\tX\n");
+    g.close();
+    BoxRecorder boxes;
+    opened->cmdAddPlace->click();
+    EXPECT_EQ(opened->addPlaceDialog(), nullptr);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("line 2"))) << boxes.boxes[0].text.toStdString();
+}
+
+} // namespace

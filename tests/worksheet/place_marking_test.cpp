@@ -1,0 +1,225 @@
+// Places of a map's gazetteer marked on a worksheet's map: where each mark
+// stands, how it is tagged, undo, the countries "Label All Countries" picks,
+// and the map name a saved worksheet keeps for finding its gazetteer.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include "../shell/map_fixture.h"
+#include "canvas/picture.h"
+#include "test_support.h"
+#include "worksheet/drawing_tools.h"
+#include "worksheet/place_marking.h"
+#include "worksheet/worksheet.h"
+
+using namespace kartavel;
+using canvas::Handle;
+
+namespace {
+
+GazetteerPlace Place(GazetteerPlace::Kind kind, const char *name, const char *country, QPointF at,
+                     qint64 population = 0)
+{
+    GazetteerPlace p;
+    p.kind = kind;
+    p.name = QString::fromUtf8(name);
+    p.country = QString::fromLatin1(country);
+    p.position = at;
+    p.population = population;
+    return p;
+}
+
+class PlaceMarkingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        canvas::Canvas &md = ws.mdMap;
+        md.setPicture(test::SampleMap({QStringLiteral("Coastlines")}));
+        // The whole 4000 x 3000 picture in the frame, as at 100 %.
+        md.setWidth(4000);
+        md.setHeight(3000);
+        md.setPicXSize(4000);
+        md.setPicYSize(3000);
+        md.setCurrent(5);
+        ASSERT_GT(
+            md.FindObjectTags(QStringLiteral("Frame"), QStringLiteral("Layer"), canvas::Canvas::kFindLayers),
+            0);
+        md.setGroupSelect(true);
+        style.fontName = QStringLiteral("Liberation Sans");
+        style.fontSize = 12;
+    }
+    const canvas::Object &object(Handle h) const { return ws.mdMap.picture().at(h); }
+    // Marks inside one undo step, as the window does.
+    PlaceMark mark(const GazetteerPlace &p, PlaceMarkKind kind)
+    {
+        const canvas::Canvas::EditScope step(ws.mdMap, QStringLiteral("Add Place"));
+        return MarkPlace(ws, p, kind, style);
+    }
+
+    Worksheet ws;
+    PlaceMarkStyle style;
+};
+
+TEST_F(PlaceMarkingTest, EachMarkStandsOnThePlaceWithTheToolsTags)
+{
+    const GazetteerPlace paris =
+        Place(GazetteerPlace::Kind::Capital, "Paris", "FR", QPointF(1234, 987), 2138551);
+    const GazetteerPlace france = Place(GazetteerPlace::Kind::Country, "France", "FR", QPointF(1200, 1100));
+
+    // A text label: centred on the place, tagged as the Text tool tags.
+    PlaceMark m = mark(france, PlaceMarkKind::TextLabel);
+    ASSERT_EQ(m.objects.size(), 1u);
+    const canvas::Object &label = object(m.objects[0]);
+    EXPECT_EQ(label.type, canvas::ObjType::Text);
+    EXPECT_EQ(label.text, QStringLiteral("France"));
+    EXPECT_EQ(label.tag(QStringLiteral("France")), kTextLabelTag);
+    EXPECT_NEAR(label.rect.center().x(), 1200, 1.0);
+    EXPECT_NEAR(label.rect.center().y(), 1100, 1.0);
+    EXPECT_DOUBLE_EQ(label.fontSize, 12);
+    // Its box holds the text as the map draws it: 12 points, 20 units a point.
+    EXPECT_GT(label.rect.height(), 12 * 20 * 0.9);
+    EXPECT_LT(label.rect.height(), 12 * 20 * 1.4);
+    EXPECT_GT(label.rect.width(), label.rect.height() * 2);
+    EXPECT_EQ(label.parent, ws.mlngHndlFrame ? Handle(ws.mlngHndlFrame) : ws.mdMap.group());
+
+    // An auto number: the next number, centred, tagged as the Numbers tool tags.
+    ws.mintAutoNumber = 4;
+    m = mark(paris, PlaceMarkKind::AutoNumber);
+    ASSERT_EQ(m.objects.size(), 1u);
+    EXPECT_EQ(m.number, 5);
+    EXPECT_EQ(ws.mintAutoNumber, 5);
+    const canvas::Object &number = object(m.objects[0]);
+    EXPECT_EQ(number.text, QStringLiteral("5"));
+    EXPECT_EQ(number.tag(QStringLiteral("5")), kNumberLabelTag);
+    EXPECT_NEAR(number.rect.center().x(), 1234, 1.0);
+    EXPECT_NEAR(number.rect.center().y(), 987, 1.0);
+
+    // A symbol and a label: the capital's symbol centred, the name to its right.
+    m = mark(paris, PlaceMarkKind::SymbolAndLabel);
+    ASSERT_EQ(m.objects.size(), 2u);
+    const canvas::Object &symbol = object(m.objects[0]);
+    EXPECT_EQ(symbol.type, canvas::ObjType::Picture);
+    EXPECT_EQ(symbol.image, QuickSymbolPicture(2)); // "capital"
+    EXPECT_NEAR(symbol.rect.center().x(), 1234, 1.0);
+    EXPECT_NEAR(symbol.rect.center().y(), 987, 1.0);
+    EXPECT_DOUBLE_EQ(symbol.rect.width(), 126); // 210 twips x 0.6, as a clicked quick symbol
+    const canvas::Object &name = object(m.objects[1]);
+    EXPECT_EQ(name.tag(QStringLiteral("Paris")), kTextLabelTag);
+    EXPECT_GT(name.rect.left(), symbol.rect.right());
+    EXPECT_NEAR(name.rect.center().y(), 987, 1.0);
+
+    // A chosen symbol wins over the one by kind; the armed picture is kept.
+    ws.mdMap.DrawPicture(QuickSymbolPicture(7));
+    style.quickSymbol = 3;
+    m = mark(paris, PlaceMarkKind::SymbolAndLabel);
+    EXPECT_EQ(object(m.objects[0]).image, QuickSymbolPicture(3));
+    EXPECT_EQ(ws.mdMap.nextPicture(), QuickSymbolPicture(7));
+}
+
+TEST_F(PlaceMarkingTest, MarksLookTheSameSizeAtAnyZoomAndUndoTakesThemBackWithTheCount)
+{
+    const GazetteerPlace bern =
+        Place(GazetteerPlace::Kind::Capital, "Bern", "CH", QPointF(2000, 1500), 133883);
+    const PlaceMark at100 = mark(bern, PlaceMarkKind::SymbolAndLabel);
+    ws.msngZoom = 2.0f;
+    const PlaceMark at200 = mark(bern, PlaceMarkKind::SymbolAndLabel);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(object(at200.objects[i]).rect.width() * 2, object(at100.objects[i]).rect.width(), 2.0)
+            << i;
+        EXPECT_NEAR(object(at200.objects[i]).rect.center().y(), 1500, 1.0);
+    }
+    EXPECT_DOUBLE_EQ(object(at200.objects[1]).fontSize, 6);
+
+    QUndoStack &undo = ws.mdMap.undoStack();
+    const int before = int(ws.mdMap.picture().objects().size());
+    mark(bern, PlaceMarkKind::AutoNumber);
+    mark(bern, PlaceMarkKind::AutoNumber);
+    EXPECT_EQ(ws.mintAutoNumber, 2);
+    EXPECT_EQ(int(ws.mdMap.picture().objects().size()), before + 2);
+    undo.undo();
+    EXPECT_EQ(ws.mintAutoNumber, 1);
+    undo.undo();
+    EXPECT_EQ(ws.mintAutoNumber, 0);
+    EXPECT_EQ(int(ws.mdMap.picture().objects().size()), before);
+    undo.redo();
+    EXPECT_EQ(ws.mintAutoNumber, 1);
+    // The symbol and its label went in one step, and go in one.
+    undo.undo();
+    undo.undo();
+    EXPECT_EQ(int(ws.mdMap.picture().objects().size()), before - 2);
+}
+
+TEST_F(PlaceMarkingTest, LabelAllCountriesTakesTheFramesCountriesWithRoomLargestFirst)
+{
+    const std::vector<GazetteerPlace> places = {
+        Place(GazetteerPlace::Kind::Country, "Luxembourg", "LU", QPointF(1000, 1000)),
+        Place(GazetteerPlace::Kind::Country, "Germany", "DE", QPointF(1030, 1010)),
+        Place(GazetteerPlace::Kind::Country, "Poland", "PL", QPointF(2500, 1000)),
+        Place(GazetteerPlace::Kind::Country, "Brazil", "BR",
+              QPointF(3700, 2700)), // its name runs off the map
+        Place(GazetteerPlace::Kind::Country, "Spain", "ES", QPointF(3000, 2000)),
+        Place(GazetteerPlace::Kind::City, "Berlin", "DE", QPointF(1500, 800), 3426354),
+        Place(GazetteerPlace::Kind::City, "Warsaw", "PL", QPointF(2600, 900), 1702139),
+        Place(GazetteerPlace::Kind::City, "Luxembourg", "LU", QPointF(1000, 1000), 76684),
+    };
+    // Spain is named on the map already.
+    mark(places[4], PlaceMarkKind::TextLabel);
+
+    QStringList crowded;
+    std::vector<int> chosen = CountriesToLabel(ws, places, PlaceMarkKind::TextLabel, style, &crowded);
+    EXPECT_EQ(chosen, (std::vector<int>{1, 2})); // Germany before Poland; no city
+    crowded.sort();
+    EXPECT_EQ(crowded, (QStringList{QStringLiteral("Brazil"), QStringLiteral("Luxembourg")}));
+
+    // Numbers are small: Brazil's fits, Luxembourg's still runs into
+    // Germany's, and Spain's would sit on its label.
+    chosen = CountriesToLabel(ws, places, PlaceMarkKind::AutoNumber, style, nullptr);
+    EXPECT_EQ(chosen, (std::vector<int>{1, 2, 3}));
+
+    // Zoomed in on the top left quarter: only what the frame shows.
+    ws.mdMap.setPicXSize(8000);
+    ws.mdMap.setPicYSize(6000);
+    ws.msngZoom = 2.0f;
+    chosen = CountriesToLabel(ws, places, PlaceMarkKind::TextLabel, style, &crowded);
+    EXPECT_EQ(chosen, (std::vector<int>{1}));
+}
+
+TEST_F(PlaceMarkingTest, ASavedMapNamesItsLibraryMapAndOnlyAPlainNameFindsAGazetteer)
+{
+    const QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("maps"));
+    QDir().mkpath(folder);
+    QFile gazetteer(folder + QStringLiteral("/EUMEEurope.mwg"));
+    ASSERT_TRUE(gazetteer.open(QIODevice::WriteOnly));
+    gazetteer.write("Kartavel gazetteer 1\n");
+    gazetteer.close();
+
+    EXPECT_TRUE(GazetteerPathOf(ws, folder).isEmpty()); // names no map yet
+    RememberLibraryMap(ws, QStringLiteral("/somewhere/else/EUMEEurope.mw0"));
+    EXPECT_EQ(LibraryMapName(ws), QStringLiteral("EUMEEurope.mw0"));
+    EXPECT_FALSE(ws.mdMap.undoStack().canUndo());
+
+    // The name travels with the saved map picture.
+    const QString saved = dir.filePath(QStringLiteral("unit.mw2"));
+    ws.mdMap.SavePicture(saved, 0, canvas::Canvas::kFormatOwn);
+    Worksheet reopened;
+    reopened.mdMap.LoadPicture(saved);
+    EXPECT_EQ(GazetteerPathOf(reopened, folder), gazetteer.fileName());
+
+    // A saved worksheet is outside input: a name that leaves the folder, or
+    // is not a map, finds nothing.
+    for (const char *hostile : {"../maps/EUMEEurope.mw0", "sub/EUMEEurope.mw0", "EUMEEurope.mwg", ".mw0",
+                                "..\\EUMEEurope.mw0", "NoSuchMap.mw0"}) {
+        RememberLibraryMap(reopened, QStringLiteral("/x/y"));
+        canvas::Picture &p = reopened.mdMap.pictureForEdit();
+        for (Handle h : p.topLevel())
+            if (p.at(h).hasTag(kLibraryMapTag))
+                p.findForEdit(h)->setTag(kLibraryMapTag, QString::fromLatin1(hostile));
+        EXPECT_TRUE(GazetteerPathOf(reopened, folder).isEmpty()) << hostile;
+    }
+}
+
+} // namespace
