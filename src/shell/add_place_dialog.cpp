@@ -289,14 +289,21 @@ void frmAddPlace::cmdLabelAllCountries_Click()
         return;
     ErrorScope es(kModule, QStringLiteral("cmdLabelAllCountries_Click"));
     QStringList crowded;
-    std::vector<int> chosen;
+    std::vector<GazetteerPlace> chosen;
+    std::vector<int> all;
     std::vector<PlaceMark> marks;
     bool listChanged = false;
     const PlaceMarkStyle style = currentStyle();
-    if (!es.step(1, [&] { chosen = CountriesToLabel(*mHost.ws, mHost.places, kind(), style, &crowded); }))
+    if (!es.step(1, [&] {
+            for (const CountryLabel &c : CountriesToLabel(*mHost.ws, mHost.places, kind(), style, &crowded)) {
+                chosen.push_back(mHost.places[size_t(c.index)]);
+                chosen.back().position = c.at;
+                all.push_back(int(all.size()));
+            }
+        }))
         return;
     if (!es.step(2, [&] {
-            marks = AddPlaces(*mHost.ws, mHost.places, chosen, kind(), style, chkAddToList->isChecked(),
+            marks = AddPlaces(*mHost.ws, chosen, all, kind(), style, chkAddToList->isChecked(),
                               QStringLiteral("Label All Countries"), &listChanged);
         }))
         return;
@@ -307,8 +314,16 @@ void frmAddPlace::cmdLabelAllCountries_Click()
                    : marks.size() == 1 ? QStringLiteral("1 country marked.")
                                        : QStringLiteral("%1 countries marked.").arg(marks.size());
     if (!crowded.isEmpty()) {
+        // A long list would push the dialog's controls away: the first few tell enough.
+        constexpr int kNamed = 8;
         crowded.sort(Qt::CaseInsensitive);
-        said += QStringLiteral(" No room at this zoom for: %1.").arg(crowded.join(QStringLiteral(", ")));
+        const int more = int(crowded.size()) - kNamed;
+        QString names = crowded.mid(0, kNamed).join(QStringLiteral(", "));
+        if (more > 0)
+            names += QStringLiteral(" and %1 more").arg(more);
+        said += QStringLiteral(" No room for %1. A smaller font size on the Tools tab, or zooming in, "
+                               "makes room.")
+                    .arg(names);
     }
     lblStatus->setText(said);
 }

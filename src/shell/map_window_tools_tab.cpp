@@ -43,6 +43,7 @@
 #include "util/files_and_paths.h"
 #include "worksheet/gazetteer.h"
 #include <QFileInfo>
+#include <QScreen>
 #include "layout/map_frame.h"
 #include "layout/page_view.h"
 #include "layout/worksheet_setup.h"
@@ -180,13 +181,16 @@ QWidget *frmMap::buildToolsTab()
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
     }
-    // Undo and redo of every change of the map, one worksheet at a time.
-    tbTools->addSeparator();
-    actUndo = tbTools->addAction(ToolIcon(QStringLiteral("Undo")), QStringLiteral("Undo"));
+    // Undo and redo of every change of the map, one worksheet at a time, on
+    // a second row: the narrow panel has no room for them beside the tools.
+    auto *tbUndo = new QToolBar(page);
+    tbUndo->setObjectName(QStringLiteral("tbUndo"));
+    tbUndo->setIconSize(QSize(24, 24));
+    actUndo = tbUndo->addAction(ToolIcon(QStringLiteral("Undo")), QStringLiteral("Undo"));
     actUndo->setObjectName(QStringLiteral("Undo"));
     actUndo->setToolTip(QStringLiteral("Undo the last change of the map (Ctrl+Z)."));
     actUndo->setShortcuts(QKeySequence::Undo);
-    actRedo = tbTools->addAction(ToolIcon(QStringLiteral("Redo")), QStringLiteral("Redo"));
+    actRedo = tbUndo->addAction(ToolIcon(QStringLiteral("Redo")), QStringLiteral("Redo"));
     actRedo->setObjectName(QStringLiteral("Redo"));
     actRedo->setToolTip(QStringLiteral("Redo the change just undone (Ctrl+Shift+Z or Ctrl+Y)."));
     actRedo->setShortcuts(
@@ -197,9 +201,11 @@ QWidget *frmMap::buildToolsTab()
         addAction(a);
     }
     tbTools->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbUndo->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Two rows of buttons fit the narrow panel.
     auto *toolsLayout = new QVBoxLayout;
     toolsLayout->addWidget(tbTools);
+    toolsLayout->addWidget(tbUndo);
     v->addLayout(toolsLayout);
 
     cboFontsMap =
@@ -538,6 +544,14 @@ void frmMap::cmdAddPlace_Click()
     if (help::HelpAvailable())
         help::InstallHelpKey(mAddPlace, help::kTopicTools);
     mAddPlace->setKind(mWs.mblnAutoNumberTool ? PlaceMarkKind::AutoNumber : mArmedMark);
+    // Below its button, over the panel, so the map stays in sight.
+    QRect at(cmdAddPlace->mapToGlobal(QPoint(0, cmdAddPlace->height() + 8)), mAddPlace->frameSize());
+    if (const QScreen *screen = cmdAddPlace->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.moveBottom(std::min(at.bottom(), room.bottom()));
+        at.moveTop(std::max(at.top(), room.top()));
+    }
+    mAddPlace->move(at.topLeft());
     mAddPlace->show();
 }
 

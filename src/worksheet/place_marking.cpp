@@ -133,8 +133,9 @@ PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind ki
     return mark;
 }
 
-std::vector<int> CountriesToLabel(Worksheet &ws, const std::vector<GazetteerPlace> &places,
-                                  PlaceMarkKind kind, const PlaceMarkStyle &style, QStringList *crowded)
+std::vector<CountryLabel> CountriesToLabel(Worksheet &ws, const std::vector<GazetteerPlace> &places,
+                                           PlaceMarkKind kind, const PlaceMarkStyle &style,
+                                           QStringList *crowded)
 {
     const canvas::Canvas &md = ws.mdMap;
     const QRectF shown = md.visiblePictureRect();
@@ -166,20 +167,30 @@ std::vector<int> CountriesToLabel(Worksheet &ws, const std::vector<GazetteerPlac
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return people.value(places[size_t(a)].country) > people.value(places[size_t(b)].country);
     });
-    std::vector<int> chosen;
+    std::vector<CountryLabel> chosen;
     for (int i : order) {
-        const GazetteerPlace &p = places[size_t(i)];
-        const MarkLayout at = LayOut(ws, p, kind, style, MarkText(ws, p, kind, int(chosen.size()) + 1));
-        const QRectF box = at.text.united(at.symbol.isEmpty() ? at.text : at.symbol);
-        const bool clash =
-            std::any_of(taken.begin(), taken.end(), [&](const QRectF &r) { return r.intersects(box); });
-        if (clash || !shown.contains(box)) {
-            if (crowded)
-                *crowded << p.name;
-            continue;
+        GazetteerPlace p = places[size_t(i)];
+        const QString text = MarkText(ws, p, kind, int(chosen.size()) + 1);
+        const QPointF point = p.position;
+        // On the label point, else just above or below it, where a capital's
+        // number or another name leaves no room on it.
+        const double h = LayOut(ws, p, kind, style, text).text.height();
+        bool placed = false;
+        for (const double dy : {0.0, -h, h}) {
+            p.position = point + QPointF(0, dy);
+            const MarkLayout at = LayOut(ws, p, kind, style, text);
+            const QRectF box = at.symbol.isEmpty() ? at.text : at.text.united(at.symbol);
+            const bool clash =
+                std::any_of(taken.begin(), taken.end(), [&](const QRectF &r) { return r.intersects(box); });
+            if (clash || !shown.contains(box))
+                continue;
+            taken.push_back(box);
+            chosen.push_back({i, p.position});
+            placed = true;
+            break;
         }
-        taken.push_back(box);
-        chosen.push_back(i);
+        if (!placed && crowded)
+            *crowded << p.name;
     }
     return chosen;
 }

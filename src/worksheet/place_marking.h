@@ -48,13 +48,18 @@ PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind ki
                     const PlaceMarkStyle &style);
 
 // The countries "Label All Countries" marks: those whose label point lies in
-// the frame, that carry no text label of their name yet, and whose mark would
-// not run into a mark chosen before it (larger countries, judged by the
-// people of their listed towns, come first). `crowded` receives the names left
-// out because there was no room. Indexes into `places`.
-std::vector<int> CountriesToLabel(Worksheet &ws, const std::vector<GazetteerPlace> &places,
-                                  PlaceMarkKind kind, const PlaceMarkStyle &style,
-                                  QStringList *crowded = nullptr);
+// the frame and that carry no text label of their name yet, each where its
+// mark runs into no mark on the map or chosen before it: on the label point,
+// else just above or below it. Larger countries, judged by the people of
+// their listed towns, come first. `crowded` receives the names left out
+// because there was no room.
+struct CountryLabel {
+    int index;  // into `places`
+    QPointF at; // where the mark is centred
+};
+std::vector<CountryLabel> CountriesToLabel(Worksheet &ws, const std::vector<GazetteerPlace> &places,
+                                           PlaceMarkKind kind, const PlaceMarkStyle &style,
+                                           QStringList *crowded = nullptr);
 
 // The library map a worksheet was made from, remembered on the map's
 // background layer so that a saved and reopened worksheet knows it too.

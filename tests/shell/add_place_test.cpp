@@ -45,7 +45,8 @@ const char kGazetteer[] = "Kartavel gazetteer 1\n"
                           "# kind\tname\tcountry\tpopulation\tx\ty\tlongitude\tlatitude\n"
                           "country\tSwitzerland\tCH\t0\t1500\t1200\t8.2\t46.8\n"
                           "country\tAustria\tAT\t0\t2600\t1000\t14.1\t47.6\n"
-                          "country\tLiechtenstein\tLI\t0\t1520\t1210\t9.5\t47.1\n"
+                          "country\tMonaco\tMC\t0\t1520\t1190\t7.4\t43.7\n"
+                          "country\tVatican City\tVA\t0\t1510\t1195\t12.4\t41.9\n"
                           "capital\tBern\tCH\t133883\t1300\t1250\t7.4\t46.9\n"
                           "capital\tVienna\tAT\t1691468\t3000\t800\t16.4\t48.2\n"
                           "city\tZ\xc3\xbcrich\tCH\t341730\t1450\t1050\t8.5\t47.4\n"
@@ -206,19 +207,22 @@ TEST_F(AddPlaceTest, SymbolsAndLabelAllCountries)
     EXPECT_EQ(marks[0].image, QuickSymbolPicture(2));
     EXPECT_EQ(marks[1].text, QStringLiteral("Vienna"));
 
-    // Every country in the frame, but Liechtenstein's name has no room
-    // beside Switzerland's.
+    // Every country in the frame: Monaco's name goes above its point,
+    // off Switzerland's, but the Vatican's finds no room.
     d->setKind(PlaceMarkKind::TextLabel);
     d->cmdLabelAllCountries->click();
     marks = drawings();
-    ASSERT_EQ(marks.size(), 4);
+    ASSERT_EQ(marks.size(), 5);
     EXPECT_EQ(marks[2].text, QStringLiteral("Austria")); // more people in its towns
     EXPECT_EQ(marks[3].text, QStringLiteral("Switzerland"));
+    EXPECT_EQ(marks[4].text, QStringLiteral("Monaco"));
+    EXPECT_LT(marks[4].rect.bottom(), marks[3].rect.top() + 1);
     EXPECT_EQ(d->lblStatus->text(),
-              QStringLiteral("2 countries marked. No room at this zoom for: Liechtenstein."));
+              QStringLiteral("3 countries marked. No room for Vatican City. A smaller font "
+                             "size on the Tools tab, or zooming in, makes room."));
     // Again: nothing twice.
     d->cmdLabelAllCountries->click();
-    EXPECT_EQ(drawings().size(), 4);
+    EXPECT_EQ(drawings().size(), 5);
     // One undo takes all the countries back.
     w->actUndo->trigger();
     EXPECT_EQ(drawings().size(), 2);

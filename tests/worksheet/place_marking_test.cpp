@@ -164,27 +164,40 @@ TEST_F(PlaceMarkingTest, LabelAllCountriesTakesTheFramesCountriesWithRoomLargest
         Place(GazetteerPlace::Kind::City, "Berlin", "DE", QPointF(1500, 800), 3426354),
         Place(GazetteerPlace::Kind::City, "Warsaw", "PL", QPointF(2600, 900), 1702139),
         Place(GazetteerPlace::Kind::City, "Luxembourg", "LU", QPointF(1000, 1000), 76684),
+        Place(GazetteerPlace::Kind::Country, "Monaco", "MC", QPointF(1020, 1000)),
+        Place(GazetteerPlace::Kind::Country, "Andorra", "AD", QPointF(990, 1010)),
     };
     // Spain is named on the map already.
     mark(places[4], PlaceMarkKind::TextLabel);
 
+    const auto indexes = [&](PlaceMarkKind kind, QStringList *crowded) {
+        std::vector<int> out;
+        for (const CountryLabel &c : CountriesToLabel(ws, places, kind, style, crowded)) {
+            // Each mark centred on its label point, or just above or below it.
+            EXPECT_DOUBLE_EQ(c.at.x(), places[size_t(c.index)].position.x());
+            EXPECT_LE(std::abs(c.at.y() - places[size_t(c.index)].position.y()), 12 * 20 * 1.4);
+            out.push_back(c.index);
+        }
+        return out;
+    };
+    // Germany's name sits on its point, Luxembourg's just above its own,
+    // Andorra's below; Monaco finds no room, nor Brazil's name at the edge.
     QStringList crowded;
-    std::vector<int> chosen = CountriesToLabel(ws, places, PlaceMarkKind::TextLabel, style, &crowded);
-    EXPECT_EQ(chosen, (std::vector<int>{1, 2})); // Germany before Poland; no city
+    std::vector<int> chosen = indexes(PlaceMarkKind::TextLabel, &crowded);
+    EXPECT_EQ(chosen, (std::vector<int>{1, 2, 0, 9})); // Germany before Poland; no city
     crowded.sort();
-    EXPECT_EQ(crowded, (QStringList{QStringLiteral("Brazil"), QStringLiteral("Luxembourg")}));
+    EXPECT_EQ(crowded, (QStringList{QStringLiteral("Brazil"), QStringLiteral("Monaco")}));
 
-    // Numbers are small: Brazil's fits, Luxembourg's still runs into
-    // Germany's, and Spain's would sit on its label.
-    chosen = CountriesToLabel(ws, places, PlaceMarkKind::AutoNumber, style, nullptr);
-    EXPECT_EQ(chosen, (std::vector<int>{1, 2, 3}));
+    // Numbers are small: Brazil's fits, and Spain's goes above its label.
+    chosen = indexes(PlaceMarkKind::AutoNumber, nullptr);
+    EXPECT_EQ(chosen, (std::vector<int>{1, 2, 0, 3, 4, 9}));
 
     // Zoomed in on the top left quarter: only what the frame shows.
     ws.mdMap.setPicXSize(8000);
     ws.mdMap.setPicYSize(6000);
     ws.msngZoom = 2.0f;
-    chosen = CountriesToLabel(ws, places, PlaceMarkKind::TextLabel, style, &crowded);
-    EXPECT_EQ(chosen, (std::vector<int>{1}));
+    chosen = indexes(PlaceMarkKind::TextLabel, nullptr);
+    EXPECT_EQ(chosen, (std::vector<int>{1, 0, 9}));
 }
 
 TEST_F(PlaceMarkingTest, ASavedMapNamesItsLibraryMapAndOnlyAPlainNameFindsAGazetteer)
