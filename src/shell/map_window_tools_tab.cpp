@@ -54,6 +54,7 @@
 #include "util/error_reporting.h"
 #include "util/fonts.h"
 #include "worksheet/map_layers.h"
+#include "worksheet/views.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
 
@@ -499,10 +500,11 @@ void frmMap::findGazetteer()
     }
     if (cmdAddPlace) {
         cmdAddPlace->setEnabled(!mGazetteerPath.isEmpty());
-        cmdAddPlace->setToolTip(mGazetteerPath.isEmpty()
-                                    ? QStringLiteral("This map has no list of its places, so places cannot be "
-                                                     "found by name; the Text and Numbers tools still mark it.")
-                                    : QStringLiteral("Find a country or town of this map by name and mark it."));
+        cmdAddPlace->setToolTip(
+            mGazetteerPath.isEmpty()
+                ? QStringLiteral("This map has no list of its places, so places cannot be "
+                                 "found by name; the Text and Numbers tools still mark it.")
+                : QStringLiteral("Find a country or town of this map by name and mark it."));
     }
 }
 
@@ -532,6 +534,10 @@ void frmMap::cmdAddPlace_Click()
         return style;
     };
     host.changed = [this](bool listChanged) {
+        // The dialog stays open across tabs: a label added while the
+        // students' view is shown hides as that view hides labels.
+        if (InWorksheetView(mWs))
+            WorksheetView(mWs);
         if (listChanged)
             viewChanged();
         else

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "canvas/canvas.h"
+#include "worksheet/views.h"
 
 class QFont;
 
@@ -14,10 +15,9 @@ namespace kartavel {
 
 class Worksheet;
 
-// Tag values: a label typed with the "Text" tool carries a tag named by its
-// own text valued "TextLabel"; an auto number likewise "NumberLabel".
-inline const QString kTextLabelTag = QStringLiteral("TextLabel");
-inline const QString kNumberLabelTag = QStringLiteral("NumberLabel");
+// Tag values (kTextLabelTag, kNumberLabelTag): a label typed with the "Text"
+// tool carries a tag named by its own text valued "TextLabel"; an auto number
+// likewise "NumberLabel". The views hide and show them by these tags.
 
 // One of the map's seven layer objects (background ... frame).
 bool IsMapLayerObject(const Worksheet &ws, canvas::Handle h);

@@ -39,6 +39,7 @@ using kartavel::test::BoxRecorder;
 namespace {
 
 constexpr int kToolsTab = 2;
+constexpr int kWorksheetTab = 5;
 
 // Places on the 4000 x 3000 sample map.
 const char kGazetteer[] = "Kartavel gazetteer 1\n"
@@ -151,6 +152,17 @@ TEST_F(AddPlaceTest, TypingFindsPlacesAccentsIgnoredAndEnterMarksTheFirst)
     // One undo takes it away.
     w->actUndo->trigger();
     EXPECT_TRUE(drawings().isEmpty());
+
+    // The dialog stays open across tabs: a label added while the students'
+    // view hides text labels is hidden too.
+    w->SSTab1->setCurrentIndex(kWorksheetTab);
+    w->chkMapLabels[0]->setChecked(false);
+    w->chkPreviewWorksheet->setChecked(true);
+    type(*d, QStringLiteral("bern"));
+    d->cmdAdd->click();
+    marks = drawings();
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_FALSE(marks[0].visible);
 }
 
 TEST_F(AddPlaceTest, AutoNumbersFollowTheArmedToolAndJoinThePlaceNamesList)
