@@ -1,5 +1,6 @@
 #include "shell/tips_dialog.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -168,8 +169,17 @@ frmTips::frmTips(QWidget *owner) : QDialog(owner)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addWidget(chkLoadTipsAtStartup);
-    // 5955 x 3165 twips at 96 dpi.
+    // 5955 x 3165 twips at 96 dpi, taller when the longest tip needs it in
+    // the fonts at hand: no tip may be cut off.
     setFixedSize(397, 211);
+    layout->activate();
+    int extra = 0;
+    for (const QString &tip : TipList()) {
+        Label1->setText(tip);
+        extra = std::max(extra, Label1->heightForWidth(Label1->width()) - Label1->height());
+    }
+    if (extra > 0)
+        setFixedSize(397, 211 + extra);
 
     ErrorScope es(QStringLiteral("frmTips"), QStringLiteral("Load"));
     es.step(1, [&] {

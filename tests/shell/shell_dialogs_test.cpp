@@ -52,6 +52,19 @@ TEST_F(ShellDialogs, NextTipWalksEveryTipOnceAndComesBackToTheFirstShown)
     EXPECT_EQ(tips.tipText(), TipList().at(first));
 }
 
+TEST_F(ShellDialogs, EveryTipFitsItsBoxWhole)
+{
+    QWidget owner;
+    frmTips tips(&owner);
+    tips.show();
+    for (int i = 0; i < int(TipList().size()); ++i) {
+        tips.cmdNextTip->click();
+        QApplication::processEvents();
+        EXPECT_LE(tips.Label1->heightForWidth(tips.Label1->width()), tips.Label1->height())
+            << tips.tipText().toStdString();
+    }
+}
+
 TEST_F(ShellDialogs, TipsCheckBoxWritesTheSettingAtOnce)
 {
     const struct {
