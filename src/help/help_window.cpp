@@ -107,7 +107,7 @@ HelpWindow::HelpWindow(QHelpEngine *engine, QWidget *parent) : QMainWindow(paren
     connect(mBrowser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
     forward->setEnabled(false);
     QAction *close = new QAction(QStringLiteral("&Close"), this);
-    close->setShortcut(QKeySequence::Close);
+    close->setShortcuts(QKeySequence::Close);
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
 

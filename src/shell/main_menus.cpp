@@ -306,7 +306,7 @@ void MainMenus::buildMenus()
     mnuFile->addSeparator();
     mnuClose = mnuFile->addAction(QStringLiteral("&Close"), this, &MainMenus::FileClose);
     mnuClose->setObjectName(QStringLiteral("mnuClose"));
-    mnuClose->setShortcut(QKeySequence::Close);
+    mnuClose->setShortcuts(QKeySequence::Close);
     mnuFile->addSeparator();
     mnuPrint = mnuFile->addAction(QStringLiteral("&Print..."), this, &MainMenus::FilePrint);
     mnuPrint->setObjectName(QStringLiteral("mnuPrint"));

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -140,12 +141,23 @@ QMdiSubWindow *AddWorksheetWindow(frmMap &window)
         return nullptr;
     if (QMdiSubWindow *sub = window.subWindow())
         return sub;
-    QMdiSubWindow *sub = area->addSubWindow(&window, Qt::SubWindow | Qt::WindowTitleHint |
-                                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                                                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    QMdiSubWindow *sub = area->addSubWindow(
+        &window, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                     Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(window.ws().caption);
     sub->installEventFilter(&window);
+    // The window menu's own Close takes the keys of "File, Close" too; two
+    // actions on one key make Qt run neither, so the File menu keeps them.
+    if (QMenu *menu = sub->systemMenu()) {
+        const QList<QKeySequence> fileClose = QKeySequence::keyBindings(QKeySequence::Close);
+        for (QAction *a : menu->actions()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            keys.removeIf([&](const QKeySequence &k) { return fileClose.contains(k); });
+            if (keys.size() != a->shortcuts().size())
+                a->setShortcuts(keys);
+        }
+    }
     return sub;
 }
 

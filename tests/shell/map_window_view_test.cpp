@@ -650,3 +650,24 @@ TEST_F(WorksheetViewTest, CataloguePreviewAndWholeNames)
     EXPECT_FALSE(dialog.picPreview->hasMap());
     EXPECT_TRUE(dialog.picPreview->message().startsWith(QStringLiteral("This map cannot be shown: ")));
 }
+
+// Ctrl+W (and the platform's other Close keys) is "File, Close": the
+// worksheet window's own menu must not take the same keys, or Qt runs
+// neither (it only says "Ambiguous shortcut overload" on its console).
+TEST_F(WorksheetViewTest, CtrlWClosesTheActiveWorksheet)
+{
+    frmMap *w = openWorld();
+    ASSERT_NE(w, nullptr);
+    const QList<QKeySequence> fileClose = QKeySequence::keyBindings(QKeySequence::Close);
+    ASSERT_TRUE(fileClose.contains(QKeySequence(Qt::CTRL | Qt::Key_W)));
+    EXPECT_EQ(menus->mnuClose->shortcuts(), fileClose);
+    for (const QAction *a : w->subWindow()->systemMenu()->actions())
+        for (const QKeySequence &k : a->shortcuts())
+            EXPECT_FALSE(fileClose.contains(k))
+                << a->text().toStdString() << " takes " << k.toString().toStdString();
+    QApplication::setActiveWindow(window.get());
+    w->mapView->setFocus();
+    QTest::keyClick(w->mapView, Qt::Key_W, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->workspace()->subWindowList().isEmpty());
+}
