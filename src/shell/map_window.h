@@ -294,6 +294,9 @@ private:
     // The font size chosen in a size list, in points.
     static double ChosenSize(const QComboBox *sizes);
     void setTextToolStyle();
+    // The symbol grid's characters drawn in `family`: new cells when `fresh`,
+    // else the cells there.
+    void showSymbolsIn(const QString &family, bool fresh);
     // Applies a setting to every part of the current layer (from part `first`).
     template <typename F> void forEachPart(int first, F &&apply);
     // What the line handlers share: quiet while the window loads, a feature

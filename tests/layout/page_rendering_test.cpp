@@ -61,12 +61,7 @@ protected:
             picture.addLine(latLong, QPointF(x, 0), QPointF(x, 4000), grid);
         for (int y = 1000; y < 4000; y += 1000)
             picture.addLine(latLong, QPointF(0, y), QPointF(6000, y), grid);
-        ws.mdMap.setPicture(picture);
-        ws.mdMap.setPicFit(2);
-        ws.mdMap.setPicFit(0);
-        ws.mlngBaseXSize = qRound(ws.mdMap.PicXSize());
-        ws.mlngBaseYSize = qRound(ws.mdMap.PicYSize());
-        FitFrameToMap(ws);
+        putPicture(ws, picture);
     }
 
     // A header picture of our own: a small globe as a metafile.

@@ -55,12 +55,7 @@ protected:
         text(QStringLiteral("Westmark"), {3800, 1700}, kTextLabelTag);
         text(QStringLiteral("1"), {1800, 800}, kNumberLabelTag);
         text(QStringLiteral("2"), {4600, 2300}, kNumberLabelTag);
-        ws.mdMap.setPicture(p);
-        ws.mdMap.setPicFit(2);
-        ws.mdMap.setPicFit(0);
-        ws.mlngBaseXSize = qRound(ws.mdMap.PicXSize());
-        ws.mlngBaseYSize = qRound(ws.mdMap.PicYSize());
-        FitFrameToMap(ws);
+        putPicture(ws, p);
     }
 
     Worksheet &worksheet(quint8 orientation, const QStringList &names)
