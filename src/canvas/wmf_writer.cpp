@@ -25,17 +25,6 @@ constexpr int kMaxPoints = 32767; // a point count is a signed 16-bit number
 // Geometry is clipped to this range so that rounding to 16 bits never bends it.
 constexpr double kGuard = 32000;
 
-void Put16(QByteArray &b, quint16 v)
-{
-    b.append(char(v & 0xFF));
-    b.append(char(v >> 8));
-}
-void Put32(QByteArray &b, quint32 v)
-{
-    Put16(b, quint16(v & 0xFFFF));
-    Put16(b, quint16(v >> 16));
-}
-
 quint32 ColorRef(const QColor &c)
 {
     const QColor rgb = c.toRgb();

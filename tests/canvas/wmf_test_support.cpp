@@ -77,20 +77,12 @@ void KeepForInspection(const QImage &image, const QString &name)
 
 #include <QtEndian>
 
+#include "canvas/wmf_format.h"
+
 namespace kartavel::test {
 
-namespace {
-void Put16(QByteArray &b, quint16 v)
-{
-    b.append(char(v & 0xFF));
-    b.append(char(v >> 8));
-}
-void Put32(QByteArray &b, quint32 v)
-{
-    Put16(b, quint16(v & 0xFFFF));
-    Put16(b, quint16(v >> 16));
-}
-} // namespace
+using canvas::wmf::Put16;
+using canvas::wmf::Put32;
 
 WmfBuilder &WmfBuilder::record(quint16 function, std::initializer_list<qint16> params)
 {
