@@ -5,27 +5,14 @@
 // other sizes, some with unequal x and y scales (metafile text once crashed
 // only there).
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstddef>
 #include <cstdint>
 
+#include "drawing_fuzzer_setup.h"
 #include "layout/header_picture.h"
 #include "util/error.h"
-
-extern "C" const char *__asan_default_options()
-{
-    // Qt's font and glyph caches live for the whole run (see wmf_fuzz.cpp).
-    return "detect_leaks=0";
-}
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

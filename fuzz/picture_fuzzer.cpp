@@ -4,11 +4,11 @@
 // back, and drawn.
 //
 //     QT_QPA_PLATFORM=offscreen build-fuzz/fuzz/picture_fuzzer -max_len=65536 <work-dir> fuzz/corpus/picture
+#include "drawing_fuzzer_setup.h"
 #include "canvas/picture.h"
 #include "canvas/renderer.h"
 #include "util/error.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
@@ -46,22 +46,6 @@ void Check(const QByteArray &bytes)
 }
 
 } // namespace
-
-// Qt keeps font and glyph caches (filled by drawing texts) for the whole run
-// and frees them only in part at exit, which the leak checker would report
-// as a failure of the last input. The library's own leaks are caught by the
-// sanitizer build of the tests.
-extern "C" const char *__asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

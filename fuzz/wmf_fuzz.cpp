@@ -1,28 +1,13 @@
 // Feeds arbitrary bytes to the metafile player: load() must reject or accept
 // without a crash, a hang or an unbounded allocation, and whatever it accepts
 // must play.
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
 #include <cstdlib>
 
+#include "drawing_fuzzer_setup.h"
 #include "canvas/wmf_reader.h"
-
-// Qt keeps font and glyph caches for the whole run and frees them only in
-// part at exit, which the leak checker reports as a failure of the last input.
-// The library's own leaks are caught by the sanitizer build of the tests.
-extern "C" const char *__asan_default_options()
-{
-    return "detect_leaks=0";
-}
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -80,6 +80,18 @@ inline constexpr quint16 kMmText = 1, kMmAnisotropic = 8;
 // Stretch modes.
 inline constexpr quint16 kColorOnColor = 3, kHalftone = 4;
 
+// Little-endian words appended to a metafile being written.
+inline void Put16(QByteArray &b, quint16 v)
+{
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8));
+}
+inline void Put32(QByteArray &b, quint32 v)
+{
+    Put16(b, quint16(v & 0xFFFF));
+    Put16(b, quint16(v >> 16));
+}
+
 // Metafile text is 8-bit in the Windows Western code page.
 QString DecodeCp1252(const char *bytes, qsizetype size);
 // Encodes text for a metafile; false when a character has no 8-bit form.

@@ -139,34 +139,32 @@ QUrl TopicUrl(const QString &topic)
     return url;
 }
 
-void ShowContents()
+namespace {
+// Opens the window at one of its tabs, on the home page when it shows none yet.
+void ShowTab(HelpWindow::Tab tab)
 {
     if (!CheckAvailable())
         return;
     HelpWindow *w = Window();
-    w->showTab(HelpWindow::Contents);
+    w->showTab(tab);
     if (w->browser()->source().isEmpty())
         w->showPage(kHome);
+}
+} // namespace
+
+void ShowContents()
+{
+    ShowTab(HelpWindow::Contents);
 }
 
 void ShowIndex()
 {
-    if (!CheckAvailable())
-        return;
-    HelpWindow *w = Window();
-    w->showTab(HelpWindow::Index);
-    if (w->browser()->source().isEmpty())
-        w->showPage(kHome);
+    ShowTab(HelpWindow::Index);
 }
 
 void ShowSearch()
 {
-    if (!CheckAvailable())
-        return;
-    HelpWindow *w = Window();
-    w->showTab(HelpWindow::Search);
-    if (w->browser()->source().isEmpty())
-        w->showPage(kHome);
+    ShowTab(HelpWindow::Search);
 }
 
 void ShowTopic(const QString &topic)

@@ -47,6 +47,36 @@ void SyncFrameOverlay(Worksheet &ws)
     ws.imgPicSize.height = ws.mdMap.Height() + kOverlayMargin;
 }
 
+void FitLoadedMap(Worksheet &ws, ErrorScope *es)
+{
+    canvas::Canvas &md = ws.mdMap;
+    const auto step = [es](qint16 line, const auto &f) {
+        if (es)
+            es->step(line, f);
+        else
+            f();
+    };
+    step(1, [&] { WorkspaceDimensions(ws); });
+    step(2, [&] {
+        md.setHeight(ws.mlngMaxFrameHeight + 60);
+        md.setWidth(ws.mlngMaxFrameWidth + 60);
+    });
+    step(3, [&] {
+        md.setPicFit(2);
+        md.setPicFit(0);
+    });
+    step(4, [&] {
+        ws.mlngBaseXSize = qint32(std::lround(md.PicXSize()));
+        ws.mlngBaseYSize = qint32(std::lround(md.PicYSize()));
+    });
+    step(5, [&] {
+        md.setHeight(md.PicYSize() - 30);
+        md.setPicYOfs(15);
+        md.setWidth(md.PicXSize() - 30);
+        md.setPicXOfs(15);
+    });
+}
+
 void AdjustLayout(Worksheet &ws)
 {
     ErrorScope es(kModule, QStringLiteral("AdjustLayout"));

@@ -6,6 +6,7 @@
 
 namespace kartavel {
 
+class ErrorScope;
 class Worksheet;
 
 // Zoom scroll bar: value v shows the picture at v × 5 per cent.
@@ -30,6 +31,11 @@ inline constexpr double kEdgeGrip = 45;
 inline constexpr double kMinDragExtent = 500;
 
 void WorkspaceDimensions(Worksheet &ws);
+// The frame steps of loading a map: the picture fitted into the largest
+// frame plus the overlay strip is its 100 % size, then the frame shrinks to
+// the picture less the strip. With a scope each step (lines 1 to 5) reports
+// its failure and the next goes on; without one a failure raises.
+void FitLoadedMap(Worksheet &ws, ErrorScope *es = nullptr);
 void AdjustLayout(Worksheet &ws);
 void FitFrameToMap(Worksheet &ws);
 // "Max Frame &Size".

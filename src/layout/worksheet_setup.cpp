@@ -6,6 +6,7 @@
 #include "content/riddles.h"
 #include "layout/header_picture.h"
 #include "layout/line_wrap.h"
+#include "layout/map_frame.h"
 #include "layout/page_geometry.h"
 #include "settings/app_settings.h"
 #include "settings/worksheet_defaults.h"
@@ -280,6 +281,21 @@ void SetupWorksheetFooter(Worksheet &ws)
         f[1].left = numberLeft;
         f[2].left = right - f[2].width();
     });
+}
+
+Worksheet &NewWorksheetPage()
+{
+    Worksheet &ws = CreateWorksheet();
+    BeginWorksheetLoad(ws);
+    ws.mbytOrientation = kPortrait;
+    SetupForm(ws);
+    ws.msngZoom = 1.0f;
+    ws.LoadWordListControls();
+    SetupWorksheet(ws);
+    ws.lblNumber(1).top = ws.linFooter.y1;
+    AdjustLayout(ws);
+    ActivateWorksheet(ws);
+    return ws;
 }
 
 } // namespace kartavel

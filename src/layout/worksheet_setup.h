@@ -40,6 +40,11 @@ void SetupWorksheetHeader(Worksheet &ws);
 // Places the footer line and the three footer fields.
 void SetupWorksheetFooter(Worksheet &ws);
 
+// A new worksheet, made active, with its page laid out as the worksheet
+// window's load lays out a new one, but without the window: for the command
+// line and the tests.
+Worksheet &NewWorksheetPage();
+
 // The layout values of the header for an orientation and picture.
 struct HeaderColumns {
     double leftX;

@@ -44,31 +44,12 @@ struct Failure {
 
 Worksheet &NewWorksheetOfMap(const QString &mapPath)
 {
-    Worksheet &ws = CreateWorksheet();
-    BeginWorksheetLoad(ws);
+    Worksheet &ws = NewWorksheetPage();
     ws.caption = CatalogueWorksheetCaption(ws.mintWorksheetIndex, QFileInfo(mapPath).completeBaseName());
-    ws.mbytOrientation = kPortrait;
-    SetupForm(ws);
-    ws.msngZoom = 1.0f;
-    ws.LoadWordListControls();
-    SetupWorksheet(ws);
-    ws.lblNumber(1).top = ws.linFooter.y1;
-    AdjustLayout(ws);
-    ActivateWorksheet(ws);
 
     canvas::Canvas &md = ws.mdMap;
     md.LoadPicture(mapPath); // raises for a missing, damaged or foreign file
-    WorkspaceDimensions(ws);
-    md.setHeight(ws.mlngMaxFrameHeight + 60);
-    md.setWidth(ws.mlngMaxFrameWidth + 60);
-    md.setPicFit(2);
-    md.setPicFit(0);
-    ws.mlngBaseXSize = qint32(std::lround(md.PicXSize()));
-    ws.mlngBaseYSize = qint32(std::lround(md.PicYSize()));
-    md.setHeight(md.PicYSize() - 30);
-    md.setPicYOfs(15);
-    md.setWidth(md.PicXSize() - 30);
-    md.setPicXOfs(15);
+    FitLoadedMap(ws);
     SyncFrameOverlay(ws);
     FitFrameToMap(ws);
     // What is added to the map from now on joins the frame layer, as in the window.

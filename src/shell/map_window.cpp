@@ -484,25 +484,7 @@ void frmMap::LoadMap()
 {
     ErrorScope es(kModule, QStringLiteral("LoadMap"));
     canvas::Canvas &md = mWs.mdMap;
-    es.step(1, [&] { WorkspaceDimensions(mWs); });
-    es.step(2, [&] {
-        md.setHeight(mWs.mlngMaxFrameHeight + 60);
-        md.setWidth(mWs.mlngMaxFrameWidth + 60);
-    });
-    es.step(3, [&] {
-        md.setPicFit(2);
-        md.setPicFit(0);
-    });
-    es.step(4, [&] {
-        mWs.mlngBaseXSize = qint32(std::lround(md.PicXSize()));
-        mWs.mlngBaseYSize = qint32(std::lround(md.PicYSize()));
-    });
-    es.step(5, [&] {
-        md.setHeight(md.PicYSize() - 30);
-        md.setPicYOfs(15);
-        md.setWidth(md.PicXSize() - 30);
-        md.setPicXOfs(15);
-    });
+    FitLoadedMap(mWs, &es);
     es.step(6, [&] {
         mWs.imgPicSize.left = md.Left();
         mWs.imgPicSize.top = md.Top();

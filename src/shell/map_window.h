@@ -294,8 +294,17 @@ private:
     // The font size chosen in a size list, in points.
     static double ChosenSize(const QComboBox *sizes);
     void setTextToolStyle();
+    // The symbol grid's characters drawn in `family`: new cells when `fresh`,
+    // else the cells there.
+    void showSymbolsIn(const QString &family, bool fresh);
     // Applies a setting to every part of the current layer (from part `first`).
     template <typename F> void forEachPart(int first, F &&apply);
+    // What the line handlers share: quiet while the window loads, a feature
+    // chosen, the error scope, one undo step, the drawing tool off (when
+    // asked) and the feature bracket; `edit` runs as the scope's step once the
+    // feature's layer is found.
+    void editFeatureLines(const QString &procedure, const QString &undoName, bool toolOff,
+                          const std::function<void()> &edit);
 
     // Finds the gazetteer of the worksheet's map and enables "Add &Place...".
     void findGazetteer();

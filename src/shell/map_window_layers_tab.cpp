@@ -297,39 +297,41 @@ void frmMap::ShowFeatureLines()
     });
 }
 
-void frmMap::cboLineWidth_Click()
-{
-    if (gblnFormLoading() || gblnSuppressEvents())
-        return;
-    ++lineWidthHandlerRuns;
-    QListWidgetItem *item = lstMapLayers->currentItem();
-    if (!item)
-        return;
-    ErrorScope es(kModule, QStringLiteral("cboLineWidth_Click"));
-    const canvas::Canvas::EditScope step(mWs.mdMap, QStringLiteral("Line Width"));
-    FeatureBracket bracket(*this, item->text());
-    if (!bracket.found())
-        return;
-    const double width = WidthOfEntry(cboLineWidth->currentIndex() + 1);
-    es.step([&] { forEachPart(1, [&](canvas::Canvas &md) { md.setObjLineWidth(width); }); });
-}
-
-void frmMap::MapLineStyle()
+void frmMap::editFeatureLines(const QString &procedure, const QString &undoName, bool toolOff,
+                              const std::function<void()> &edit)
 {
     if (gblnFormLoading())
         return;
     QListWidgetItem *item = lstMapLayers->currentItem();
     if (!item)
         return;
-    ErrorScope es(kModule, QStringLiteral("MapColors"));
-    const canvas::Canvas::EditScope step(mWs.mdMap, QStringLiteral("Line Style"));
-    mWs.mdMap.setDrawTool(0);
+    ErrorScope es(kModule, procedure);
+    const canvas::Canvas::EditScope step(mWs.mdMap, undoName);
+    if (toolOff)
+        mWs.mdMap.setDrawTool(0);
     FeatureBracket bracket(*this, item->text());
     if (!bracket.found())
         return;
-    const int style = imgcboLineStyle->entry() - 1;
-    // Every part keeps its width: patterned lines draw at any width here.
-    es.step([&] {
+    es.step(edit);
+}
+
+void frmMap::cboLineWidth_Click()
+{
+    if (gblnFormLoading() || gblnSuppressEvents())
+        return;
+    ++lineWidthHandlerRuns;
+    editFeatureLines(QStringLiteral("cboLineWidth_Click"), QStringLiteral("Line Width"), false, [&] {
+        const double width = WidthOfEntry(cboLineWidth->currentIndex() + 1);
+        forEachPart(1, [&](canvas::Canvas &md) { md.setObjLineWidth(width); });
+    });
+}
+
+// Both line handlers report under one procedure name, as they always have.
+void frmMap::MapLineStyle()
+{
+    editFeatureLines(QStringLiteral("MapColors"), QStringLiteral("Line Style"), true, [&] {
+        const int style = imgcboLineStyle->entry() - 1;
+        // Every part keeps its width: patterned lines draw at any width here.
         mWs.mdMap.setGroupSelect(true);
         forEachPart(1, [&](canvas::Canvas &md) { md.setObjLineStyle(style); });
     });
@@ -337,20 +339,11 @@ void frmMap::MapLineStyle()
 
 void frmMap::MapColors()
 {
-    if (gblnFormLoading())
-        return;
-    QListWidgetItem *item = lstMapLayers->currentItem();
-    if (!item)
-        return;
-    ErrorScope es(kModule, QStringLiteral("MapColors"));
-    const canvas::Canvas::EditScope step(mWs.mdMap, QStringLiteral("Line Color"));
-    mWs.mdMap.setDrawTool(0);
-    FeatureBracket bracket(*this, item->text());
-    if (!bracket.found())
-        return;
-    const canvas::ColorRef color = ColorOfEntry(imgcboColors[0]->entry());
-    // The first member of a layer keeps its colour.
-    es.step([&] { forEachPart(2, [&](canvas::Canvas &md) { md.setObjLineColor(color); }); });
+    editFeatureLines(QStringLiteral("MapColors"), QStringLiteral("Line Color"), true, [&] {
+        const canvas::ColorRef color = ColorOfEntry(imgcboColors[0]->entry());
+        // The first member of a layer keeps its colour.
+        forEachPart(2, [&](canvas::Canvas &md) { md.setObjLineColor(color); });
+    });
 }
 
 } // namespace kartavel

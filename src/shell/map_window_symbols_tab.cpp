@@ -161,25 +161,33 @@ void frmMap::FillSymbolGrid()
         }
         cboSymbols->setCurrentIndex(at);
     });
-    es.step(2, [&] {
-        QFont font(family);
-        font.setBold(false);
-        font.setItalic(false);
-        font.setPixelSize(18);
-        const bool privateUse = HasPrivateUseSymbols(family);
-        fgSymbols->setFont(font);
-        for (int r = 0; r < kSymbolRows; ++r) {
-            for (int c = 0; c < kSymbolColumns; ++c) {
-                const int code = SymbolCode(r, c);
-                auto *item = new QTableWidgetItem(code ? SymbolText(code, privateUse) : QString());
+    es.step(2, [&] { showSymbolsIn(family, true); });
+}
+
+void frmMap::showSymbolsIn(const QString &family, bool fresh)
+{
+    QFont font(family);
+    font.setBold(false);
+    font.setItalic(false);
+    font.setPixelSize(18);
+    const bool privateUse = HasPrivateUseSymbols(family);
+    fgSymbols->setFont(font);
+    for (int r = 0; r < kSymbolRows; ++r) {
+        for (int c = 0; c < kSymbolColumns; ++c) {
+            const int code = SymbolCode(r, c);
+            QTableWidgetItem *item = fresh ? new QTableWidgetItem : fgSymbols->item(r, c);
+            if (!item)
+                continue;
+            item->setText(code ? SymbolText(code, privateUse) : QString());
+            item->setFont(font);
+            if (fresh) {
                 item->setTextAlignment(Qt::AlignCenter);
-                item->setFont(font);
                 if (!code)
                     item->setFlags(Qt::NoItemFlags);
                 fgSymbols->setItem(r, c, item);
             }
         }
-    });
+    }
 }
 
 void frmMap::tbSymbols_ButtonClick(int button)
@@ -238,20 +246,7 @@ void frmMap::cboSymbols_Click()
         return;
     ErrorScope es(kModule, QStringLiteral("cboSymbols_Click"));
     es.step([&] {
-        const QString family = cboSymbols->currentText();
-        QFont font(family);
-        font.setBold(false);
-        font.setItalic(false);
-        font.setPixelSize(18);
-        const bool privateUse = HasPrivateUseSymbols(family);
-        fgSymbols->setFont(font);
-        for (int r = 0; r < kSymbolRows; ++r)
-            for (int c = 0; c < kSymbolColumns; ++c)
-                if (QTableWidgetItem *item = fgSymbols->item(r, c)) {
-                    const int code = SymbolCode(r, c);
-                    item->setFont(font);
-                    item->setText(code ? SymbolText(code, privateUse) : QString());
-                }
+        showSymbolsIn(cboSymbols->currentText(), false);
         // The symbol chosen before is now that cell's character in the new font.
         if (mWs.mblnFontSymbolTool && fgSymbols->currentItem())
             mWs.mstrFontSymbol = fgSymbols->currentItem()->text();

@@ -4,6 +4,7 @@
 
 #include "canvas/picture.h"
 #include "canvas_fixtures.h"
+#include "test_support.h"
 #include "util/error.h"
 
 #include <QFile>
@@ -14,6 +15,8 @@
 
 using namespace kartavel;
 using namespace kartavel::canvas;
+using kartavel::test::PeakMemoryKb;
+using kartavel::test::ResetPeakMemory;
 
 namespace {
 
@@ -105,7 +108,7 @@ TEST(PictureFile, SaveAndLoadThroughFiles)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("map.mw2"));
-    const Picture original = test::SmallMap();
+    const Picture original = canvas::test::SmallMap();
     SavePictureFile(original, path);
     EXPECT_TRUE(LoadPictureFile(path) == original);
 
@@ -208,26 +211,6 @@ TEST(PictureFile, ForeignFilesAreRefused)
     for (const QByteArray &b : foreign)
         EXPECT_EQ(DecodeError(b).number, err::kBadFileFormat);
 }
-
-namespace {
-// Peak resident memory of this process in kB, after resetting the peak.
-void ResetPeakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-qint64 PeakMemoryKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-} // namespace
 
 TEST(PictureFile, AClaimedObjectCountCostsNoMemoryBeforeTheObjectsAreRead)
 {

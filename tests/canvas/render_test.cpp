@@ -4,6 +4,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/renderer.h"
+#include "test_support.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <cmath>
 
 using namespace kartavel::canvas;
+using kartavel::test::PeakMemoryKb;
+using kartavel::test::ResetPeakMemory;
 
 namespace {
 
@@ -298,25 +301,6 @@ TEST(Render, TextUnderExtremeScalesIsDrawnAsOutlines)
         }
     }
 }
-
-namespace {
-void ResetPeakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-qint64 PeakMemoryKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-} // namespace
 
 TEST(Render, EmbeddedPicturesShareOneMemoryBudget)
 {

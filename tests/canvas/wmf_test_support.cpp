@@ -48,56 +48,6 @@ QImage RasteriseSvg(QByteArray svg, const QSize &size)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-namespace {
-QImage Shrink(const QImage &image, int blur)
-{
-    const QImage src = image.convertToFormat(QImage::Format_RGB32);
-    const int w = src.width() / blur, h = src.height() / blur;
-    QImage out(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            int r = 0, g = 0, b = 0;
-            for (int yy = 0; yy < blur; ++yy) {
-                const auto *line = reinterpret_cast<const QRgb *>(src.constScanLine(y * blur + yy));
-                for (int xx = 0; xx < blur; ++xx) {
-                    const QRgb c = line[x * blur + xx];
-                    r += qRed(c);
-                    g += qGreen(c);
-                    b += qBlue(c);
-                }
-            }
-            const int n = blur * blur;
-            out.setPixel(x, y, qRgb(r / n, g / n, b / n));
-        }
-    }
-    return out;
-}
-} // namespace
-
-ImageDifference CompareImages(const QImage &a, const QImage &b, int blur)
-{
-    ImageDifference d;
-    if (a.size() != b.size() || a.isNull())
-        return {255, 1};
-    const QImage sa = Shrink(a, blur), sb = Shrink(b, blur);
-    double sum = 0;
-    qint64 different = 0;
-    const qint64 n = qint64(sa.width()) * sa.height();
-    for (int y = 0; y < sa.height(); ++y) {
-        for (int x = 0; x < sa.width(); ++x) {
-            const QRgb p = sa.pixel(x, y), q = sb.pixel(x, y);
-            const int delta = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                        std::abs(qBlue(p) - qBlue(q))});
-            sum += delta;
-            if (delta > 64)
-                ++different;
-        }
-    }
-    d.meanDelta = n ? sum / double(n) : 255;
-    d.differentShare = n ? double(different) / double(n) : 1;
-    return d;
-}
-
 QColor MeanColor(const QImage &image, const QRect &rect)
 {
     qint64 r = 0, g = 0, b = 0, n = 0;
@@ -127,20 +77,12 @@ void KeepForInspection(const QImage &image, const QString &name)
 
 #include <QtEndian>
 
+#include "canvas/wmf_format.h"
+
 namespace kartavel::test {
 
-namespace {
-void Put16(QByteArray &b, quint16 v)
-{
-    b.append(char(v & 0xFF));
-    b.append(char(v >> 8));
-}
-void Put32(QByteArray &b, quint32 v)
-{
-    Put16(b, quint16(v & 0xFFFF));
-    Put16(b, quint16(v >> 16));
-}
-} // namespace
+using canvas::wmf::Put16;
+using canvas::wmf::Put32;
 
 WmfBuilder &WmfBuilder::record(quint16 function, std::initializer_list<qint16> params)
 {

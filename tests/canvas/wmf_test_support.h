@@ -1,9 +1,12 @@
 #pragma once
 // Helpers of the metafile tests: an independent renderer (libwmf's wmf2svg,
-// rasterised with Qt's SVG renderer) and a tolerant image comparison.
+// rasterised with Qt's SVG renderer); the comparison itself is in
+// tests/support/image_comparison.h.
 #include <QImage>
 #include <QString>
 #include <optional>
+
+#include "image_comparison.h"
 
 namespace kartavel::test {
 
@@ -17,15 +20,6 @@ QByteArray Wmf2svg(const QString &wmfPath, QString *why);
 // half-transparent fills for some brushes; fills are made opaque first, as a
 // metafile has no transparency.
 QImage RasteriseSvg(QByteArray svg, const QSize &size);
-
-struct ImageDifference {
-    double meanDelta = 0;      // mean of the largest channel difference, 0..255
-    double differentShare = 0; // share of pixels whose largest channel difference exceeds 64
-};
-
-// Compares after shrinking both images by `blur` (box filter), so that
-// anti-aliasing, dash phase and font hinting do not count.
-ImageDifference CompareImages(const QImage &a, const QImage &b, int blur = 4);
 
 // Average colour of a rectangle of the image.
 QColor MeanColor(const QImage &image, const QRect &rect);

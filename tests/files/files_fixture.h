@@ -12,7 +12,7 @@
 #include <deque>
 #include <memory>
 
-#include "../shell/map_fixture.h"
+#include "../shell/window_fixture.h"
 #include "shell/worksheet_files.h"
 #include "layout/worksheet_setup.h"
 #include "settings/app_settings.h"
@@ -39,7 +39,7 @@ inline QByteArray ReadAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class FilesFixture : public ::testing::Test {
+class FilesFixture : public ProgramWindowFixture {
 protected:
     void SetUp() override
     {
@@ -54,10 +54,8 @@ protected:
         AutoInsert().RandomQuotation = [] { return QStringLiteral("Not all those who wander are lost."); };
         AutoInsert().RandomCustomQuote = [] { return QStringLiteral("Look closely."); };
         AutoInsert().Today = [] { return QDate(2026, 3, 5); };
-        FillFontList(&FontList());
-        ChooseDefaultFont(FontList());
-        mapPath = WriteMap(program.filePath(QStringLiteral("maps")), QStringLiteral("WLMEWorld.mw0"),
-                           {kLayerCoastlines, kLayerRivers, kLayerInternational, kLayerLatLong});
+        prepareMap(QStringLiteral("WLMEWorld.mw0"),
+                   {kLayerCoastlines, kLayerRivers, kLayerInternational, kLayerLatLong});
         mOldDialogs = SetFileDialogHandler([this](const FileDialogRequest &r) {
             dialogs.push_back(r);
             if (answers.empty())
@@ -66,11 +64,7 @@ protected:
             answers.pop_front();
             return a;
         });
-        window = std::make_unique<MainWindow>();
-        menus = window->menus();
-        menus->setProperty("programFolder", program.path());
-        window->resize(1400, 1000);
-        window->show();
+        showMainWindow();
     }
     void TearDown() override
     {
@@ -107,14 +101,10 @@ protected:
         return out;
     }
 
-    QTemporaryDir program;
     QTemporaryDir dir;
-    QString mapPath;
     BoxRecorder boxes;
     std::vector<FileDialogRequest> dialogs;
     std::deque<QString> answers; // paths the dialogs answer, in turn; none = Cancel
-    std::unique_ptr<MainWindow> window;
-    MainMenus *menus = nullptr;
 
 private:
     AutoInsertSources mOldSources;

@@ -20,6 +20,7 @@
 #include <QtMath>
 
 #include "help/help_system.h"
+#include "image_comparison.h"
 #include "layout/header_footer_editor.h"
 #include "layout/header_footer_model.h"
 #include "layout/header_picture.h"
@@ -464,15 +465,11 @@ TEST_F(HeaderFooterEditorTest, PreviewMatchesTheNewWorksheetsHeader)
         ++surface;
         const QImage expected = render(page, area);
         const QImage actual = render(preview, area);
-        int ink = 0, differing = 0;
-        for (int y = 0; y < actual.height(); ++y) {
-            for (int x = 0; x < actual.width(); ++x) {
-                if (qGray(expected.pixel(x, y)) < 128)
-                    ++ink;
-                if (actual.pixel(x, y) != expected.pixel(x, y))
-                    ++differing;
-            }
-        }
+        int ink = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                ink += qGray(expected.pixel(x, y)) < 128;
+        const int differing = CompareImages(actual, expected, ImageTolerance{}).pixels;
         EXPECT_GT(ink, 200) << "the surface shows the header";
         EXPECT_EQ(differing, 0);
         if (differing) {

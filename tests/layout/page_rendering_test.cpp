@@ -4,17 +4,15 @@
 // write new control images after an intended change (and look at them).
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <string>
-#include <vector>
 
 #include "canvas/wmf_writer.h"
+#include "image_comparison.h"
 #include "layout/page_painter.h"
 #include "layout/word_list_layout.h"
+#include "page_image.h"
 #include "test_support.h"
 #include "worksheet_fixture.h"
 
@@ -23,101 +21,18 @@ using namespace kartavel::test;
 
 namespace {
 
-// Printed size (twice the screen page) at 96 dots per inch.
-constexpr double kScale = 2.0;
-constexpr double kDpi = 96.0;
 // A pixel differs when a channel moves by more than this. Rendering is the
 // same from run to run on one system, so a page may differ in a few dozen
 // pixels in all, and in no more than a few within any small square: one
 // missing word ("Date:", "Answer Key", about 600 pixels) fails the test.
-constexpr int kChannelTolerance = 48;
-constexpr int kAllowedPixels = 40;
-constexpr int kTile = 16;
-constexpr int kAllowedPerTile = 6;
-
-QImage RenderPage(const Worksheet &ws)
-{
-    const double k = kScale * kDpi / kTwipsPerInch;
-    QImage image(int(std::ceil(ws.picWorksheet.width * k)), int(std::ceil(ws.picWorksheet.height * k)),
-                 QImage::Format_RGB32);
-    image.fill(Qt::lightGray);
-    QPainter p(&image);
-    p.scale(kDpi / kTwipsPerInch, kDpi / kTwipsPerInch);
-    PagePaintOptions options;
-    options.scale = kScale;
-    PaintPage(p, ws, options);
-    return image;
-}
-
-QString ControlPath(const QString &name)
-{
-    return SourceDir() + QStringLiteral("/tests/layout/control/") + name + QStringLiteral(".png");
-}
-
-// Differing pixels, with a picture of them for whoever looks into a failure;
-// *worstTile is the largest count within one kTile x kTile square.
-int CountDifferences(const QImage &a, const QImage &b, QImage *diff, int *worstTile)
-{
-    *diff = QImage(a.size(), QImage::Format_RGB32);
-    diff->fill(Qt::white);
-    const int cols = (a.width() + kTile - 1) / kTile;
-    std::vector<int> tiles(size_t(cols) * size_t((a.height() + kTile - 1) / kTile), 0);
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor ca = a.pixelColor(x, y), cb = b.pixelColor(x, y);
-            const int d = std::max({std::abs(ca.red() - cb.red()), std::abs(ca.green() - cb.green()),
-                                    std::abs(ca.blue() - cb.blue())});
-            if (d > kChannelTolerance) {
-                ++count;
-                ++tiles[size_t(y / kTile) * size_t(cols) + size_t(x / kTile)];
-                diff->setPixelColor(x, y, Qt::red);
-            }
-        }
-    }
-    *worstTile = tiles.empty() ? 0 : *std::max_element(tiles.begin(), tiles.end());
-    return count;
-}
-
-// True when the page matches its control image; otherwise *why says how not.
-bool MatchesControl(const QImage &actual, const QImage &expected, QImage *diff, std::string *why)
-{
-    if (actual.size() != expected.size()) {
-        *why = "the sizes differ";
-        return false;
-    }
-    int worstTile = 0;
-    const int differing = CountDifferences(actual, expected, diff, &worstTile);
-    if (differing <= kAllowedPixels && worstTile <= kAllowedPerTile)
-        return true;
-    *why = std::to_string(differing) + " pixels differ (" + std::to_string(kAllowedPixels) +
-           " allowed), up to " + std::to_string(worstTile) + " in one square (" +
-           std::to_string(kAllowedPerTile) + " allowed)";
-    return false;
-}
+constexpr ImageTolerance kTolerance{.channel = 48, .pixels = 40, .perSquare = 6};
 
 class PageRenderingTest : public WorksheetFixture {
 protected:
     void compareWithControl(const QString &name, const Worksheet &ws)
     {
-        const QImage actual = RenderPage(ws);
-        const QString control = ControlPath(name);
-        if (qEnvironmentVariableIntValue("KARTAVEL_UPDATE_CONTROL_IMAGES") == 1) {
-            QDir().mkpath(QFileInfo(control).path());
-            ASSERT_TRUE(actual.save(control));
-            GTEST_SKIP() << "wrote " << control.toStdString();
-        }
-        const QImage expected = QImage(control).convertToFormat(QImage::Format_RGB32);
-        ASSERT_FALSE(expected.isNull()) << "no control image " << control.toStdString();
-        QImage diff;
-        std::string why;
-        if (!MatchesControl(actual, expected, &diff, &why)) {
-            const QString out = BinaryDir() + QStringLiteral("/layout_rendering/");
-            QDir().mkpath(out);
-            actual.save(out + name + QStringLiteral("_actual.png"));
-            diff.save(out + name + QStringLiteral("_diff.png"));
-            ADD_FAILURE() << why << "; see " << out.toStdString();
-        }
+        ExpectMatchesControl(RenderPage(ws), LayoutControlPath(name), kTolerance,
+                             QStringLiteral("layout_rendering"));
     }
 
     // A small map in the frame: sea, two land masses and a graticule.
@@ -146,12 +61,7 @@ protected:
             picture.addLine(latLong, QPointF(x, 0), QPointF(x, 4000), grid);
         for (int y = 1000; y < 4000; y += 1000)
             picture.addLine(latLong, QPointF(0, y), QPointF(6000, y), grid);
-        ws.mdMap.setPicture(picture);
-        ws.mdMap.setPicFit(2);
-        ws.mdMap.setPicFit(0);
-        ws.mlngBaseXSize = qRound(ws.mdMap.PicXSize());
-        ws.mlngBaseYSize = qRound(ws.mdMap.PicYSize());
-        FitFrameToMap(ws);
+        putPicture(ws, picture);
     }
 
     // A header picture of our own: a small globe as a metafile.
@@ -248,7 +158,7 @@ TEST_F(PageRenderingTest, MapCanBeLeftToTheCanvasWidget)
 {
     Worksheet &ws = newWorksheet();
     putMap(ws);
-    const double k = kDpi / kTwipsPerInch;
+    const double k = kPageImageDpi / kTwipsPerInch;
     QImage image(int(ws.picWorksheet.width * k), int(ws.picWorksheet.height * k), QImage::Format_RGB32);
     const QPoint inside(int((ws.mdMap.Left() + ws.mdMap.Width() / 2) * k), int((ws.mdMap.Top() + 100) * k));
     for (bool drawMap : {true, false}) {
@@ -266,22 +176,14 @@ TEST_F(PageRenderingTest, MapCanBeLeftToTheCanvasWidget)
 TEST_F(PageRenderingTest, OneMissingLabelFailsTheComparison)
 {
     Worksheet &ws = newWorksheet();
-    const QImage control =
-        QImage(ControlPath(QStringLiteral("new_portrait"))).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(control.isNull());
-    {
-        QImage diff;
-        std::string why;
-        ASSERT_TRUE(MatchesControl(RenderPage(ws), control, &diff, &why)) << why;
-    }
+    const QString control = LayoutControlPath(QStringLiteral("new_portrait"));
+    ASSERT_TRUE(MatchesControl(RenderPage(ws), control, kTolerance, QStringLiteral("layout_rendering")));
     // The date field of a new worksheet is its second header field ("Date:").
     for (PageLabel *label : {&ws.lblFooterTextFields[2], &ws.lblHeaderTextFields[1]}) {
         SCOPED_TRACE(label->caption().toStdString());
         ASSERT_TRUE(label->visible);
         label->visible = false;
-        QImage diff;
-        std::string why;
-        EXPECT_FALSE(MatchesControl(RenderPage(ws), control, &diff, &why));
+        EXPECT_FALSE(MatchesControl(RenderPage(ws), control, kTolerance, QString()));
         label->visible = true;
     }
 }

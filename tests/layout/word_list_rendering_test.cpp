@@ -5,12 +5,9 @@
 // intended change (and look at them).
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QImage>
-#include <QPainter>
-
-#include "layout/page_painter.h"
+#include "image_comparison.h"
 #include "layout/place_names.h"
+#include "page_image.h"
 #include "worksheet/views.h"
 #include "worksheet_fixture.h"
 
@@ -19,54 +16,11 @@ using namespace kartavel::test;
 
 namespace {
 
-// Printed size (twice the screen page) at 96 dots per inch.
-constexpr double kScale = 2.0;
-constexpr double kDpi = 96.0;
 // A pixel differs when a channel moves by more than this. Rendering on one
 // platform is repeatable, so only a handful of pixels may differ: the
 // smallest element that matters, the number "1.", changes about 45.
-constexpr int kChannelTolerance = 64;
-constexpr int kAllowedPixels = 12;
-
-QImage RenderPage(const Worksheet &ws)
-{
-    const double k = kScale * kDpi / kTwipsPerInch;
-    QImage image(int(std::ceil(ws.picWorksheet.width * k)), int(std::ceil(ws.picWorksheet.height * k)),
-                 QImage::Format_RGB32);
-    image.fill(Qt::lightGray);
-    QPainter p(&image);
-    p.scale(kDpi / kTwipsPerInch, kDpi / kTwipsPerInch);
-    PagePaintOptions options;
-    options.scale = kScale;
-    PaintPage(p, ws, options);
-    return image;
-}
-
-int CountDifferences(const QImage &a, const QImage &b, QImage *diff)
-{
-    *diff = QImage(a.size(), QImage::Format_RGB32);
-    diff->fill(Qt::white);
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *lb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const int d =
-                std::max({std::abs(qRed(la[x]) - qRed(lb[x])), std::abs(qGreen(la[x]) - qGreen(lb[x])),
-                          std::abs(qBlue(la[x]) - qBlue(lb[x]))});
-            if (d > kChannelTolerance) {
-                ++count;
-                diff->setPixel(x, y, qRgb(255, 0, 0));
-            }
-        }
-    }
-    return count;
-}
-
-QString ControlPath(const QString &name)
-{
-    return SourceDir() + QStringLiteral("/tests/layout/control/") + name + QStringLiteral(".png");
-}
+constexpr ImageTolerance kTolerance{.channel = 64, .pixels = 12};
+const QString kInspection = QStringLiteral("layout_rendering");
 
 QStringList Capitals()
 {
@@ -101,12 +55,7 @@ protected:
         text(QStringLiteral("Westmark"), {3800, 1700}, kTextLabelTag);
         text(QStringLiteral("1"), {1800, 800}, kNumberLabelTag);
         text(QStringLiteral("2"), {4600, 2300}, kNumberLabelTag);
-        ws.mdMap.setPicture(p);
-        ws.mdMap.setPicFit(2);
-        ws.mdMap.setPicFit(0);
-        ws.mlngBaseXSize = qRound(ws.mdMap.PicXSize());
-        ws.mlngBaseYSize = qRound(ws.mdMap.PicYSize());
-        FitFrameToMap(ws);
+        putPicture(ws, p);
     }
 
     Worksheet &worksheet(quint8 orientation, const QStringList &names)
@@ -121,42 +70,17 @@ protected:
         return ws;
     }
 
-    // Differing pixels against the control image (written instead when asked).
-    int compare(const QString &name, const Worksheet &ws, bool *updated = nullptr)
+    // Whether the page matches its control image; a failure the test expects
+    // (no inspection folder) leaves no pictures behind.
+    static testing::AssertionResult matches(const QString &name, const Worksheet &ws,
+                                            const QString &inspection = kInspection)
     {
-        const QImage actual = RenderPage(ws);
-        const QString control = ControlPath(name);
-        if (qEnvironmentVariableIntValue("KARTAVEL_UPDATE_CONTROL_IMAGES") == 1) {
-            QDir().mkpath(QFileInfo(control).path());
-            EXPECT_TRUE(actual.save(control));
-            if (updated)
-                *updated = true;
-            return 0;
-        }
-        const QImage expected = QImage(control).convertToFormat(QImage::Format_RGB32);
-        if (expected.isNull() || expected.size() != actual.size()) {
-            ADD_FAILURE() << "no control image of this size: " << control.toStdString();
-            return INT_MAX;
-        }
-        QImage diff;
-        const int differing = CountDifferences(actual, expected, &diff);
-        if (differing > kAllowedPixels) {
-            const QString out = BinaryDir() + QStringLiteral("/layout_rendering/");
-            QDir().mkpath(out);
-            actual.save(out + name + QStringLiteral("_actual.png"));
-            diff.save(out + name + QStringLiteral("_diff.png"));
-        }
-        return differing;
+        return MatchesControl(RenderPage(ws), LayoutControlPath(name), kTolerance, inspection);
     }
 
-    void expectMatches(const QString &name, const Worksheet &ws)
+    static void expectMatches(const QString &name, const Worksheet &ws)
     {
-        bool updated = false;
-        const int differing = compare(name, ws, &updated);
-        if (updated)
-            GTEST_SKIP() << "wrote " << name.toStdString();
-        EXPECT_LE(differing, kAllowedPixels)
-            << name.toStdString() << ": see " << BinaryDir().toStdString() << "/layout_rendering/";
+        ExpectMatchesControl(RenderPage(ws), LayoutControlPath(name), kTolerance, kInspection);
     }
 };
 
@@ -187,26 +111,26 @@ TEST_F(WordListRenderingTest, LandscapeHundredNamesInBothViews)
 // number, one answer line, the "Answer Key" mark.
 TEST_F(WordListRenderingTest, OneMissingElementFailsTheComparison)
 {
-    if (qEnvironmentVariableIntValue("KARTAVEL_UPDATE_CONTROL_IMAGES") == 1)
+    if (UpdatingControlImages())
         GTEST_SKIP();
     Worksheet &ws = worksheet(kPortrait, Capitals());
-    ASSERT_LE(compare(QStringLiteral("names12_portrait_answer_key"), ws), kAllowedPixels);
+    ASSERT_TRUE(matches(QStringLiteral("names12_portrait_answer_key"), ws));
 
     ws.lblNumber(1).visible = false;
-    EXPECT_GT(compare(QStringLiteral("names12_portrait_answer_key"), ws), kAllowedPixels);
+    EXPECT_FALSE(matches(QStringLiteral("names12_portrait_answer_key"), ws, QString()));
     ws.lblNumber(1).visible = true;
     ws.lblFooterTextFields[2].visible = false;
-    EXPECT_GT(compare(QStringLiteral("names12_portrait_answer_key"), ws), kAllowedPixels);
+    EXPECT_FALSE(matches(QStringLiteral("names12_portrait_answer_key"), ws, QString()));
 
     ws.optPlaceNamesList = kShowNumbers;
     ws.chkMapLabels = {false, true};
     WorksheetView(ws);
-    ASSERT_LE(compare(QStringLiteral("names12_portrait_worksheet"), ws), kAllowedPixels);
+    ASSERT_TRUE(matches(QStringLiteral("names12_portrait_worksheet"), ws));
     ws.linHorizontal(12).visible = false;
-    EXPECT_GT(compare(QStringLiteral("names12_portrait_worksheet"), ws), kAllowedPixels);
+    EXPECT_FALSE(matches(QStringLiteral("names12_portrait_worksheet"), ws, QString()));
     ws.linHorizontal(12).visible = true;
     ws.lblNumber(7).visible = false;
-    EXPECT_GT(compare(QStringLiteral("names12_portrait_worksheet"), ws), kAllowedPixels);
+    EXPECT_FALSE(matches(QStringLiteral("names12_portrait_worksheet"), ws, QString()));
 }
 
 } // namespace

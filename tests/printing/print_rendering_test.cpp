@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "layout/page_painter.h"
+#include "image_comparison.h"
 #include "print_fixture.h"
 #include "printing/pdf_export.h"
 #include "printing/print_rendering.h"
@@ -258,47 +259,25 @@ TEST_F(PrintRenderingTest, PrintedTextIsThePagesText)
     EXPECT_EQ(printed, PageWords(ws));
 }
 
-int DifferingPixels(const QImage &actual, const QImage &expected)
-{
-    if (actual.size() != expected.size())
-        return actual.width() * actual.height();
-    int differing = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x) {
-            const QColor a = actual.pixelColor(x, y), b = expected.pixelColor(x, y);
-            if (std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                          std::abs(a.blue() - b.blue())}) > 48)
-                ++differing;
-        }
-    return differing;
-}
-
 TEST_F(PrintRenderingTest, PrintedPageMatchesTheControlImage)
 {
     constexpr int kDpi = 72;
-    constexpr int kAllowed = 12;
+    constexpr ImageTolerance kTolerance{.channel = 48, .pixels = 12};
     Worksheet &ws = fullWorksheet();
     const QImage actual = PdfPageImage(printPdf(ws, 0, 1), 1, kDpi, dir.path());
     ASSERT_FALSE(actual.isNull());
     const QString control =
         SourceDir() + QStringLiteral("/tests/printing/control/answer_key_letter_72dpi.png");
-    if (qEnvironmentVariableIntValue("KARTAVEL_UPDATE_CONTROL_IMAGES") == 1) {
-        ASSERT_TRUE(actual.save(control));
-        GTEST_SKIP() << "wrote " << control.toStdString();
-    }
-    const QImage expected = QImage(control).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(actual.size(), expected.size());
-    const int differing = DifferingPixels(actual, expected);
-    EXPECT_LE(differing, kAllowed);
-    if (differing > kAllowed)
-        actual.save(BinaryDir() + QStringLiteral("/answer_key_actual.png"));
+    ExpectMatchesControl(actual, control, kTolerance, QStringLiteral("print_rendering"));
+    if (UpdatingControlImages())
+        return;
 
     // Strict enough: the smallest text on the page, one list number, counts.
     // (Its caption goes: printing shows the answer key's numbers itself.)
     ws.lblNumber(1).setCaption(QString());
     const QImage missing =
         PdfPageImage(printPdf(ws, 0, 1, QStringLiteral("missing.pdf")), 1, kDpi, dir.path());
-    EXPECT_GT(DifferingPixels(missing, expected), kAllowed);
+    EXPECT_FALSE(MatchesControl(missing, control, kTolerance, QString()));
 }
 
 TEST_F(PrintRenderingTest, MapLinesAreVectorsInThePdf)

@@ -18,7 +18,7 @@
 #include <QTest>
 #include <QUndoStack>
 
-#include "../shell/map_fixture.h"
+#include "window_fixture.h"
 #include "files/saved_worksheet.h"
 #include "layout/place_names.h"
 #include "settings/settings_store.h"
@@ -53,24 +53,17 @@ const char kGazetteer[] = "Kartavel gazetteer 1\n"
                           "city\tZ\xc3\xbcrich\tCH\t341730\t1450\t1050\t8.5\t47.4\n"
                           "city\tSalzburg\tAT\t145871\t2300\t1100\t13.0\t47.8\n";
 
-class AddPlaceTest : public ::testing::Test {
+class AddPlaceTest : public test::ProgramWindowFixture {
 protected:
     void SetUp() override
     {
-        ResetWorksheetGlobals();
-        SetSettingsRoot(QStringLiteral("Software\\Tessaly\\Kartavel 2"));
-        FillFontList(&FontList());
-        ChooseDefaultFont(FontList());
-        const QString maps = program.filePath(QStringLiteral("maps"));
-        mapPath = test::WriteMap(maps, QStringLiteral("EUMEAlps.mw0"), test::AllFeatures());
-        QFile g(maps + QStringLiteral("/EUMEAlps.mwg"));
+        resetProgram();
+        prepareMap(QStringLiteral("EUMEAlps.mw0"), test::AllFeatures());
+        QFile g(program.filePath(QStringLiteral("maps/EUMEAlps.mwg")));
         ASSERT_TRUE(g.open(QIODevice::WriteOnly));
         g.write(kGazetteer);
         g.close();
-        window = std::make_unique<MainWindow>();
-        window->menus()->setProperty("programFolder", program.path());
-        window->resize(1400, 1000);
-        window->show();
+        showMainWindow();
         w = OpenMapWorksheet(QStringLiteral("Alps"), mapPath, QFileInfo(mapPath).size());
         ASSERT_NE(w, nullptr);
         w->SSTab1->setCurrentIndex(kToolsTab);
@@ -79,8 +72,7 @@ protected:
     {
         for (const BoxRequest &b : unexpected.boxes)
             ADD_FAILURE() << "message: " << b.text.toStdString();
-        window.reset();
-        ResetWorksheetGlobals();
+        closeProgram();
     }
 
     frmAddPlace *open()
@@ -113,9 +105,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir program;
-    QString mapPath;
-    std::unique_ptr<MainWindow> window;
     frmMap *w = nullptr;
     BoxRecorder unexpected;
 };

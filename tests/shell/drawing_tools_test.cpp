@@ -22,7 +22,7 @@
 #include <QToolBar>
 #include <QUndoStack>
 
-#include "../shell/map_fixture.h"
+#include "window_fixture.h"
 #include "canvas/canvas_view.h"
 #include "settings/settings_store.h"
 #include "shell/main_menus.h"
@@ -41,27 +41,15 @@ using canvas::Handle;
 namespace {
 const QString kWorld = QStringLiteral("World - Mercator Projection");
 
-class DrawingToolsTest : public ::testing::Test {
+class DrawingToolsTest : public test::ProgramWindowFixture {
 protected:
     void SetUp() override
     {
-        ResetWorksheetGlobals();
-        SetSettingsRoot(QStringLiteral("Software\\Tessaly\\Kartavel 2"));
-        FillFontList(&FontList());
-        ChooseDefaultFont(FontList());
-        mapPath = test::WriteMap(program.filePath(QStringLiteral("maps")), QStringLiteral("WLMEWorld.mw0"),
-                                 {kLayerCoastlines, kLayerRivers, kLayerInternational});
-        window = std::make_unique<MainWindow>();
-        menus = window->menus();
-        menus->setProperty("programFolder", program.path());
-        window->resize(1400, 1000);
-        window->show();
+        resetProgram();
+        prepareMap(QStringLiteral("WLMEWorld.mw0"), {kLayerCoastlines, kLayerRivers, kLayerInternational});
+        showMainWindow();
     }
-    void TearDown() override
-    {
-        window.reset();
-        ResetWorksheetGlobals();
-    }
+    void TearDown() override { closeProgram(); }
 
     frmMap *openWorld()
     {
@@ -110,11 +98,6 @@ protected:
         return out;
     }
     static QUndoStack &undo(frmMap &w) { return w.mdMap().undoStack(); }
-
-    QTemporaryDir program;
-    QString mapPath;
-    std::unique_ptr<MainWindow> window;
-    MainMenus *menus = nullptr;
 };
 } // namespace
 

@@ -27,7 +27,7 @@
 #include <cmath>
 #include <functional>
 
-#include "../shell/map_fixture.h"
+#include "window_fixture.h"
 #include "canvas/canvas_view.h"
 #include "layout/page_area.h"
 #include "layout/page_view.h"
@@ -57,27 +57,15 @@ QStringList TestFeatures()
     return {kLayerCoastlines, kLayerRivers, kLayerInternational, kLayerLatLong};
 }
 
-class WorksheetWindowTest : public ::testing::Test {
+class WorksheetWindowTest : public test::ProgramWindowFixture {
 protected:
     void SetUp() override
     {
-        ResetWorksheetGlobals();
-        SetSettingsRoot(QStringLiteral("Software\\Tessaly\\Kartavel 2"));
-        FillFontList(&FontList());
-        ChooseDefaultFont(FontList());
-        mapPath = test::WriteMap(program.filePath(QStringLiteral("maps")), QStringLiteral("WLMEWorld.mw0"),
-                                 TestFeatures());
-        window = std::make_unique<MainWindow>();
-        menus = window->menus();
-        menus->setProperty("programFolder", program.path());
-        window->resize(1400, 1000);
-        window->show();
+        resetProgram();
+        prepareMap(QStringLiteral("WLMEWorld.mw0"), TestFeatures());
+        showMainWindow();
     }
-    void TearDown() override
-    {
-        window.reset();
-        ResetWorksheetGlobals();
-    }
+    void TearDown() override { closeProgram(); }
 
     // "&New", then the catalogue: choose `key`, press OK; `inside` runs
     // while the dialog is still up after OK.
@@ -121,11 +109,6 @@ protected:
         const canvas::Picture &p = w.mdMap().picture();
         return p.membersOf(p.findLayer(layer));
     }
-
-    QTemporaryDir program;
-    QString mapPath;
-    std::unique_ptr<MainWindow> window;
-    MainMenus *menus = nullptr;
 };
 } // namespace
 

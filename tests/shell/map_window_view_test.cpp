@@ -34,7 +34,7 @@
 #include <cmath>
 #include <functional>
 
-#include "../shell/map_fixture.h"
+#include "window_fixture.h"
 #include "canvas/canvas_view.h"
 #include "canvas/renderer.h"
 #include "layout/map_frame.h"
@@ -60,22 +60,15 @@ using namespace kartavel;
 namespace {
 const QString kWorld = QStringLiteral("World - Mercator Projection");
 
-class WorksheetViewTest : public ::testing::Test {
+class WorksheetViewTest : public test::ProgramWindowFixture {
 protected:
     void SetUp() override
     {
-        ResetWorksheetGlobals();
-        SetSettingsRoot(QStringLiteral("Software\\Tessaly\\Kartavel 2"));
+        resetProgram();
         AppSettings().CascadeWorksheets = false;
-        FillFontList(&FontList());
-        ChooseDefaultFont(FontList());
-        mapPath = test::WriteMap(program.filePath(QStringLiteral("maps")), QStringLiteral("WLMEWorld.mw0"),
-                                 {kLayerCoastlines, kLayerRivers, kLayerInternational, kLayerLatLong});
-        window = std::make_unique<MainWindow>();
-        menus = window->menus();
-        menus->setProperty("programFolder", program.path());
-        window->resize(1600, 1000);
-        window->show();
+        prepareMap(QStringLiteral("WLMEWorld.mw0"),
+                   {kLayerCoastlines, kLayerRivers, kLayerInternational, kLayerLatLong});
+        showMainWindow(QSize(1600, 1000));
         QApplication::processEvents();
     }
     void TearDown() override
@@ -114,11 +107,6 @@ protected:
                       Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &e);
     }
-
-    QTemporaryDir program;
-    QString mapPath;
-    std::unique_ptr<MainWindow> window;
-    MainMenus *menus = nullptr;
 };
 } // namespace
 

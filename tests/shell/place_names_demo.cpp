@@ -7,20 +7,13 @@
 //
 // The labels are placed through the canvas as the text and auto-number tools
 // place them (in the "Frame" layer, tagged by their own text).
-#include <QApplication>
-#include <QDir>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
-#include <QScreen>
 #include <QTabWidget>
-#include <QTimer>
-#include <cmath>
 
-#include "settings/settings_store.h"
-#include "shell/main_menus.h"
-#include "shell/main_window.h"
-#include "shell/map_selection.h"
+#include "canvas/canvas.h"
+#include "demo_support.h"
 #include "shell/map_window.h"
 #include "worksheet/views.h"
 #include "worksheet/worksheet.h"
@@ -37,15 +30,6 @@ const Capital kCapitals[] = {
     {"Vienna", 16.37, 48.21}, {"Warsaw", 21.01, 52.23},   {"Athens", 23.73, 37.98}, {"Oslo", 10.75, 59.91},
 };
 
-// The Mercator map of Europe spans 25 W to 45 E and 34 N to 71.5 N.
-QPointF Project(const kartavel::canvas::Canvas &md, double lon, double lat)
-{
-    const auto y = [](double deg) { return std::log(std::tan(M_PI / 4 + deg * M_PI / 360)); };
-    const double fx = (lon + 25) / 70;
-    const double fy = (y(71.5) - y(lat)) / (y(71.5) - y(34));
-    return {fx * md.OrigWidth(), fy * md.OrigHeight()};
-}
-
 void PlaceCapitals(kartavel::frmMap &w)
 {
     kartavel::canvas::Canvas &md = w.mdMap();
@@ -54,7 +38,7 @@ void PlaceCapitals(kartavel::frmMap &w)
     md.setGroupSelect(true);
     int number = 0;
     for (const Capital &c : kCapitals) {
-        const QPointF at = Project(md, c.lon, c.lat);
+        const QPointF at = kartavel::demo::EuropeMercator(md, c.lon, c.lat);
         const QString name = QString::fromLatin1(c.name);
         md.AddObject(10, at.x() + 40, at.y() - 90, at.x() + 40 + 60 * name.size(), at.y() + 60);
         md.setObjText(name);
@@ -75,41 +59,19 @@ void PlaceCapitals(kartavel::frmMap &w)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
-    if (args.size() < 2) {
-        qWarning("usage: place_names_demo <program folder> [worksheet|answer]");
-        return 2;
-    }
-    const bool worksheetView = args.size() > 2 && args[2] == QLatin1String("worksheet");
-    kartavel::SetSettingsRoot(QStringLiteral("Software\\Tessaly\\Kartavel 2 Demo"));
-    kartavel::MainWindow window;
-    window.menus()->setProperty("programFolder", args[1]);
-    window.setGeometry(QApplication::primaryScreen()->availableGeometry());
-    window.showMaximized();
-    kartavel::MainMenus::LoadSteps steps;
-    steps.programFolder = args[1];
-    steps.userDataFolder = QDir::tempPath();
-    window.menus()->LoadSequence(steps);
-    QTimer::singleShot(300, [&] {
-        kartavel::frmMapSelection &dialog = window.menus()->mapSelection();
-        if (!dialog.selectNode(QStringLiteral("Europe - Mercator Projection"))) {
-            qWarning("no Europe map in %s", qPrintable(args[1]));
-            return;
+    kartavel::demo::DemoStart start;
+    start.usage = "place_names_demo <program folder> [worksheet|answer]";
+    start.entry = [](const QStringList &) { return QStringLiteral("Europe - Mercator Projection"); };
+    start.ready = [](kartavel::frmMap &w, const QStringList &args) {
+        PlaceCapitals(w);
+        w.SSTab1->setCurrentIndex(4);
+        w.cmdNamesFromMap->click();
+        if (args.size() > 2 && args[2] == QLatin1String("worksheet")) {
+            w.SSTab1->setCurrentIndex(5);
+            w.optPlaceNamesList[kartavel::kShowNumbers]->setChecked(true);
+            w.chkMapLabels[0]->setChecked(false);
+            w.chkPreviewWorksheet->setChecked(true);
         }
-        dialog.GetMap();
-        kartavel::frmMap *w = kartavel::ActiveMapWindow();
-        if (!w)
-            return;
-        PlaceCapitals(*w);
-        w->SSTab1->setCurrentIndex(4);
-        w->cmdNamesFromMap->click();
-        if (worksheetView) {
-            w->SSTab1->setCurrentIndex(5);
-            w->optPlaceNamesList[kartavel::kShowNumbers]->setChecked(true);
-            w->chkMapLabels[0]->setChecked(false);
-            w->chkPreviewWorksheet->setChecked(true);
-        }
-    });
-    return app.exec();
+    };
+    return kartavel::demo::RunDemo(argc, argv, start);
 }

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "../shell/map_fixture.h"
+#include "window_fixture.h"
 #include "content/place_names_editor.h"
 #include "files/saved_worksheet.h"
 #include "layout/place_names.h"
@@ -37,20 +37,13 @@ namespace {
 constexpr int kPlaceNamesTab = 4;
 constexpr int kWorksheetTab = 5;
 
-class PlaceNamesWindowTest : public ::testing::Test {
+class PlaceNamesWindowTest : public test::ProgramWindowFixture {
 protected:
     void SetUp() override
     {
-        ResetWorksheetGlobals();
-        SetSettingsRoot(QStringLiteral("Software\\Tessaly\\Kartavel 2"));
-        FillFontList(&FontList());
-        ChooseDefaultFont(FontList());
-        mapPath = test::WriteMap(program.filePath(QStringLiteral("maps")), QStringLiteral("EUMEEurope.mw0"),
-                                 test::AllFeatures());
-        window = std::make_unique<MainWindow>();
-        window->menus()->setProperty("programFolder", program.path());
-        window->resize(1400, 1000);
-        window->show();
+        resetProgram();
+        prepareMap(QStringLiteral("EUMEEurope.mw0"), test::AllFeatures());
+        showMainWindow();
         w = OpenMapWorksheet(QStringLiteral("Europe"), mapPath, QFileInfo(mapPath).size());
         ASSERT_NE(w, nullptr);
         ASSERT_FALSE(gblnFormLoading());
@@ -59,8 +52,7 @@ protected:
     {
         for (const BoxRequest &b : unexpected.boxes)
             ADD_FAILURE() << "message: " << b.text.toStdString();
-        window.reset();
-        ResetWorksheetGlobals();
+        closeProgram();
     }
 
     // Text labels placed on the map as the text tool places them: in the
@@ -81,9 +73,6 @@ protected:
 
     // No real message box may wait for a user here.
     BoxRecorder unexpected;
-    QTemporaryDir program;
-    QString mapPath;
-    std::unique_ptr<MainWindow> window;
     frmMap *w = nullptr;
 };
 

@@ -168,12 +168,7 @@ protected:
         const canvas::Handle label = picture.addText(frame, QRectF(3900, 1500, 1200, 400),
                                                      QStringLiteral("Carpathia"), QStringLiteral("Arial"), 9);
         picture.findForEdit(label)->setTag(QStringLiteral("Carpathia"), QStringLiteral("TextLabel"));
-        ws.mdMap.setPicture(picture);
-        ws.mdMap.setPicFit(2);
-        ws.mdMap.setPicFit(0);
-        ws.mlngBaseXSize = qRound(ws.mdMap.PicXSize());
-        ws.mlngBaseYSize = qRound(ws.mdMap.PicYSize());
-        FitFrameToMap(ws);
+        putPicture(ws, picture);
     }
 
     // Shows or hides a layer of the map as the feature list does.

@@ -18,6 +18,11 @@ void SetTestRoot(const QString &root);
 QString SourceDir();
 QString BinaryDir();
 
+// Peak resident memory of this process in kB (-1 where the system does not
+// say), and a reset of that peak, for tests that bound what a step allocates.
+void ResetPeakMemory();
+qint64 PeakMemoryKb();
+
 // Takes every message box instead of showing it, answering with one choice;
 // the boxes it took stay readable for the test. Restores the previous handler.
 class BoxRecorder {

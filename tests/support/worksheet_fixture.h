@@ -55,19 +55,17 @@ protected:
     }
 
     // What the worksheet window's load does for a new worksheet, page side.
-    Worksheet &newWorksheet()
+    Worksheet &newWorksheet() { return NewWorksheetPage(); }
+
+    // The picture as the worksheet's map at its 100 % size, the frame fitted to it.
+    static void putPicture(Worksheet &ws, const canvas::Picture &picture)
     {
-        Worksheet &ws = CreateWorksheet();
-        BeginWorksheetLoad(ws);
-        ws.mbytOrientation = kPortrait;
-        SetupForm(ws);
-        ws.msngZoom = 1.0f;
-        ws.LoadWordListControls();
-        SetupWorksheet(ws);
-        ws.lblNumber(1).top = ws.linFooter.y1;
-        AdjustLayout(ws);
-        ActivateWorksheet(ws);
-        return ws;
+        ws.mdMap.setPicture(picture);
+        ws.mdMap.setPicFit(2);
+        ws.mdMap.setPicFit(0);
+        ws.mlngBaseXSize = qRound(ws.mdMap.PicXSize());
+        ws.mlngBaseYSize = qRound(ws.mdMap.PicYSize());
+        FitFrameToMap(ws);
     }
 
     bool anyReport() const

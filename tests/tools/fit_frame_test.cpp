@@ -29,19 +29,7 @@ TEST_F(LibraryFitFrame, FittedFrameShowsEveryMapWhole)
                 ChangeOrientation(ws, kLandscape);
             canvas::Canvas &md = ws.mdMap;
             md.setPicture(picture);
-            // The frame steps of loading a map: the picture fitted into the largest frame
-            // plus the overlay strip is the 100 % size, then the frame fitted to it.
-            WorkspaceDimensions(ws);
-            md.setHeight(ws.mlngMaxFrameHeight + 60);
-            md.setWidth(ws.mlngMaxFrameWidth + 60);
-            md.setPicFit(2);
-            md.setPicFit(0);
-            ws.mlngBaseXSize = qint32(std::lround(md.PicXSize()));
-            ws.mlngBaseYSize = qint32(std::lround(md.PicYSize()));
-            md.setHeight(md.PicYSize() - 30);
-            md.setPicYOfs(15);
-            md.setWidth(md.PicXSize() - 30);
-            md.setPicXOfs(15);
+            FitLoadedMap(ws);
             // The page limits the frame; then the teacher fits it to the map.
             AdjustLayout(ws);
             FitFrameToMap(ws);
