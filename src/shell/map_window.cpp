@@ -41,6 +41,7 @@
 #include "shell/swatch_combo.h"
 #include "shell/window_arrangement.h"
 #include "util/error_reporting.h"
+#include "util/memory.h"
 #include "util/fonts.h"
 #include "worksheet/map_layers.h"
 #include "worksheet/views.h"
@@ -264,6 +265,8 @@ void frmMap::Unload()
         mWs.unloaded = true;
     ReleaseWorksheet(mWs);
     Q_EMIT unloaded();
+    // Once the window and its undo history are gone too.
+    QTimer::singleShot(0, qApp, [] { ReturnFreedMemory(); });
 }
 
 canvas::Canvas &frmMap::mdMap() const
