@@ -32,15 +32,28 @@ void ResetPeakMemory()
         f.write("5");
 }
 
-qint64 PeakMemoryKb()
+namespace {
+// A "Vm...:" figure of /proc/self/status in kB, or -1.
+qint64 StatusKb(const QByteArray &key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
     return -1;
+}
+} // namespace
+
+qint64 PeakMemoryKb()
+{
+    return StatusKb("VmHWM:");
+}
+
+qint64 ResidentMemoryKb()
+{
+    return StatusKb("VmRSS:");
 }
 
 } // namespace kartavel::test

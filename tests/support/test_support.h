@@ -22,6 +22,8 @@ QString BinaryDir();
 // say), and a reset of that peak, for tests that bound what a step allocates.
 void ResetPeakMemory();
 qint64 PeakMemoryKb();
+// Resident memory of this process now, in kB (-1 likewise).
+qint64 ResidentMemoryKb();
 
 // Takes every message box instead of showing it, answering with one choice;
 // the boxes it took stay readable for the test. Restores the previous handler.

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTimer>
-#include <QFile>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -144,19 +143,6 @@ TEST(Fonts, ClassicNamesResolveToTheirMetricCompatibleFaces)
         EXPECT_EQ(ResolveFontFamily(QString::fromLatin1(c.name)), QString::fromLatin1(c.resolved)) << c.name;
 }
 
-namespace {
-qint64 ResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-    return -1;
-}
-} // namespace
-
 // A closed worksheet frees its map in many small blocks; they go back to the
 // system, not only to the C library's free lists.
 TEST(Memory, FreedSmallBlocksGoBackToTheSystem)
@@ -164,7 +150,7 @@ TEST(Memory, FreedSmallBlocksGoBackToTheSystem)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer keeps freed blocks in quarantine";
 #endif
-    if (ResidentKb() < 0)
+    if (test::ResidentMemoryKb() < 0)
         GTEST_SKIP() << "no /proc/self/status here";
     std::vector<std::unique_ptr<char[]>> blocks;
     for (int i = 0; i < 400000; ++i) { // about 100 MB in blocks below the mmap threshold
@@ -175,10 +161,10 @@ TEST(Memory, FreedSmallBlocksGoBackToTheSystem)
     // cannot simply shrink from its top.
     const std::unique_ptr<char[]> pin(new char[256]);
     std::memset(pin.get(), 1, 256);
-    const qint64 full = ResidentKb();
+    const qint64 full = test::ResidentMemoryKb();
     blocks.clear();
     kartavel::ReturnFreedMemory();
-    const qint64 after = ResidentKb();
+    const qint64 after = test::ResidentMemoryKb();
     EXPECT_LT(after, full - 50 * 1024)
         << "resident " << full << " kB with the blocks, " << after << " kB after";
 }
