@@ -222,7 +222,8 @@ TEST(WorksheetRecordBytes, WriterReproducesTheHandBuiltBytesAndIgnoresTrailingBy
     const QByteArray bytes = HandBuiltRecord();
     EXPECT_EQ(EncodeWorksheetRecord(DecodeWorksheetRecord(bytes)).toHex(), bytes.toHex());
     // A file rewritten in place over a longer record keeps the old tail.
-    const QByteArray longer = bytes + QByteArray("\x01\x00\xff\xff tail of an older record", 30);
+    static const char tail[] = "\x01\x00\xff\xff tail of an older record";
+    const QByteArray longer = bytes + QByteArray(tail, sizeof(tail) - 1);
     EXPECT_EQ(EncodeWorksheetRecord(DecodeWorksheetRecord(longer)), bytes);
 }
 
