@@ -31,6 +31,14 @@ Worksheet &Page()
 
 } // namespace
 
+// Qt frees its font and glyph caches (filled by the page's texts) only in
+// part at exit, which the exit-time leak check reports as a leak of the last
+// input. Each input's own leaks are still checked while the fuzzer runs.
+extern "C" const char *__asan_default_options()
+{
+    return "leak_check_at_exit=0";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
+#include <cmath>
 
 #include "canvas/wmf_reader.h"
 
@@ -101,6 +103,30 @@ QImage DecodeDib(const uchar *p, qsizetype n, qint64 *pixelBudget, QString *why)
                                                           : QImage::Format_RGB32);
     *pixelBudget -= width * rows;
     return image;
+}
+
+void DrawDib(QPainter &painter, const QRectF &dest, const QImage &image, const QRectF &src)
+{
+    const QTransform t = painter.combinedTransform();
+    const bool flipX = t.m11() < 0, flipY = t.m22() < 0;
+    if (t.type() > QTransform::TxScale || (!flipX && !flipY)) {
+        painter.drawImage(dest, image, src);
+        return;
+    }
+    // The same device pixels from the mirrored image through a scale that
+    // keeps the axes' directions, in device units after the view transform.
+    QRectF from = src;
+    if (flipX)
+        from.moveLeft(image.width() - src.right());
+    if (flipY)
+        from.moveTop(image.height() - src.bottom());
+    painter.save();
+    painter.setViewTransformEnabled(false);
+    painter.setWorldTransform(QTransform(std::abs(t.m11()), 0, 0, std::abs(t.m22()), t.dx(), t.dy()));
+    const QRectF to(flipX ? -dest.right() : dest.left(), flipY ? -dest.bottom() : dest.top(), dest.width(),
+                    dest.height());
+    painter.drawImage(to, image.mirrored(flipX, flipY), from);
+    painter.restore();
 }
 
 } // namespace kartavel::canvas::wmf

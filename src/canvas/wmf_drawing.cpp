@@ -434,7 +434,7 @@ bool Player::bitmap(Params &a, quint16 fn)
     }
     // Only the halftone mode averages pixels; the others pick them.
     p->setRenderHint(QPainter::SmoothPixmapTransform, s.stretchMode == kHalftone);
-    p->drawImage(dest.normalized(), image, src);
+    DrawDib(*p, dest.normalized(), image, src);
     return true;
 }
 

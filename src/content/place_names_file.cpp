@@ -51,11 +51,12 @@ PlaceNamesListFile ParsePlaceNamesList(const QByteArray &bytes)
         file.problem = ListFileProblem::NotText;
         return file;
     }
-    for (QString line : SplitPlaceNameLines(bytes)) {
-        // A byte-order mark inside the file (lists joined together) is no part of a name.
-        if (line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
-        const QString name = line.trimmed();
+    for (const QString &line : SplitPlaceNameLines(bytes)) {
+        // Byte-order marks inside the file (lists joined together, perhaps more
+        // than once, with spaces around them) are no part of a name.
+        QString name = line.trimmed();
+        while (name.startsWith(QChar(0xFEFF)))
+            name = name.mid(1).trimmed();
         if (PlaceNameLength(name) > kMaxFilePlaceName) {
             file.problem = ListFileProblem::NameTooLong;
             file.names.clear();

@@ -244,6 +244,55 @@ TEST(WmfRecords, StretchedBitmapKeepsItsOrientation)
     EXPECT_TRUE(Near(img.pixelColor(150, 150), Qt::yellow));
 }
 
+// Found by fuzzing: under a window whose y axis points up, Qt's scaled blit
+// read outside the bitmap at some small sizes (131 x 88 was one). The bitmap
+// is drawn turned over, as the window turns it, and at every size.
+TEST(WmfRecords, BitmapUnderAnUpsideDownWindowDrawsTurnedOverAtEverySize)
+{
+    const auto stretchDib = [](const QImage &image, std::initializer_list<qint16> where) {
+        QByteArray params;
+        const auto put = [&](qint16 v) { params.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+        put(qint16(wmf::kSrcCopy & 0xFFFF));
+        put(qint16(wmf::kSrcCopy >> 16));
+        put(0); // colours as RGB
+        for (qint16 v : {qint16(image.height()), qint16(image.width()), qint16(0), qint16(0)})
+            put(v);
+        for (qint16 v : where) // dest h/w/y/x
+            put(v);
+        return params + test::Dib24(image);
+    };
+    QImage four(2, 2, QImage::Format_RGB32);
+    four.setPixel(0, 0, qRgb(255, 0, 0));
+    four.setPixel(1, 0, qRgb(0, 255, 0));
+    four.setPixel(0, 1, qRgb(0, 0, 255));
+    four.setPixel(1, 1, qRgb(255, 255, 0));
+    WmfBuilder whole;
+    whole.record(wmf::kSetWindowOrg, {1000, 0});
+    whole.record(wmf::kSetWindowExt, {-1000, 1000});
+    whole.raw(wmf::kStretchDib, stretchDib(four, {1000, 1000, 0, 0}));
+    const QImage img = Render(LoadOk(whole.bytes()));
+    EXPECT_TRUE(Near(img.pixelColor(50, 50), Qt::blue));
+    EXPECT_TRUE(Near(img.pixelColor(150, 50), Qt::yellow));
+    EXPECT_TRUE(Near(img.pixelColor(50, 150), Qt::red));
+    EXPECT_TRUE(Near(img.pixelColor(150, 150), Qt::green));
+
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(qRgb(200, 0, 0));
+    WmfBuilder tiny;
+    tiny.record(wmf::kSetWindowOrg, {1000, 0});
+    tiny.record(wmf::kSetWindowExt, {-968, 1000});
+    tiny.raw(wmf::kStretchDib, stretchDib(small, {8, 8, 50, 850}));
+    const WmfPicture pic = LoadOk(tiny.bytes());
+    for (int w = 100; w <= 160; ++w) {
+        for (int h = 60; h <= 100; ++h) {
+            QImage canvas(w, h, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::white);
+            QPainter painter(&canvas);
+            pic.play(painter, QRectF(2, 2, w - 4, h - 4));
+        }
+    }
+}
+
 // Found by fuzzing: pixels that index past a short colour table made Qt's
 // drawing read past the table. They show black, as the system draws them.
 TEST(WmfRecords, BitmapIndexesBeyondItsColourTableDrawBlack)

@@ -97,6 +97,19 @@ TEST(PlaceNamesFile, Encodings)
               QStringList{QStringLiteral("Québec")});
     EXPECT_EQ(ParsePlaceNamesList("Z\xFCrich\r\nS\xE3o Paulo\r\n\x80").names,
               (QStringList{QStringLiteral("Zürich"), QStringLiteral("São Paulo"), QStringLiteral("€")}));
+
+    // Found by fuzzing: marks left inside lists joined together, twice over or
+    // after spaces, made names of an invisible mark (or kept one before a
+    // name) that the saved list then lost. None is part of a name, and what
+    // is read is saved and read again the same.
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray joined =
+        "Rhine\n" + bom + "Danube\n" + bom + bom + "\n  " + bom + " Volga\n" + bom + bom + "Elbe\n";
+    const QStringList rivers{QStringLiteral("Rhine"), QStringLiteral("Danube"), QStringLiteral("Volga"),
+                             QStringLiteral("Elbe")};
+    const PlaceNamesListFile read = ParsePlaceNamesList(joined);
+    EXPECT_EQ(read.names, rivers);
+    EXPECT_EQ(ParsePlaceNamesList(EncodePlaceNamesList(read.names)).names, rivers);
 }
 
 TEST(PlaceNamesFile, SaveAndReopen)
