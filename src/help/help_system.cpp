@@ -98,8 +98,8 @@ const QUrl kHome = QUrl(QStringLiteral("qthelp://org.kartavel.help/doc/html/inde
 
 QStringList ProgramTopics()
 {
-    return {kTopicQuickMap,   kTopicPreferences,  kTopicPrinting,
-            kTopicPlaceNames, kTopicHeaderFooter, kTopicChangePicture, kTopicTools};
+    return {kTopicQuickMap,     kTopicPreferences,   kTopicPrinting, kTopicPlaceNames,
+            kTopicHeaderFooter, kTopicChangePicture, kTopicTools};
 }
 
 void UseCollectionFile(const QString &path)
