@@ -631,12 +631,16 @@ void MainMenus::LoadSequence(const LoadSteps &steps)
     });
 }
 
+QString MainMenus::programFolder() const
+{
+    const QString folder = property("programFolder").toString();
+    return folder.isEmpty() ? ProgramFolder() : folder;
+}
+
 frmMapSelection &MainMenus::mapSelection()
 {
-    if (!mMapSelection) {
-        const QString folder = property("programFolder").toString();
-        mMapSelection = new frmMapSelection(folder.isEmpty() ? ProgramFolder() : folder, mWindow);
-    }
+    if (!mMapSelection)
+        mMapSelection = new frmMapSelection(programFolder(), mWindow);
     return *mMapSelection;
 }
 

@@ -100,6 +100,10 @@ public:
 
     // The catalogue, built on first use and kept hidden afterwards.
     frmMapSelection &mapSelection();
+    // The folder the maps, samples and help are read from: the property
+    // "programFolder" when set (tests point it at their own), else the
+    // program's own.
+    QString programFolder() const;
     void ShowMapSelection();
 
     QMainWindow *window() const { return mWindow; }
@@ -113,11 +117,11 @@ public:
     QAction *mnuNew = nullptr, *mnuOpen = nullptr, *mnuSave = nullptr, *mnuSaveAs = nullptr,
             *mnuExportBitmap = nullptr, *mnuExportWmf = nullptr, *mnuExportPng = nullptr,
             *mnuExportSvg = nullptr, *mnuExportMapPdf = nullptr, *mnuPrintPreview = nullptr,
-            *mnuExportPdf = nullptr, *mnuClose = nullptr, *mnuPrint = nullptr,
-            *mnuPrinterSetup = nullptr, *mnuExit = nullptr, *mnuMapSelection = nullptr,
-            *mnuHeaderFooter = nullptr, *mnuPreferences = nullptr, *mnuCopyright = nullptr,
-            *mnuCascade = nullptr, *mnuTile = nullptr, *mnuContents = nullptr, *mnuIndex = nullptr,
-            *mnuSearch = nullptr, *mnuQuickMap = nullptr, *mnuTips = nullptr, *mnuAbout = nullptr;
+            *mnuExportPdf = nullptr, *mnuClose = nullptr, *mnuPrint = nullptr, *mnuPrinterSetup = nullptr,
+            *mnuExit = nullptr, *mnuMapSelection = nullptr, *mnuHeaderFooter = nullptr,
+            *mnuPreferences = nullptr, *mnuCopyright = nullptr, *mnuCascade = nullptr, *mnuTile = nullptr,
+            *mnuContents = nullptr, *mnuIndex = nullptr, *mnuSearch = nullptr, *mnuQuickMap = nullptr,
+            *mnuTips = nullptr, *mnuAbout = nullptr;
     QVector<QAction *> mnuMRU;
     QToolBar *Toolbar1 = nullptr;
 

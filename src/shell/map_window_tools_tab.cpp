@@ -494,9 +494,9 @@ void frmMap::findGazetteer()
     } else {
         // A saved worksheet names its library map; the gazetteer is looked
         // for in the program's map folder only.
-        MainMenus *menus = Menus();
-        const QString folder = menus ? menus->property("programFolder").toString() : QString();
-        mGazetteerPath = GazetteerPathOf(mWs, FindMapFolder(folder.isEmpty() ? ProgramFolder() : folder));
+        const MainMenus *menus = Menus();
+        mGazetteerPath =
+            GazetteerPathOf(mWs, FindMapFolder(menus ? menus->programFolder() : ProgramFolder()));
     }
     if (cmdAddPlace) {
         cmdAddPlace->setEnabled(!mGazetteerPath.isEmpty());
