@@ -169,17 +169,9 @@ frmTips::frmTips(QWidget *owner) : QDialog(owner)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addWidget(chkLoadTipsAtStartup);
-    // 5955 x 3165 twips at 96 dpi, taller when the longest tip needs it in
-    // the fonts at hand: no tip may be cut off.
+    // 5955 x 3165 twips at 96 dpi; taller when first shown if the longest
+    // tip needs it in the fonts at hand.
     setFixedSize(397, 211);
-    layout->activate();
-    int extra = 0;
-    for (const QString &tip : TipList()) {
-        Label1->setText(tip);
-        extra = std::max(extra, Label1->heightForWidth(Label1->width()) - Label1->height());
-    }
-    if (extra > 0)
-        setFixedSize(397, 211 + extra);
 
     ErrorScope es(QStringLiteral("frmTips"), QStringLiteral("Load"));
     es.step(1, [&] {
@@ -222,6 +214,19 @@ void frmTips::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     mShown.start();
+    // Only now has the tip its real width: no tip may be cut off.
+    if (mFitted)
+        return;
+    mFitted = true;
+    const QString shown = Label1->text();
+    int extra = 0;
+    for (const QString &tip : TipList()) {
+        Label1->setText(tip);
+        extra = std::max(extra, Label1->heightForWidth(Label1->width()) - Label1->height());
+    }
+    Label1->setText(shown);
+    if (extra > 0)
+        setFixedSize(width(), height() + extra);
 }
 
 void frmTips::changeEvent(QEvent *event)

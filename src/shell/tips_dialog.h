@@ -44,6 +44,7 @@ private:
     void showTip(int index);
     void chkLoadTipsAtStartup_Click();
     int mIndex = 0;
+    bool mFitted = false;
     QElapsedTimer mShown;
 };
 
