@@ -9,6 +9,7 @@
 #include "layout/header_picture.h"
 #include "layout/worksheet_setup.h"
 #include "util/files_and_paths.h"
+#include "worksheet/drawing_tools.h"
 #include "worksheet/map_layers.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
@@ -137,6 +138,8 @@ void LoadSavedMapView(Worksheet &ws)
         *handles[i] = FindLayer(md, MapLayerNames()[i]) ? md.Current() : canvas::kNoHandle;
     if (FindLayer(md, kLayerFrame))
         md.setGroupSelect(true);
+    // The file keeps no count: the next auto number follows the map's highest.
+    SyncAutoNumber(ws);
 }
 
 Worksheet &OpenWorksheetDocument(const QString &settingsPath, Error *mapError)

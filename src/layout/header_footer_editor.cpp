@@ -104,7 +104,29 @@ frmHeaderFooter::frmHeaderFooter(QWidget *owner, QString userDataFolder)
     root->addLayout(middle, 1);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
+    // The design applies the defaults to the active worksheet too: say which
+    // one, and let the teacher change only the defaults.
+    auto *target = new QVBoxLayout;
+    chkApplyToWorksheet = new QCheckBox(QStringLiteral("Apply to the active &worksheet"), this);
+    chkApplyToWorksheet->setObjectName(QStringLiteral("chkApplyToWorksheet"));
+    chkApplyToWorksheet->setToolTip(
+        QStringLiteral("When unticked, OK and Apply change only the defaults for new worksheets."));
+    lblApplyTarget = new QLabel(this);
+    lblApplyTarget->setObjectName(QStringLiteral("lblApplyTarget"));
+    lblApplyTarget->setWordWrap(true);
+    lblApplyTarget->setTextFormat(Qt::PlainText);
+    target->addWidget(chkApplyToWorksheet);
+    target->addWidget(lblApplyTarget);
+    buttons->addLayout(target, 1);
+    const bool worksheetOpen = !HeaderFooterModel::TargetWorksheetName().isEmpty();
+    chkApplyToWorksheet->setChecked(worksheetOpen);
+    chkApplyToWorksheet->setEnabled(worksheetOpen);
+    connect(chkApplyToWorksheet, &QCheckBox::toggled, this, [this](bool on) {
+        mModel.applyToWorksheet = on;
+        showApplyTarget();
+    });
+    mModel.applyToWorksheet = worksheetOpen;
+    showApplyTarget();
     const auto button = [this, buttons](const char *name, const char *text, const char *tip) {
         auto *b = new QPushButton(QString::fromUtf8(text), this);
         b->setObjectName(QString::fromLatin1(name));

@@ -144,6 +144,9 @@ public:
     QPushButton *cmdCancel = nullptr;
     QPushButton *cmdApply = nullptr;
     QPushButton *cmdHelp = nullptr;
+    // Whether OK and Apply also change the active worksheet, and which one.
+    QCheckBox *chkApplyToWorksheet = nullptr;
+    QLabel *lblApplyTarget = nullptr;
 
 protected:
     void done(int result) override;
@@ -169,6 +172,7 @@ private:
     void placeEditBox(InPlaceEdit *box);
     void placeTip();
     void refresh();
+    void showApplyTarget();
 
     HeaderFooterModel mModel;
     QString mUserDataFolder;

@@ -172,8 +172,24 @@ void frmHeaderFooter::Apply()
     mStoredPictureVisible = mModel.showPicture;
     mStoredPictureLeft = mModel.pictureLeft;
     mModel.ApplyToWorksheet();
-    if (worksheetApplied && gfrmActiveWorksheet())
+    if (mModel.applyToWorksheet && worksheetApplied && gfrmActiveWorksheet())
         worksheetApplied();
+}
+
+void frmHeaderFooter::showApplyTarget()
+{
+    const QString name = HeaderFooterModel::TargetWorksheetName();
+    if (name.isEmpty())
+        lblApplyTarget->setText(QStringLiteral(
+            "No worksheet is open: OK and Apply change only the defaults for new worksheets."));
+    else if (chkApplyToWorksheet->isChecked())
+        lblApplyTarget->setText(
+            QStringLiteral("OK and Apply change the defaults and the worksheet \"%1\" (Undo takes it back).")
+                .arg(name));
+    else
+        lblApplyTarget->setText(QStringLiteral("OK and Apply change only the defaults for new worksheets; "
+                                               "\"%1\" keeps its header and footer.")
+                                    .arg(name));
 }
 
 void frmHeaderFooter::done(int result)

@@ -33,6 +33,84 @@ const QString kPictureNotFound = QStringLiteral("The previously saved picture fi
 // Page area of the surfaces: the header from just above its first row across
 // the printable width, the footer around its line.
 constexpr double kSurfaceMargin = 10;
+
+// Everything applying the editor changes on a worksheet, as it stood: undoing
+// puts these back as they were instead of laying the old texts out again, so
+// the page comes back exactly, the map frame's size included.
+struct AppliedHeader {
+    std::array<PageLabel, 7> header;
+    std::array<PageLine, 3> rules;
+    std::array<PageTextBox, 2> wraps;
+    PanelGeometry pictureBox;
+    PageImage picture;
+    PageLine footerLine;
+    std::array<PageLabel, 3> footer;
+    double firstNumberTop = 0;
+    qint32 pageTop = 0, maxFrameHeight = 0, maxFrameWidth = 0, workspaceBottom = 0;
+    bool headerCut = false;
+    double frameLeft = 0, frameTop = 0, frameWidth = 0, frameHeight = 0;
+    bool autoQuote = false, autoDate = false, pictureLeft = false, pictureVisible = false;
+    QString comments, dateField, picturePath;
+
+    static AppliedHeader Of(Worksheet &ws)
+    {
+        AppliedHeader a;
+        a.header = ws.lblHeaderTextFields;
+        a.rules = ws.linHeader;
+        a.wraps = ws.txtWrapHeader;
+        a.pictureBox = ws.picImageContainer;
+        a.picture = ws.imgPicture;
+        a.footerLine = ws.linFooter;
+        a.footer = ws.lblFooterTextFields;
+        a.firstNumberTop = ws.lblNumber(1).top;
+        a.pageTop = ws.mlngPageTop;
+        a.maxFrameHeight = ws.mlngMaxFrameHeight;
+        a.maxFrameWidth = ws.mlngMaxFrameWidth;
+        a.workspaceBottom = ws.mlngWorkspaceBottom;
+        a.headerCut = ws.mblnHeaderCut;
+        a.frameLeft = ws.mdMap.Left();
+        a.frameTop = ws.mdMap.Top();
+        a.frameWidth = ws.mdMap.Width();
+        a.frameHeight = ws.mdMap.Height();
+        a.autoQuote = ws.mblnAutoQuote;
+        a.autoDate = ws.mblnAutoDate;
+        a.pictureLeft = ws.mblnPictureLeft;
+        a.pictureVisible = ws.mblnPictureVisible;
+        a.comments = ws.mstrComments;
+        a.dateField = ws.mstrDateField;
+        a.picturePath = ws.mstrPicturePath;
+        return a;
+    }
+
+    void RestoreTo(Worksheet &ws) const
+    {
+        ws.lblHeaderTextFields = header;
+        ws.linHeader = rules;
+        ws.txtWrapHeader = wraps;
+        ws.picImageContainer = pictureBox;
+        ws.imgPicture = picture;
+        ws.linFooter = footerLine;
+        ws.lblFooterTextFields = footer;
+        ws.lblNumber(1).top = firstNumberTop;
+        ws.mlngPageTop = pageTop;
+        ws.mlngMaxFrameHeight = maxFrameHeight;
+        ws.mlngMaxFrameWidth = maxFrameWidth;
+        ws.mlngWorkspaceBottom = workspaceBottom;
+        ws.mblnHeaderCut = headerCut;
+        ws.mblnAutoQuote = autoQuote;
+        ws.mblnAutoDate = autoDate;
+        ws.mblnPictureLeft = pictureLeft;
+        ws.mblnPictureVisible = pictureVisible;
+        ws.mstrComments = comments;
+        ws.mstrDateField = dateField;
+        ws.mstrPicturePath = picturePath;
+        ws.mdMap.setLeft(frameLeft);
+        ws.mdMap.setTop(frameTop);
+        ws.mdMap.setWidth(frameWidth);
+        ws.mdMap.setHeight(frameHeight);
+        SyncFrameOverlay(ws);
+    }
+};
 } // namespace
 
 float PreviewFontSize(float s)
@@ -313,11 +391,33 @@ void HeaderFooterModel::SaveDefaults() const
     put(key::kPicture, QStringLiteral("PicturePath"), mstrPicturePath);
 }
 
-void HeaderFooterModel::ApplyToWorksheet() const
+QString HeaderFooterModel::TargetWorksheetName()
 {
     if (!WorksheetIsOpen() || !gfrmActiveWorksheet())
+        return QString();
+    const Worksheet &ws = *gfrmActiveWorksheet();
+    if (!ws.mstrSavedWorksheetPath.isEmpty())
+        return QFileInfo(ws.mstrSavedWorksheetPath).fileName();
+    return ws.caption;
+}
+
+void HeaderFooterModel::ApplyToWorksheet() const
+{
+    if (!applyToWorksheet || !WorksheetIsOpen() || !gfrmActiveWorksheet())
         return;
     Worksheet &ws = *gfrmActiveWorksheet();
+    // One undo step on the worksheet: the header, footer, picture and frame
+    // as they were before and as they are after.
+    const AppliedHeader before = AppliedHeader::Of(ws);
+    ApplyState(ws);
+    const AppliedHeader after = AppliedHeader::Of(ws);
+    Worksheet *w = &ws;
+    const canvas::Canvas::EditScope edit(ws.mdMap, QStringLiteral("Header and Footer"));
+    ws.mdMap.RecordStep([w, before] { before.RestoreTo(*w); }, [w, after] { after.RestoreTo(*w); });
+}
+
+void HeaderFooterModel::ApplyState(Worksheet &ws) const
+{
     // Each step on its own: a failing one is passed over without a message.
     const auto step = [](auto &&f) {
         try {

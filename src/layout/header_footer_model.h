@@ -98,9 +98,14 @@ public:
 
     // The stored defaults for new worksheets (settings store).
     void SaveDefaults() const;
-    // Copies the state into the active worksheet and lays it out again;
-    // nothing happens when no worksheet is open.
+    // Copies the state into the active worksheet and lays it out again, as
+    // one undo step of that worksheet; nothing happens when no worksheet is
+    // open or `applyToWorksheet` is off (only the defaults change then).
     void ApplyToWorksheet() const;
+    bool applyToWorksheet = true;
+    // The name of the worksheet that applying changes, as its window shows
+    // it; empty when none is open.
+    static QString TargetWorksheetName();
 
     // The page the preview shows, laid out from the state.
     void LayoutPreview();
@@ -115,6 +120,8 @@ public:
     void PaintSurface(QPainter &painter, const QRectF &area) const;
 
 private:
+    void ApplyState(Worksheet &ws) const;
+
     std::unique_ptr<Worksheet> mPage;
 };
 

@@ -86,6 +86,30 @@ std::vector<PlaceMark> AddPlaces(Worksheet &ws, const std::vector<GazetteerPlace
     return marks;
 }
 
+QString NotAddedToListReason(const QStringList &list, int number)
+{
+    const int names = int(list.size());
+    if (names >= kMaxPlaceNames)
+        return QStringLiteral(" It is not added to the place names list: the list is full (%1 names).")
+            .arg(kMaxPlaceNames);
+    if (number >= 1 && names >= number)
+        return QStringLiteral(" It is not added to the place names list: name %1 there is already \"%2\".")
+            .arg(number)
+            .arg(list[number - 1]);
+    if (number > names + 1) {
+        const QString has = names == 1 ? QStringLiteral("1 name") : QStringLiteral("%1 names").arg(names);
+        const QString missing = number - 1 == names + 1
+                                    ? QStringLiteral("name %1").arg(names + 1)
+                                    : QStringLiteral("names %1 to %2").arg(names + 1).arg(number - 1);
+        return QStringLiteral(" It is not added to the place names list: the list has %1, so name %2 would "
+                              "leave a gap. Enter %3 on the Place Names List tab first.")
+            .arg(has)
+            .arg(number)
+            .arg(missing);
+    }
+    return QString();
+}
+
 QString PlaceCaption(const GazetteerPlace &place, const std::vector<GazetteerPlace> &places)
 {
     if (place.kind == GazetteerPlace::Kind::Country)
@@ -275,6 +299,8 @@ void frmAddPlace::cmdAdd_Click()
             : QStringLiteral("%1 is marked with number %2.").arg(place.name).arg(marks.front().number);
     if (listChanged)
         said += QStringLiteral(" It is name %1 of the place names list.").arg(mHost.ws->lstPlaceNames.size());
+    else if (kind() == PlaceMarkKind::AutoNumber && chkAddToList->isChecked() && !marks.empty())
+        said += NotAddedToListReason(mHost.ws->lstPlaceNames, marks.front().number);
     if (!mHost.ws->mdMap.visiblePictureRect().contains(place.position))
         said += QStringLiteral(" It lies outside the part of the map the frame shows now.");
     lblStatus->setText(said);

@@ -46,6 +46,10 @@ std::vector<PlaceMark> AddPlaces(Worksheet &ws, const std::vector<GazetteerPlace
                                  const PlaceMarkStyle &style, bool addToList, const QString &stepName,
                                  bool *listChanged = nullptr);
 
+// Why auto number `number` did not join the place names list `list` (with a
+// leading blank, for the status line); empty when nothing stood in its way.
+QString NotAddedToListReason(const QStringList &list, int number);
+
 // How a place is listed: "Paris (capital, France)".
 QString PlaceCaption(const GazetteerPlace &place, const std::vector<GazetteerPlace> &places);
 

@@ -44,6 +44,7 @@
 #include "util/memory.h"
 #include "util/fonts.h"
 #include "worksheet/map_layers.h"
+#include "worksheet/drawing_tools.h"
 #include "worksheet/views.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
@@ -410,6 +411,8 @@ void frmMap::SetupSavedWorksheet()
         TakeRestoredOptions();
         AnswerKeyView(mWs);
     });
+    // The file keeps no count: the next auto number follows the map's highest.
+    es.step(8, [&] { SyncAutoNumber(mWs); });
     viewChanged();
 }
 

@@ -297,8 +297,14 @@ void frmMap::connectDrawingTools()
                                 ? QStringLiteral("Redo the change just undone (Ctrl+Shift+Z or Ctrl+Y).")
                                 : QStringLiteral("Redo %1 (Ctrl+Shift+Z or Ctrl+Y).").arg(text));
     });
-    // An undone layer change shows in the feature list's check marks too.
-    connect(&stack, &QUndoStack::indexChanged, this, [this](int) { syncFeatureChecks(); });
+    // An undone layer change shows in the feature list's check marks too, and
+    // an undone header or place names list on the page.
+    connect(&stack, &QUndoStack::indexChanged, this, [this](int) {
+        syncFeatureChecks();
+        SyncAutoNumber(mWs);
+        if (picWorksheet)
+            picWorksheet->update();
+    });
 }
 
 QAction *frmMap::toolButton(const QString &key) const
@@ -610,6 +616,9 @@ void frmMap::mdMap_Click(double xTwips, double yTwips)
     if (mWs.mblnAutoNumberTool) {
         const canvas::Canvas::EditScope step(md, QStringLiteral("Auto Number"));
         es.step(5, [&] {
+            // One more than the highest number on the map, whatever was
+            // pasted, deleted or undone since the last one.
+            SyncAutoNumber(mWs);
             const qint16 number = qint16(mWs.mintAutoNumber + 1);
             mWs.mintAutoNumber = number;
             Worksheet *ws = &mWs;

@@ -1,6 +1,7 @@
 #include "worksheet/drawing_tools.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QFont>
 #include <QFontDatabase>
@@ -86,6 +87,31 @@ int ClearAutoNumbers(canvas::Canvas &md)
         }
     }
     return gone;
+}
+
+int HighestAutoNumber(const canvas::Canvas &md)
+{
+    const canvas::Picture &pic = md.picture();
+    const QVector<canvas::Handle> &members =
+        pic.contains(md.group()) ? pic.membersOf(md.group()) : pic.topLevel();
+    int highest = 0;
+    for (const canvas::Handle h : members) {
+        const canvas::Object *o = pic.find(h);
+        if (!o || o->type != canvas::ObjType::Text)
+            continue;
+        if (o->tag(o->text) != kNumberLabelTag)
+            continue;
+        bool ok = false;
+        const int n = o->text.trimmed().toInt(&ok);
+        if (ok && n > highest)
+            highest = n;
+    }
+    return std::min(highest, int(std::numeric_limits<qint16>::max()) - 1);
+}
+
+void SyncAutoNumber(Worksheet &ws)
+{
+    ws.mintAutoNumber = qint16(HighestAutoNumber(ws.mdMap));
 }
 
 const std::array<QuickSymbol, 15> &QuickSymbols()

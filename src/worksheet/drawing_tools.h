@@ -36,6 +36,12 @@ double DrawLineWidthOfEntry(int entry);
 // "NumberLabel") among the members of the canvas's group, last to first.
 // Answers how many went.
 int ClearAutoNumbers(canvas::Canvas &md);
+// The highest auto number among the members of the canvas's group (0 when
+// there is none). The next auto number is one more, whatever happened since
+// the last one was placed: an opened worksheet, undo, paste or delete.
+int HighestAutoNumber(const canvas::Canvas &md);
+// Puts the worksheet's count of auto numbers in step with its map.
+void SyncAutoNumber(Worksheet &ws);
 
 // The 15 quick symbols: their picture (an SVG resource of our own) and the
 // size in twips that sets their placed size.

@@ -107,7 +107,9 @@ PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind ki
     PlaceMark mark;
     const double fontSize = style.fontSize / Zoom(ws);
     if (kind == PlaceMarkKind::AutoNumber) {
-        // The count is part of the step, so undo gives the number back.
+        // The next number follows the highest on the map; the count is part
+        // of the step, so undo gives the number back.
+        SyncAutoNumber(ws);
         const qint16 number = qint16(ws.mintAutoNumber + 1);
         ws.mintAutoNumber = number;
         Worksheet *w = &ws;

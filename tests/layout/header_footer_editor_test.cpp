@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QSettings>
 #include <QLocale>
 #include <QTest>
+#include <QUndoStack>
 #include <QtMath>
 
 #include "help/help_system.h"
@@ -24,7 +26,9 @@
 #include "layout/header_footer_editor.h"
 #include "layout/header_footer_model.h"
 #include "layout/header_picture.h"
+#include "layout/map_frame.h"
 #include "layout/page_painter.h"
+#include "layout/worksheet_setup.h"
 #include "util/utilities.h"
 #include "worksheet_fixture.h"
 
@@ -482,4 +486,110 @@ TEST_F(HeaderFooterEditorTest, PreviewMatchesTheNewWorksheetsHeader)
     m.fields[3].visible = false;
     m.LayoutPreview();
     EXPECT_NE(render(preview, HeaderPreviewArea()), render(page, HeaderPreviewArea()));
+}
+
+namespace {
+// What a teacher sees of a worksheet's header, footer and map frame.
+struct PageState {
+    QStringList captions;
+    QList<QRectF> rects;
+    QList<bool> shown;
+    QRectF pictureBox;
+    bool pictureShown = false;
+    QString picturePath;
+    qint32 pageTop = 0;
+    QRectF frame;
+    bool operator==(const PageState &) const = default;
+};
+
+PageState StateOf(Worksheet &ws)
+{
+    PageState s;
+    for (const PageLabel &l : ws.lblHeaderTextFields) {
+        s.captions << l.caption();
+        s.rects << l.rect();
+        s.shown << l.visible;
+    }
+    for (const PageLabel &l : ws.lblFooterTextFields) {
+        s.captions << l.caption();
+        s.rects << l.rect();
+        s.shown << l.visible;
+    }
+    for (const PageTextBox &t : ws.txtWrapHeader)
+        s.captions << t.text;
+    const PanelGeometry &p = ws.picImageContainer;
+    s.pictureBox = QRectF(p.left, p.top, p.width, p.height);
+    s.pictureShown = p.visible;
+    s.picturePath = ws.mstrPicturePath;
+    s.pageTop = ws.mlngPageTop;
+    s.frame = QRectF(ws.mdMap.Left(), ws.mdMap.Top(), ws.mdMap.Width(), ws.mdMap.Height());
+    return s;
+}
+} // namespace
+
+// Applying the editor replaces a worksheet's own texts: it is one undo step
+// that brings the page back exactly, and redo applies it again.
+TEST_F(HeaderFooterEditorTest, ApplyIsOneUndoStepOfTheWorksheet)
+{
+    Worksheet &ws = newWorksheet();
+    ws.lblHeaderTextFields[4].setCaption(QStringLiteral("European Capitals"));
+    ws.lblHeaderTextFields[6].setCaption(QStringLiteral("Write each capital beside its number."));
+    SetupWorksheetHeader(ws);
+    AdjustLayout(ws);
+    const PageState before = StateOf(ws);
+    const int steps = ws.mdMap.undoStack().count();
+
+    HeaderFooterModel m;
+    m.LoadDefaults();
+    teachersHeader(m);
+    m.ApplyToWorksheet();
+    const PageState after = StateOf(ws);
+    ASSERT_NE(after, before);
+    EXPECT_EQ(ws.lblHeaderTextFields[4].caption(), QStringLiteral("Rivers of the World"));
+    ASSERT_EQ(ws.mdMap.undoStack().count(), steps + 1);
+    EXPECT_EQ(ws.mdMap.undoStack().undoText(), QStringLiteral("Header and Footer"));
+
+    ws.mdMap.undoStack().undo();
+    EXPECT_EQ(StateOf(ws), before);
+    EXPECT_EQ(ws.lblHeaderTextFields[4].caption(), QStringLiteral("European Capitals"));
+    EXPECT_FALSE(ws.mblnPictureVisible);
+
+    ws.mdMap.undoStack().redo();
+    EXPECT_EQ(StateOf(ws), after);
+    EXPECT_FALSE(anyReport());
+}
+
+// With "Apply to the active worksheet" unticked only the defaults change;
+// the dialog names the worksheet OK and Apply will change.
+TEST_F(HeaderFooterEditorTest, UntickedApplyChangesOnlyTheDefaults)
+{
+    Worksheet &ws = newWorksheet();
+    ws.caption = QStringLiteral("Map Worksheet 1:  Europe");
+    ws.lblHeaderTextFields[4].setCaption(QStringLiteral("European Capitals"));
+    const PageState before = StateOf(ws);
+    const int steps = ws.mdMap.undoStack().count();
+
+    frmHeaderFooter editor(nullptr, TestRoot());
+    ASSERT_TRUE(editor.chkApplyToWorksheet->isEnabled());
+    EXPECT_TRUE(editor.chkApplyToWorksheet->isChecked());
+    EXPECT_TRUE(editor.lblApplyTarget->text().contains(QStringLiteral("\"Map Worksheet 1:  Europe\"")));
+    editor.model().setCaption(4, QStringLiteral("Volcanoes"));
+    editor.chkApplyToWorksheet->setChecked(false);
+    EXPECT_TRUE(
+        editor.lblApplyTarget->text().startsWith(QStringLiteral("OK and Apply change only the defaults")));
+    editor.cmdOK->click();
+
+    EXPECT_EQ(Stored(key::kText, QStringLiteral("Header4")), QStringLiteral("Volcanoes"));
+    EXPECT_EQ(StateOf(ws), before);
+    EXPECT_EQ(ws.mdMap.undoStack().count(), steps);
+}
+
+TEST_F(HeaderFooterEditorTest, WithoutWorksheetTheDialogSaysOnlyDefaultsChange)
+{
+    frmHeaderFooter editor(nullptr, TestRoot());
+    EXPECT_FALSE(editor.chkApplyToWorksheet->isEnabled());
+    EXPECT_FALSE(editor.chkApplyToWorksheet->isChecked());
+    EXPECT_EQ(
+        editor.lblApplyTarget->text(),
+        QStringLiteral("No worksheet is open: OK and Apply change only the defaults for new worksheets."));
 }

@@ -192,7 +192,88 @@ TEST_F(AddPlaceTest, AutoNumbersFollowTheArmedToolAndJoinThePlaceNamesList)
     type(*d, QStringLiteral("salz"));
     d->cmdAdd->click();
     EXPECT_EQ(ws.lstPlaceNames, QStringList{QStringLiteral("Rome")});
-    EXPECT_EQ(d->lblStatus->text(), QStringLiteral("Salzburg is marked with number 3."));
+    EXPECT_EQ(d->lblStatus->text(),
+              QStringLiteral("Salzburg is marked with number 3. It is not added to the place names list: the "
+                             "list has 1 name, so name 3 would leave a gap. Enter name 2 on the Place Names "
+                             "List tab first."));
+}
+
+// Why a number does not join the list, for each thing that can stand in its way.
+TEST(NotAddedToListReason, SaysWhatStandsInTheWay)
+{
+    QStringList full;
+    for (int i = 1; i <= kMaxPlaceNames; ++i)
+        full << QStringLiteral("Place %1").arg(i);
+    const struct {
+        QStringList list;
+        int number;
+        QString said;
+    } cases[] = {
+        {{}, 1, QString()},
+        {{QStringLiteral("Vienna")}, 2, QString()},
+        {{QStringLiteral("Vienna"), QStringLiteral("Bern")},
+         2,
+         QStringLiteral(" It is not added to the place names list: name 2 there is already \"Bern\".")},
+        {{},
+         4,
+         QStringLiteral(
+             " It is not added to the place names list: the list has 0 names, so name 4 would leave "
+             "a gap. Enter names 1 to 3 on the Place Names List tab first.")},
+        {full, 101,
+         QStringLiteral(" It is not added to the place names list: the list is full (100 names).")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(NotAddedToListReason(c.list, c.number), c.said);
+    }
+}
+
+// The count of auto numbers is not saved: a reopened worksheet, an undone or
+// deleted number all go on from the highest number on the map, so no number
+// repeats and Add Place keeps filling the list.
+TEST_F(AddPlaceTest, AutoNumbersGoOnFromTheHighestOnTheMap)
+{
+    w->toolButton(QStringLiteral("Numbers"))->trigger();
+    frmAddPlace *d = open();
+    ASSERT_NE(d, nullptr);
+    for (const char *name : {"vie", "bern"}) {
+        type(*d, QString::fromLatin1(name));
+        d->cmdAdd->click();
+    }
+    const QString path = program.filePath(QStringLiteral("numbers.mw1"));
+    WriteWorksheetPair(w->ws(), w, path);
+    d->close();
+
+    OpenWorksheet(path);
+    frmMap *opened = ActiveMapWindow();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, w);
+    Worksheet &ws = opened->ws();
+    EXPECT_EQ(ws.mintAutoNumber, 2);
+    ASSERT_EQ(ws.lstPlaceNames.size(), 2);
+    w = opened;
+    opened->SSTab1->setCurrentIndex(kToolsTab);
+    opened->toolButton(QStringLiteral("Numbers"))->trigger();
+    frmAddPlace *again = open();
+    ASSERT_NE(again, nullptr);
+    type(*again, QStringLiteral("salz"));
+    again->cmdAdd->click();
+    EXPECT_EQ(again->lblStatus->text(),
+              QStringLiteral("Salzburg is marked with number 3. It is name 3 of the place names list."));
+    EXPECT_EQ(ws.lstPlaceNames.last(), QStringLiteral("Salzburg"));
+
+    // Deleting the highest number gives it back; undoing the delete takes it again.
+    QList<canvas::Object> marks = drawings();
+    ASSERT_EQ(marks.size(), 3);
+    canvas::Canvas &md = opened->mdMap();
+    {
+        const canvas::Canvas::EditScope step(md, QStringLiteral("Delete"));
+        md.DeleteObjects(marks[2].handle);
+    }
+    EXPECT_EQ(HighestAutoNumber(md), 2);
+    EXPECT_EQ(ws.mintAutoNumber, 2);
+    opened->actUndo->trigger();
+    EXPECT_EQ(ws.mintAutoNumber, 3);
 }
 
 TEST_F(AddPlaceTest, SymbolsAndLabelAllCountries)
