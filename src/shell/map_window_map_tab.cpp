@@ -67,6 +67,10 @@ QWidget *frmMap::buildMapTab()
     HScroll1->setToolTip(QStringLiteral("Map zoom.  Tip: Ctrl+wheel over the map zooms about the pointer."));
     lblZoom = new QLabel(QStringLiteral("100%"), page);
     lblZoom->setObjectName(QStringLiteral("lblZoom"));
+    // Room for the widest caption, fixed: a new caption then repaints the
+    // label alone instead of laying out the whole window again on every step.
+    lblZoom->setFixedSize(lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("1000%")) + 4,
+                          lblZoom->sizeHint().height());
     g->addWidget(Caption(QStringLiteral("Zoom:"), HScroll1), 0, 0);
     g->addWidget(HScroll1, 0, 1);
     g->addWidget(lblZoom, 0, 2);
@@ -129,13 +133,15 @@ QWidget *frmMap::buildMapTab()
 
     // The thumb dragged zooms as it goes; the value set on release is kept.
     HScroll1->setTracking(false);
+    // A zoom changes only the picture inside the frame: the map view repaints
+    // itself, and the page around it stays as it is.
     connect(HScroll1, &QScrollBar::valueChanged, this, [this](int v) {
         ZoomFrame(mWs, v, false);
-        pageChanged();
+        lblZoom->setText(mWs.lblZoom);
     });
     connect(HScroll1, &QScrollBar::sliderMoved, this, [this](int v) {
         ZoomFrame(mWs, v, true);
-        pageChanged();
+        lblZoom->setText(mWs.lblZoom);
     });
     auto *repeat = new QTimer(this);
     for (int i = 0; i < 4; ++i) {
