@@ -67,10 +67,6 @@ QWidget *frmMap::buildMapTab()
     HScroll1->setToolTip(QStringLiteral("Map zoom.  Tip: Ctrl+wheel over the map zooms about the pointer."));
     lblZoom = new QLabel(QStringLiteral("100%"), page);
     lblZoom->setObjectName(QStringLiteral("lblZoom"));
-    // Room for the widest caption, fixed: a new caption then repaints the
-    // label alone instead of laying out the whole window again on every step.
-    lblZoom->setFixedSize(lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("1000%")) + 4,
-                          lblZoom->sizeHint().height());
     g->addWidget(Caption(QStringLiteral("Zoom:"), HScroll1), 0, 0);
     g->addWidget(HScroll1, 0, 1);
     g->addWidget(lblZoom, 0, 2);
