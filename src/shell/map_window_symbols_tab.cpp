@@ -73,10 +73,12 @@ QIcon DrawSymbolIcon(int i)
 // Drawn once per run: every new worksheet window shows the same fifteen.
 QIcon SymbolIcon(int i)
 {
-    static QHash<int, QIcon> icons;
-    auto it = icons.find(i);
-    if (it == icons.end())
-        it = icons.insert(i, DrawSymbolIcon(i));
+    // Kept to the end of the process: pixmaps must not outlive the
+    // application object, as a static's destructor would make them.
+    static auto *icons = new QHash<int, QIcon>;
+    auto it = icons->find(i);
+    if (it == icons->end())
+        it = icons->insert(i, DrawSymbolIcon(i));
     return *it;
 }
 } // namespace
