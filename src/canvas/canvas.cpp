@@ -312,24 +312,39 @@ const Object &Canvas::current() const
 int Canvas::FindObjectTags(const QString &name, const QString &value, int flags)
 {
     const bool layersOnly = (flags & kFindLayers) == kFindLayers;
-    const bool next = flags & kFindNext;
-    const QVector<Handle> order = mPicture.allInOrder();
-    qsizetype start = 0;
-    if (next && mPicture.contains(mCurrent))
-        start = order.indexOf(mCurrent) + 1;
+    // A search from the current object starts after it; one that is no
+    // longer in the picture starts from the beginning.
+    bool searching = !((flags & kFindNext) && mPicture.contains(mCurrent));
     const bool anyName = name == QLatin1String("*");
     Handle first = kNoHandle;
     int count = 0;
-    for (qsizetype i = start; i < order.size(); ++i) {
-        const Object &o = *mPicture.find(order[i]);
-        if (layersOnly && !o.isLayer())
+    // One walk in drawing order (as Picture::allInOrder), without copying
+    // the order: views run this once per label, on maps of many objects.
+    std::vector<std::pair<const QVector<Handle> *, qsizetype>> stack{{&mPicture.topLevel(), 0}};
+    while (!stack.empty()) {
+        auto &[list, i] = stack.back();
+        if (i >= list->size()) {
+            stack.pop_back();
             continue;
-        const bool match = std::any_of(o.tags.begin(), o.tags.end(), [&](const Tag &t) {
-            return (anyName || t.name.compare(name, Qt::CaseInsensitive) == 0) && t.value == value;
+        }
+        const Handle h = (*list)[i++];
+        const Object *o = mPicture.find(h);
+        if (!o)
+            continue;
+        if (o->isLayer() && !o->members.isEmpty())
+            stack.push_back({&o->members, 0});
+        if (!searching) {
+            searching = h == mCurrent;
+            continue;
+        }
+        if (layersOnly && !o->isLayer())
+            continue;
+        const bool match = std::any_of(o->tags.begin(), o->tags.end(), [&](const Tag &t) {
+            return t.value == value && (anyName || t.name.compare(name, Qt::CaseInsensitive) == 0);
         });
         if (match) {
             if (!count)
-                first = o.handle;
+                first = o->handle;
             ++count;
         }
     }

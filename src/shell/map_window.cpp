@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -349,7 +350,9 @@ void frmMap::buildControlPanel()
         SSTab1->addTab(pages[i], captions[i]);
     }
     // Two short rows of tabs fit the narrow panel better than one long one.
-    SSTab1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
+    // On the bar alone: a style sheet on the tab widget would re-polish
+    // every control of every tab, which made each new window slower to open.
+    SSTab1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; }"));
     v->addWidget(SSTab1, 1);
     connect(SSTab1, &QTabWidget::currentChanged, this, &frmMap::SSTab1_Click);
     // As narrow as the tabs allow, so the page keeps the room.

@@ -129,13 +129,15 @@ QWidget *frmMap::buildMapTab()
 
     // The thumb dragged zooms as it goes; the value set on release is kept.
     HScroll1->setTracking(false);
+    // A zoom changes only the picture inside the frame: the map view repaints
+    // itself, and the page around it stays as it is.
     connect(HScroll1, &QScrollBar::valueChanged, this, [this](int v) {
         ZoomFrame(mWs, v, false);
-        pageChanged();
+        lblZoom->setText(mWs.lblZoom);
     });
     connect(HScroll1, &QScrollBar::sliderMoved, this, [this](int v) {
         ZoomFrame(mWs, v, true);
-        pageChanged();
+        lblZoom->setText(mWs.lblZoom);
     });
     auto *repeat = new QTimer(this);
     for (int i = 0; i < 4; ++i) {

@@ -54,7 +54,7 @@ namespace kartavel {
 using namespace mapwindow;
 
 namespace {
-QIcon SymbolIcon(int i)
+QIcon DrawSymbolIcon(int i)
 {
     QSvgRenderer svg(QuickSymbolResource(i));
     QPixmap pm(24, 24);
@@ -68,6 +68,18 @@ QIcon SymbolIcon(int i)
         svg.render(&p, QRectF(QPointF((24 - size.width()) / 2, (24 - size.height()) / 2), size));
     }
     return QIcon(pm);
+}
+
+// Drawn once per run: every new worksheet window shows the same fifteen.
+QIcon SymbolIcon(int i)
+{
+    // Kept to the end of the process: pixmaps must not outlive the
+    // application object, as a static's destructor would make them.
+    static auto *icons = new QHash<int, QIcon>;
+    auto it = icons->find(i);
+    if (it == icons->end())
+        it = icons->insert(i, DrawSymbolIcon(i));
+    return *it;
 }
 } // namespace
 

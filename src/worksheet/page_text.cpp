@@ -1,6 +1,7 @@
 #include "worksheet/page_text.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QTextLayout>
 #include <cmath>
 
@@ -39,7 +40,19 @@ double Ascent(const PageFont &font)
 
 double TextWidth(const QString &line, const PageFont &font)
 {
-    return QFontMetricsF(PageQFont(font)).horizontalAdvance(line);
+    const QFont f = PageQFont(font);
+    // Layouts measure the same captions in the same fonts again and again
+    // (a restored worksheet measures each label as its caption, font and
+    // size come back one by one): a width once shaped is kept.
+    thread_local QHash<QString, double> widths;
+    const QString key = f.key() + QChar(0x1F) + line;
+    if (const auto it = widths.constFind(key); it != widths.cend())
+        return *it;
+    if (widths.size() >= 20000)
+        widths.clear();
+    const double w = QFontMetricsF(f).horizontalAdvance(line);
+    widths.insert(key, w);
+    return w;
 }
 
 double TextHeight(int lines, const PageFont &font)

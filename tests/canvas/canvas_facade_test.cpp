@@ -85,6 +85,36 @@ TEST_F(MapCanvas, TagSearches)
     EXPECT_EQ(ErrorOf([&] { canvas.ObjVisible(); }), err::kInvalidProcedureCall);
 }
 
+// "Next" goes on in drawing order from wherever the current object stands:
+// from a layer into its own parts, from a part to the parts after it, and
+// from an object that is no longer in the picture back at the start.
+TEST_F(MapCanvas, TagSearchNextFromAnyCurrentObject)
+{
+    const QString any = QStringLiteral("*"), label = QStringLiteral("TextLabel");
+    const auto textOfCurrent = [&] { return canvas.picture().at(canvas.Current()).text; };
+
+    canvas.setCurrent(layer("Frame"));
+    EXPECT_EQ(canvas.FindObjectTags(any, label, Canvas::kFindNext), 2);
+    EXPECT_EQ(textOfCurrent(), QStringLiteral("Paris"));
+    // From a layer drawn before the frame, the frame's labels still follow.
+    canvas.setCurrent(layer("Coastlines"));
+    EXPECT_EQ(canvas.FindObjectTags(any, label, Canvas::kFindNext), 2);
+    // From the last label nothing follows, and Current stays on it.
+    canvas.setCurrent(5);
+    canvas.FindObjectTags(QStringLiteral("Rome"), label, Canvas::kFindFirst);
+    const Handle rome = canvas.Current();
+    EXPECT_EQ(canvas.FindObjectTags(any, label, Canvas::kFindNext), 0);
+    EXPECT_EQ(canvas.Current(), rome);
+
+    canvas.setCurrent(5);
+    canvas.FindObjectTags(QStringLiteral("Paris"), label, Canvas::kFindFirst);
+    const Handle paris = canvas.Current();
+    canvas.DeleteObjects(paris);
+    canvas.setCurrent(paris);
+    EXPECT_EQ(canvas.FindObjectTags(any, label, Canvas::kFindNext), 1);
+    EXPECT_EQ(textOfCurrent(), QStringLiteral("Rome"));
+}
+
 TEST_F(MapCanvas, GroupMembersAndFeatureSettings)
 {
     // Line width of every part of the rivers, colour of parts 2.., as the feature list does.
