@@ -9,6 +9,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace kartavel::canvas {
@@ -59,17 +60,26 @@ public:
     int id() const override { return kId; }
     bool mergeWith(const QUndoCommand *other) override
     {
+        // A burst: the same objects, presses close together, and nothing
+        // undone or redone in between.
         const auto *next = dynamic_cast<const NudgeCommand *>(other);
-        if (!next || &next->mCanvas != &mCanvas || next->mHandles != mHandles)
+        if (!next || !mInBurst || &next->mCanvas != &mCanvas || next->mHandles != mHandles ||
+            next->mAt - mAt > kBurstGap)
             return false;
         mDelta += next->mDelta;
+        mAt = next->mAt;
         return true;
     }
-    void undo() override { shift(-mDelta); }
+    void undo() override
+    {
+        mInBurst = false;
+        shift(-mDelta);
+    }
     void redo() override
     {
         if (std::exchange(mFirst, false))
             return; // pushed after the move was made
+        mInBurst = false;
         shift(mDelta);
     }
 
@@ -82,10 +92,14 @@ private:
                 p.move(h, d);
         mCanvas.pictureChanged();
     }
+    // Presses further apart than this start a new step.
+    static constexpr std::chrono::milliseconds kBurstGap{1500};
     Canvas &mCanvas;
     QVector<Handle> mHandles;
     QPointF mDelta;
+    std::chrono::steady_clock::time_point mAt = std::chrono::steady_clock::now();
     bool mFirst = true;
+    bool mInBurst = true;
 };
 } // namespace
 

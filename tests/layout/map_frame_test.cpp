@@ -341,7 +341,12 @@ TEST_F(MapFrameTest, OrientationChangeMovesTheFrameUnderTheHeader)
         EXPECT_EQ(ws.mlngPageTop, 1770);
         EXPECT_NE(ws.mlngPageTop, before);
         EXPECT_DOUBLE_EQ(ws.mdMap.Top(), ws.mlngPageTop);
-        EXPECT_DOUBLE_EQ(ws.mdMap.Top() + ws.mdMap.Height(), ws.mlngWorkspaceBottom);
+        EXPECT_LE(ws.mdMap.Top() + ws.mdMap.Height(), ws.mlngWorkspaceBottom);
+        // Turned to landscape the framed part no longer fits: as high as it
+        // allows, one zoom step more would not fit. Turned back it fits.
+        if (o == kLandscape) {
+            EXPECT_GT(ws.mdMap.Height() * (ws.HScroll1 + 1) / ws.HScroll1, ws.mlngMaxFrameHeight);
+        }
         EXPECT_DOUBLE_EQ(ws.imgPicSize.top, ws.mdMap.Top());
     }
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -268,8 +269,11 @@ TEST_F(MapEditingTest, TheLineWidthShownIsTheWidthDrawn)
     ASSERT_EQ(w->cboDrawLineWidth->currentText(), QStringLiteral("4"));
     w->imgcboColors[1]->setEntry(7); // red lines, told apart from the map
     const auto drawnWidth = [&](double y) {
+        w->ReleaseDrawingTools();
         tool(*w, QStringLiteral("Line"));
+        const int before = drawings(*w).size();
         drag(*w, {300, y}, {1800, y});
+        EXPECT_EQ(drawings(*w).size(), before + 1);
         return object(*w, drawings(*w).last()).lineWidth;
     };
     EXPECT_NEAR(drawnWidth(2000), DrawLineWidthOfEntry(4), 1e-6);
@@ -311,9 +315,12 @@ TEST_F(MapEditingTest, HandPlacedNumbersAreCentredOnTheClick)
     for (int step : {20, 40}) {
         SCOPED_TRACE(step);
         w->HScroll1->setValue(step);
+        w->ReleaseDrawingTools();
         tool(*w, QStringLiteral("Numbers"));
-        const QPointF at(1500 + step * 10, 1800);
+        const QPointF at = w->mdMap().visiblePictureRect().center() + QPointF(step, 0);
+        const int before = drawings(*w).size();
         click(*w, at);
+        ASSERT_EQ(drawings(*w).size(), before + 1);
         const canvas::Object &number = object(*w, drawings(*w).last());
         EXPECT_EQ(number.tag(number.text), kNumberLabelTag);
         const QRectF box = canvas::HandleBox(number);
@@ -354,8 +361,9 @@ TEST_F(MapEditingTest, WheelZoomStepsByAFactorAndTouchPadScrollsAddUp)
     // Every notch moves at least one step, in and out.
     for (int v = kZoomMin; v < kZoomMax; ++v) {
         EXPECT_GT(WheelZoomValue(v, 1), v);
-        if (v > kZoomMin)
+        if (v > kZoomMin) {
             EXPECT_LT(WheelZoomValue(v, -1), v);
+        }
     }
 
     frmMap *w = openWorld();
