@@ -1,5 +1,7 @@
 #include "layout/map_frame.h"
 
+#include <QRectF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -351,9 +353,12 @@ void ChangeOrientation(Worksheet &ws, quint8 orientation)
     ErrorScope es(kModule, QStringLiteral("optOrientation_Click"));
     canvas::Canvas &view = ws.mdMap;
     // The part of the map the frame shows, to be shown again on the turned
-    // page (without a map there is no part to keep: the frame is fitted).
-    const QRectF part(view.PicXOfs(), view.PicYOfs(), view.Width(), view.Height());
+    // page: the empty page around a map smaller than the frame is no part
+    // of it (the fitted frame hides a 15-twip margin of the picture).
+    // Without a map there is no part to keep: the frame is fitted.
     const double shownWidth = view.PicXSize();
+    const QRectF part = QRectF(view.PicXOfs(), view.PicYOfs(), view.Width(), view.Height())
+                            .intersected(QRectF(15, 15, shownWidth - 30, view.PicYSize() - 30));
     const bool keepPart = ws.mlngBaseXSize > 0 && ws.mlngBaseYSize > 0 && shownWidth > 0 &&
                           view.PicYSize() > 0 && part.width() > 0 && part.height() > 0;
     ws.window.visible = false;
