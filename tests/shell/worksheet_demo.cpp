@@ -9,7 +9,8 @@
 // of Europe with the real tools, as a teacher would: typed labels, auto
 // numbers, a line, a rectangle and three quick symbols; "resize-rectangle"
 // and "resize-label" then leave the rectangle or the label "Berlin" halfway
-// through a resize by its bottom-right handle.
+// through a resize by its bottom-right handle; "turn" turns the page to
+// landscape after all that.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -155,6 +156,11 @@ int main(int argc, char **argv)
             ResizeHalfway(w, true);
         if (options.contains(QLatin1String("resize-label")))
             ResizeHalfway(w, false);
+        // The page turned last, after the markup.
+        if (options.contains(QLatin1String("turn"))) {
+            w.SSTab1->setCurrentIndex(0);
+            w.optOrientation[1]->setChecked(true);
+        }
     };
     return kartavel::demo::RunDemo(argc, argv, start);
 }
