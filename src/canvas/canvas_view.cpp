@@ -1,5 +1,7 @@
 #include "canvas/canvas_view.h"
 
+#include "canvas/object_resize.h"
+#include "canvas/renderer.h"
 #include "util/error.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace kartavel::canvas {
@@ -31,6 +34,9 @@ CanvasView::CanvasView(Canvas *canvas, QWidget *parent) : QWidget(parent), mCanv
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Hovering shows the sizing cursors over handles and tells a paste
+    // where the pointer is.
+    setMouseTracking(true);
     mCanvas->setTwipsPerPixel(1440.0 / std::max(1, logicalDpiX()));
     mListener = mCanvas->addListener([this](CanvasChange c) { changed(c); });
     applyGeometry();
@@ -75,9 +81,12 @@ void CanvasView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     mCanvas->renderView(p, QRectF(rect()), true);
-    // What a gesture is about to make.
+    // What a gesture is about to make, in the pen it will be drawn with.
     QPen pen(Qt::black);
     pen.setCosmetic(true);
+    QPen toolPen(ToQColor(mToolPenColor));
+    toolPen.setCosmetic(true);
+    toolPen.setWidthF(PenWidthInPixels(mToolPenWidth, logicalDpiY()));
     switch (mGesture) {
     case Gesture::Rubber:
         pen.setStyle(Qt::DashLine);
@@ -87,7 +96,7 @@ void CanvasView::paintEvent(QPaintEvent *)
         break;
     case Gesture::Shape: {
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(pen);
+        p.setPen(toolPen);
         p.setBrush(Qt::NoBrush);
         const QRectF box = QRectF(mPressPixel, mNowPixel).normalized();
         if (mCanvas->DrawTool() == kToolLine) {
@@ -104,7 +113,7 @@ void CanvasView::paintEvent(QPaintEvent *)
     }
     case Gesture::Freehand: {
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(pen);
+        p.setPen(toolPen);
         QPolygonF line;
         for (const QPointF &q : mStroke)
             line << mCanvas->pictureToPixel(q);
@@ -124,8 +133,135 @@ void CanvasView::reportSelected(Handle h)
         mCanvas->events().objectEvent(1);
 }
 
+int CanvasView::handleAt(QPointF pixel, Handle *object) const
+{
+    if (object)
+        *object = kNoHandle;
+    // Half a handle and a pixel of slack around its middle.
+    const double reach = kHandlePixels / 2 + 1;
+    const QVector<Handle> chosen = mCanvas->selection();
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+        const Object *o = mCanvas->picture().find(*it);
+        if (!o || o->isLayer() || !mCanvas->isPickable(*it))
+            continue;
+        bool shown = true;
+        for (const Object *q = o; q && shown; q = mCanvas->picture().find(q->parent))
+            shown = q->visible;
+        if (!shown)
+            continue;
+        const QVector<QPointF> points = HandlePoints(*o);
+        for (int i = int(points.size()) - 1; i >= 0; --i) {
+            const QPointF d = mCanvas->pictureToPixel(points[i]) - pixel;
+            if (std::abs(d.x()) <= reach && std::abs(d.y()) <= reach) {
+                if (object)
+                    *object = *it;
+                return i;
+            }
+        }
+    }
+    return -1;
+}
+
+void CanvasView::setToolPen(double widthMm, ColorRef color)
+{
+    mToolPenWidth = std::isfinite(widthMm) ? std::max(0.0, widthMm) : 0.0;
+    mToolPenColor = color;
+}
+
+bool CanvasView::pointerPixel(QPointF *at) const
+{
+    if (!mHover || !isVisible())
+        return false;
+    if (at)
+        *at = mHoverPixel;
+    return true;
+}
+
+void CanvasView::showHandleCursor(QPointF pixel)
+{
+    Handle h = kNoHandle;
+    const int i = mCanvas->DrawTool() == kToolSelect ? handleAt(pixel, &h) : -1;
+    if (i < 0) {
+        // Only the cursor set here is taken back (the page sets its own
+        // over the frame's edges).
+        if (mHandleCursor)
+            unsetCursor();
+        mHandleCursor = false;
+        return;
+    }
+    const Object &o = mCanvas->picture().at(h);
+    Qt::CursorShape shape = Qt::SizeAllCursor;
+    if (HasEndPointHandles(o)) {
+        // The way the line runs.
+        const QPointF d = o.points[1] - o.points[0];
+        const double angle = std::abs(std::atan2(d.y(), d.x()) * 180 / std::numbers::pi);
+        const double a = angle > 90 ? 180 - angle : angle;
+        const bool falling = d.x() * d.y() > 0;
+        shape = a < 22.5   ? Qt::SizeHorCursor
+                : a > 67.5 ? Qt::SizeVerCursor
+                           : (falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+    } else {
+        static constexpr Qt::CursorShape kShapes[] = {
+            Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
+            Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+        shape = kShapes[i];
+    }
+    setCursor(shape);
+    mHandleCursor = true;
+}
+
+void CanvasView::resizeTo(QPointF pixel, bool keepAspect)
+{
+    if (!mCanvas->picture().contains(mResizeObject))
+        return;
+    // Nothing shrinks below two pixels, where its handles would stand on
+    // one another.
+    const double least = 2 * unitsPerPixel();
+    const ObjectGeometry g =
+        ResizedGeometry(mResizeStart, mResizeBox, mResizeHandle, toPicture(pixel), keepAspect, least);
+    bool finite = true;
+    for (double v : {g.rect.x(), g.rect.y(), g.rect.width(), g.rect.height(), g.fontSize})
+        finite = finite && std::isfinite(v);
+    for (const QPointF &p : g.points)
+        finite = finite && std::isfinite(p.x()) && std::isfinite(p.y());
+    if (!finite)
+        return;
+    // Shown as it goes; the undo step is made once, when the drag ends.
+    ApplyGeometry(mCanvas->pictureForEdit(), mResizeObject, g);
+    mResizeBegun = true;
+    mCanvas->pictureChanged();
+}
+
+void CanvasView::finishResize()
+{
+    const Handle h = std::exchange(mResizeObject, kNoHandle);
+    if (!std::exchange(mResizeBegun, false) || !mCanvas->picture().contains(h))
+        return;
+    const ObjectGeometry end = GeometryOf(mCanvas->picture(), h);
+    // Back to where the drag began, then the whole drag as one step.
+    ApplyGeometry(mCanvas->pictureForEdit(), h, GeometryOf(mResizeStart));
+    try {
+        const Canvas::EditScope step(*mCanvas, tr("Resize"));
+        SetGeometry(*mCanvas, h, end);
+    } catch (const KartavelError &) {
+        // The geometry came from the object itself: nothing here is refused.
+    }
+}
+
 void CanvasView::pressSelect(QPointF at, bool shift)
 {
+    Handle grabbed = kNoHandle;
+    const int handle = handleAt(at, &grabbed);
+    if (handle >= 0) {
+        mGesture = Gesture::Resize;
+        mResizeObject = grabbed;
+        mResizeHandle = handle;
+        mResizeStart = mCanvas->picture().at(grabbed);
+        mResizeBox = HandleBox(mResizeStart);
+        mResizeBegun = false;
+        mCanvas->setCurrent(grabbed);
+        return;
+    }
     const Handle hit = mCanvas->hitTest(toPicture(at), kPickPixels * unitsPerPixel(),
                                         [this](Handle h) { return mCanvas->isPickable(h); });
     mAddToSelection = shift;
@@ -203,6 +339,8 @@ void CanvasView::mousePressEvent(QMouseEvent *event)
 void CanvasView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF px = event->position();
+    mHover = true;
+    mHoverPixel = px;
     switch (mGesture) {
     case Gesture::Pan: {
         const QPoint d = px.toPoint() - mPanStart;
@@ -237,8 +375,18 @@ void CanvasView::mouseMoveEvent(QMouseEvent *event)
             update();
         }
         return;
-    case Gesture::None: return;
+    case Gesture::Resize: resizeTo(px, event->modifiers() & Qt::ShiftModifier); return;
+    case Gesture::None:
+        if (event->buttons() == Qt::NoButton)
+            showHandleCursor(px);
+        return;
     }
+}
+
+void CanvasView::leaveEvent(QEvent *event)
+{
+    mHover = false;
+    QWidget::leaveEvent(event);
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent *event)
@@ -255,6 +403,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent *event)
     const QPointF px = event->position();
     switch (g) {
     case Gesture::Drag: mCanvas->EndEdit(); break;
+    case Gesture::Resize: finishResize(); break;
     case Gesture::Rubber: {
         const QRectF band = QRectF(toPicture(mPressPixel), toPicture(px)).normalized();
         QVector<Handle> inside =
@@ -445,7 +594,14 @@ void CanvasView::keyPressEvent(QKeyEvent *event)
 {
     const int code = KeyCode(event->key());
     if (code && mCanvas->events().keyDown) {
-        // Whatever a key changes (a deletion, a nudge) is one undo step.
+        mKeyModifiers = event->modifiers();
+        if (code >= 37 && code <= 40) {
+            // The arrows' handler nudges through NudgeSelection, which makes
+            // a burst of nudges one undo step of its own.
+            mCanvas->events().keyDown(code);
+            return;
+        }
+        // Whatever another key changes (a deletion) is one undo step.
         const Canvas::EditScope step(*mCanvas, code == 46 ? tr("Delete") : tr("Move"));
         mCanvas->events().keyDown(code);
         return;

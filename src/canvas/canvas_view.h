@@ -6,7 +6,9 @@
 // The drawing tools work by Canvas::DrawTool with the left button:
 //   11 select: click picks the topmost pickable object, Shift+click adds or
 //      removes it, a drag over empty map selects what the band encloses, a
-//      drag from a selected object moves the selection;
+//      drag from a selected object moves the selection, a drag from one of
+//      its handles resizes it (Shift keeps its proportions; a text's handle
+//      scales its font size), one undo step per drag;
 //   10 text: click opens a box to type the label in place; Enter keeps it
 //      and opens the next box below, Esc or a click elsewhere ends; an empty
 //      box leaves nothing;
@@ -41,6 +43,18 @@ public:
     // Keeps the label being typed (if any) and closes its box.
     void finishText();
 
+    // The pen the line and shape tools show while dragged (millimetres, as
+    // ObjLineWidth): the one the new object will be drawn with.
+    void setToolPen(double widthMm, ColorRef color);
+    // The modifiers held with the key being reported (keyDown).
+    Qt::KeyboardModifiers keyModifiers() const { return mKeyModifiers; }
+
+    // Where the pointer rests over the view (pixels), if it does.
+    bool pointerPixel(QPointF *at) const;
+    // The handle of a selected object under `pixel`: its index in
+    // HandlePoints order, and the object in `object`; -1 for none.
+    int handleAt(QPointF pixel, Handle *object) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -48,10 +62,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Gesture { None, Pan, Rubber, Press, Drag, Shape, Freehand };
+    enum class Gesture { None, Pan, Rubber, Press, Drag, Shape, Freehand, Resize };
 
     void changed(CanvasChange c);
     void applyGeometry();
@@ -62,6 +77,10 @@ private:
     void finishShape(QPointF end, bool shift);
     void finishFreehand();
     void reportSelected(Handle h);
+    void resizeTo(QPointF pixel, bool keepAspect);
+    void finishResize();
+    // The sizing cursor over a handle, the usual one elsewhere.
+    void showHandleCursor(QPointF pixel);
     void openText(QPointF picturePoint);
     // Keeps the typed label; answers the height of its line in picture units.
     double commitText();
@@ -79,6 +98,18 @@ private:
     QPointF mTextAt; // picture units, the box's top-left corner
     bool mClosingText = false;
     bool mClickEndedTyping = false;
+    // Resizing: the object as the drag began, its handle box and handle.
+    Handle mResizeObject = kNoHandle;
+    int mResizeHandle = -1;
+    Object mResizeStart;
+    QRectF mResizeBox;
+    bool mResizeBegun = false;
+    bool mHandleCursor = false;
+    bool mHover = false;
+    QPointF mHoverPixel;
+    Qt::KeyboardModifiers mKeyModifiers;
+    double mToolPenWidth = 0;
+    ColorRef mToolPenColor = 0;
 };
 
 } // namespace kartavel::canvas

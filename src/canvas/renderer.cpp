@@ -1,5 +1,6 @@
 #include "canvas/renderer.h"
 
+#include "canvas/object_resize.h"
 #include "canvas/spatial_index.h"
 #include "util/fonts.h"
 
@@ -427,18 +428,17 @@ private:
         pen.setCosmetic(true);
         painter.setPen(pen);
         painter.setBrush(Qt::white);
-        const double h = 5;
+        // Handles stay the same size on screen at every zoom (the painter's
+        // units are the screen's pixels here).
+        const double h = kHandlePixels;
         for (int pos : hits) {
             const Object &o = objects[size_t(index.slotAt(pos))];
             if (!o.selected || !index.shownAt(pos))
                 continue;
-            const QRectF r = toDevice.mapRect(index.boundsAt(pos));
-            const double xs[] = {r.left(), r.center().x(), r.right()};
-            const double ys[] = {r.top(), r.center().y(), r.bottom()};
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    if (i != 1 || j != 1)
-                        painter.drawRect(QRectF(xs[i] - h / 2, ys[j] - h / 2, h, h));
+            for (const QPointF &at : HandlePoints(o)) {
+                const QPointF c = toDevice.map(at);
+                painter.drawRect(QRectF(std::round(c.x() - h / 2), std::round(c.y() - h / 2), h - 1, h - 1));
+            }
         }
         painter.restore();
     }

@@ -1,5 +1,7 @@
 #include "layout/map_frame.h"
 
+#include <QRectF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -193,6 +195,22 @@ void ZoomFrameAbout(Worksheet &ws, int value, QPointF at)
     view.setRedraw(true);
 }
 
+int WheelZoomValue(int value, int notches)
+{
+    value = std::clamp(value, kZoomMin, kZoomMax);
+    if (notches == 0)
+        return value;
+    notches = std::clamp(notches, -100, 100);
+    const double wanted = value * std::pow(kWheelZoomFactor, notches);
+    int next = int(std::lround(std::clamp(wanted, double(kZoomMin), double(kZoomMax))));
+    // Small zooms round back onto the same step: one step is the least.
+    if (notches > 0)
+        next = std::max(next, value + notches);
+    else
+        next = std::min(next, value + notches);
+    return std::clamp(next, kZoomMin, kZoomMax);
+}
+
 int WholeMap(Worksheet &ws)
 {
     ErrorScope es(kModule, QStringLiteral("WholeMap"));
@@ -286,11 +304,63 @@ void FrameDragReleased(Worksheet &ws)
     ws.imgPicSize.border = false;
 }
 
+namespace {
+// After a page turn the frame shows `part` (twips of the picture shown
+// `shownWidth` wide) again: as it was when it fits the new limits, else at
+// the largest zoom step at which it fits, about its middle.
+void ShowPart(Worksheet &ws, const QRectF &part, double shownWidth)
+{
+    canvas::Canvas &view = ws.mdMap;
+    const double maxW = ws.mlngMaxFrameWidth, maxH = ws.mlngMaxFrameHeight;
+    if (part.width() <= maxW && part.height() <= maxH) {
+        view.setWidth(part.width());
+        view.setHeight(part.height());
+        view.setPicXOfs(part.left());
+        view.setPicYOfs(part.top());
+        return;
+    }
+    const double factor = shownWidth / ws.mlngBaseXSize;
+    int best = kZoomMin;
+    for (int v = kZoomMax; v >= kZoomMin; --v) {
+        const double r = v * kZoomPerStep / factor;
+        if (r <= 1 && part.width() * r <= maxW && part.height() * r <= maxH) {
+            best = v;
+            break;
+        }
+    }
+    const double f = best * kZoomPerStep;
+    const double r = f / factor;
+    view.setPicFit(0);
+    view.setRedraw(false);
+    view.setPicXSize(ws.mlngBaseXSize * f);
+    view.setPicYSize(ws.mlngBaseYSize * f);
+    const double w = std::min(part.width() * r, maxW), h = std::min(part.height() * r, maxH);
+    view.setWidth(std::max(0.0, w));
+    view.setHeight(std::max(0.0, h));
+    view.setPicXOfs(part.center().x() * r - w / 2);
+    view.setPicYOfs(part.center().y() * r - h / 2);
+    view.setRedraw(true);
+    ws.HScroll1 = best;
+    ws.lblZoom = ZoomCaption(best);
+    ws.msngZoom = float(f);
+}
+} // namespace
+
 void ChangeOrientation(Worksheet &ws, quint8 orientation)
 {
     if (gblnFormLoading())
         return;
     ErrorScope es(kModule, QStringLiteral("optOrientation_Click"));
+    canvas::Canvas &view = ws.mdMap;
+    // The part of the map the frame shows, to be shown again on the turned
+    // page: the empty page around a map smaller than the frame is no part
+    // of it (the fitted frame hides a 15-twip margin of the picture).
+    // Without a map there is no part to keep: the frame is fitted.
+    const double shownWidth = view.PicXSize();
+    const QRectF part = QRectF(view.PicXOfs(), view.PicYOfs(), view.Width(), view.Height())
+                            .intersected(QRectF(15, 15, shownWidth - 30, view.PicYSize() - 30));
+    const bool keepPart = ws.mlngBaseXSize > 0 && ws.mlngBaseYSize > 0 && shownWidth > 0 &&
+                          view.PicYSize() > 0 && part.width() > 0 && part.height() > 0;
     ws.window.visible = false;
     ws.mbytOrientation = orientation;
     es.step(3, [&] {
@@ -308,10 +378,19 @@ void ChangeOrientation(Worksheet &ws, quint8 orientation)
         // its height is measured from the new top.
         ws.mdMap.setTop(ws.mlngPageTop);
         ws.mdMap.setLeft(page::kFrameLeft);
-        ws.mdMap.setWidth(ws.mlngMaxFrameWidth);
-        ws.mdMap.setHeight(ws.mlngMaxFrameHeight);
+        if (!keepPart) {
+            ws.mdMap.setWidth(ws.mlngMaxFrameWidth);
+            ws.mdMap.setHeight(ws.mlngMaxFrameHeight);
+        }
     });
-    es.step(5, [&] { FitFrameToMap(ws); });
+    if (keepPart) {
+        es.step(5, [&] {
+            ShowPart(ws, part, shownWidth);
+            SyncFrameOverlay(ws);
+        });
+    } else {
+        es.step(5, [&] { FitFrameToMap(ws); });
+    }
     ws.window.visible = true;
 }
 

@@ -48,6 +48,12 @@ void ZoomFrame(Worksheet &ws, int value, bool tracking);
 // Zooms to the bar's `value` keeping the picture point under `at` (twips
 // from the frame's top-left corner) where it is: the wheel over the map.
 void ZoomFrameAbout(Worksheet &ws, int value, QPointF at);
+// Ctrl+wheel zooms the map by this factor a notch (up enlarges).
+inline constexpr double kWheelZoomFactor = 1.25;
+// The bar value `notches` of the wheel lead to from `value`: the factor per
+// notch, on the nearest step of the bar but at least one step on, within
+// the bar's range.
+int WheelZoomValue(int value, int notches);
 // "&Whole Map": the largest zoom step at which the whole picture fits the
 // largest frame; the frame then fits the picture and shows it centred.
 // Answers the step.

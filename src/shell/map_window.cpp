@@ -439,6 +439,7 @@ void frmMap::SetupControlPanel()
     es.step(3, [&] {
         FillWidths(cboLineWidth);
         FillWidths(cboDrawLineWidth);
+        setLineToolStyle();
     });
     es.step(4, [&] { mWs.msngZoom = 1.0f; });
     es.step(5, [&] {

@@ -178,7 +178,9 @@ public:
     // The canvas's events.
     void mdMap_Click(double xTwips, double yTwips);
     void mdMap_ObjectEvent(int kind);
-    void mdMap_KeyDown(int keyCode);
+    // `shift`: 1 Shift, 2 Ctrl, 4 Alt. The arrows nudge the selection by one
+    // screen pixel at the page's and the map's zoom, ten with Shift.
+    void mdMap_KeyDown(int keyCode, int shift = 0);
     void mdMap_LostFocus();
     // The key of the pressed tool button of buttons 1 to 7, or empty.
     QString pressedTool() const;
@@ -288,12 +290,17 @@ private:
     // Alt+letter inside this window: its own mnemonics first.
     bool handleWindowKey(QObject *watched, QEvent *event);
     void connectDrawingTools();
-    void placeTextBox(double px, double py);
+    // A number or font symbol `text` centred on (px, py), picture units.
+    void placeTextBox(double px, double py, const QString &text);
+    // "Paste": the copies at the pointer when it rests on the map, else
+    // ten screen pixels on from the original (and from the last paste).
+    void pasteHere();
     // Puts the feature list's check marks in step with the layers (after undo).
     void syncFeatureChecks();
     // The font size chosen in a size list, in points.
     static double ChosenSize(const QComboBox *sizes);
     void setTextToolStyle();
+    void setLineToolStyle();
     // The symbol grid's characters drawn in `family`: new cells when `fresh`,
     // else the cells there.
     void showSymbolsIn(const QString &family, bool fresh);
@@ -318,6 +325,12 @@ private:
     int mCanvasListener = 0;
     QActionGroup *mToolGroup = nullptr;
     QActionGroup *mSymbolGroup = nullptr;
+    // What the last copy, cut or paste here put on or took from the
+    // clipboard, and how many pastes of it followed; after a cut (or a copy
+    // from another worksheet) the first paste lands where the original was.
+    QByteArray mPasteSource;
+    int mPasteCount = 0;
+    bool mPasteInPlaceFirst = false;
     friend class FeatureBracket;
 };
 

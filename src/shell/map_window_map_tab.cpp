@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -163,6 +164,11 @@ QWidget *frmMap::buildMapTab()
             if (!on)
                 return;
             ChangeOrientation(mWs, quint8(i));
+            {
+                // A turn that had to zoom out shows the new step.
+                const QSignalBlocker block(HScroll1);
+                HScroll1->setValue(mWs.HScroll1);
+            }
             pageChanged();
         });
     }

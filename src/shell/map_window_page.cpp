@@ -153,7 +153,7 @@ int frmMap::widthForHeight(int height) const
 
 void frmMap::MapWheelZoom(int steps, QPointF page)
 {
-    const int value = std::clamp(HScroll1->value() + steps, kZoomMin, kZoomMax);
+    const int value = WheelZoomValue(HScroll1->value(), steps);
     if (value == HScroll1->value())
         return;
     // The point as the map shows it: the map view stands on whole pixels.

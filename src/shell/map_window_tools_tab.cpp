@@ -36,6 +36,11 @@
 #include <cmath>
 
 #include "canvas/canvas_view.h"
+#include "canvas/object_resize.h"
+#include "worksheet/place_marking.h"
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include "worksheet/drawing_tools.h"
 #include "help/help_system.h"
 #include "shell/add_place_dialog.h"
@@ -64,6 +69,16 @@ using namespace mapwindow;
 
 namespace {
 const QString kToolsModule = QStringLiteral("frmMap");
+// A paste lands this many screen pixels on from the original.
+constexpr double kPasteOffsetPixels = 10;
+
+// The canvas objects on the clipboard, or nothing.
+QByteArray ClipboardObjects()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    const QString type = QString::fromLatin1(canvas::kObjectsMimeType);
+    return data && data->hasFormat(type) ? data->data(type) : QByteArray();
+}
 // Tool buttons 1 to 7 and the canvas drawing tool each one arms.
 struct ToolButton {
     const char *key;
@@ -272,7 +287,11 @@ void frmMap::connectDrawingTools()
     canvas::CanvasEvents &ev = mWs.mdMap.events();
     ev.click = [this](double x, double y) { mdMap_Click(x, y); };
     ev.objectEvent = [this](int kind) { mdMap_ObjectEvent(kind); };
-    ev.keyDown = [this](int code) { mdMap_KeyDown(code); };
+    ev.keyDown = [this](int code) {
+        const Qt::KeyboardModifiers mods = mapView ? mapView->keyModifiers() : Qt::NoModifier;
+        mdMap_KeyDown(code, (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) |
+                                (mods & Qt::AltModifier ? 4 : 0));
+    };
     ev.lostFocus = [this] { mdMap_LostFocus(); };
     ev.pickable = [this](canvas::Handle h) { return IsPickableOnMap(mWs, h); };
     QUndoStack &stack = mWs.mdMap.undoStack();
@@ -391,6 +410,9 @@ void frmMap::tbTools_ButtonClick(QAction *button)
             // never copied, cut or pasted along.
             DeselectMapLayers(mWs, md);
             md.CopyObjects(272, 2);
+            mPasteSource = ClipboardObjects();
+            mPasteCount = 0;
+            mPasteInPlaceFirst = false;
         } else if (key == QLatin1String("Paste")) {
             const canvas::Canvas::EditScope step(md, QStringLiteral("Paste"));
             mWs.mblnPasting = true;
@@ -398,7 +420,7 @@ void frmMap::tbTools_ButtonClick(QAction *button)
             if (QAction *select = toolButton(QStringLiteral("Select")))
                 select->setChecked(true);
             try {
-                md.PasteObjects(50, 2);
+                pasteHere();
             } catch (...) {
                 mWs.mblnPasting = false;
                 throw;
@@ -407,12 +429,53 @@ void frmMap::tbTools_ButtonClick(QAction *button)
         } else if (key == QLatin1String("Cut")) {
             const canvas::Canvas::EditScope step(md, QStringLiteral("Cut"));
             DeselectMapLayers(mWs, md);
-            md.CopyObjects(272, 2);
+            if (!md.selection().isEmpty()) {
+                md.CopyObjects(272, 2);
+                mPasteSource = ClipboardObjects();
+                mPasteCount = 0;
+                mPasteInPlaceFirst = true;
+            }
             md.DeleteObjects(2);
         }
     });
     if (mapView && md.DrawTool() != 0)
         mapView->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMap::pasteHere()
+{
+    canvas::Canvas &md = mWs.mdMap;
+    const QByteArray bytes = ClipboardObjects();
+    if (bytes.isEmpty())
+        return;
+    if (bytes != mPasteSource) {
+        // Copied in another worksheet: the first copy lands where it was there.
+        mPasteSource = bytes;
+        mPasteCount = 0;
+        mPasteInPlaceFirst = true;
+    }
+    md.PasteObjects(50, 2);
+    const QVector<canvas::Handle> pasted = md.selection();
+    if (pasted.isEmpty())
+        return;
+    ++mPasteCount;
+    QRectF box;
+    for (canvas::Handle h : pasted)
+        box = box.united(canvas::HandleBox(md.picture().at(h)));
+    // Screen pixels at the page's and the map's zoom, in picture units.
+    const double ux = md.twipsPerPixel() * md.OrigWidth() / std::max(1e-9, md.PicXSize());
+    const double uy = md.twipsPerPixel() * md.OrigHeight() / std::max(1e-9, md.PicYSize());
+    QPointF pointer;
+    QPointF shift;
+    if (mapView && mapView->pointerPixel(&pointer)) {
+        const QPointF at(md.ScreenToPicX(pointer.x()), md.ScreenToPicY(pointer.y()));
+        shift = at - box.center();
+    } else {
+        const int steps = mPasteInPlaceFirst ? mPasteCount - 1 : mPasteCount;
+        shift = QPointF(kPasteOffsetPixels * steps * ux, kPasteOffsetPixels * steps * uy);
+    }
+    if (shift != QPointF())
+        md.MoveObjects(shift.x(), shift.y(), 4100);
 }
 
 void frmMap::optTransparency_Click(int index)
@@ -428,6 +491,14 @@ void frmMap::cboDrawLineWidth_Click()
     if (gblnFormLoading())
         return;
     mWs.msngLineWidth = float(DrawLineWidthOfEntry(cboDrawLineWidth->currentIndex() + 1));
+    setLineToolStyle();
+}
+
+void frmMap::setLineToolStyle()
+{
+    // The tools show the line they will draw as it is dragged.
+    if (mapView)
+        mapView->setToolPen(mWs.msngLineWidth, mWs.mlngLineColor);
 }
 
 namespace {
@@ -445,6 +516,7 @@ void frmMap::DrawColors()
         return;
     ErrorScope es(kToolsModule, QStringLiteral("DrawColors"));
     es.step([&] { TakeColor(imgcboColors[1]->entry(), mWs.mlngLineColor); });
+    setLineToolStyle();
 }
 
 void frmMap::FontColors()
@@ -569,14 +641,23 @@ void frmMap::cmdAddPlace_Click()
 
 // ---------------------------------------------------------------- canvas events
 
-void frmMap::placeTextBox(double px, double py)
+void frmMap::placeTextBox(double px, double py, const QString &text)
 {
     canvas::Canvas &md = mWs.mdMap;
     const double zoom = mWs.msngZoom > 0 ? mWs.msngZoom : 1.0;
     const double halfWidth = std::round(mWs.msngSymbolWidth / zoom / 2);
     const double halfHeight = std::round(mWs.msngSymbolHeight / zoom / 2);
-    md.AddObject(int(canvas::ObjType::Text), px - halfWidth, py - halfHeight, px, py);
+    const canvas::Handle h =
+        md.AddObject(int(canvas::ObjType::Text), px - halfWidth, py - halfHeight, px, py);
     mdMap_ObjectEvent(2);
+    md.setCurrent(h);
+    md.setObjText(text);
+    // The text is centred on the click, as "Add Place" centres it on the
+    // place: its box is the size its letters take.
+    canvas::ObjectGeometry g = canvas::GeometryOf(md.picture(), h);
+    const QSizeF size = LabelSize(text, md.ObjFontName(), md.ObjFontSize());
+    g.rect = QRectF(px - size.width() / 2, py - size.height() / 2, size.width(), size.height());
+    canvas::SetGeometry(md, h, g);
 }
 
 void frmMap::mdMap_Click(double xTwips, double yTwips)
@@ -608,10 +689,7 @@ void frmMap::mdMap_Click(double xTwips, double yTwips)
     }
     if (mWs.mblnFontSymbolTool) {
         const canvas::Canvas::EditScope step(md, QStringLiteral("Font Symbol"));
-        es.step(4, [&] {
-            placeTextBox(px, py);
-            md.setObjText(mWs.mstrFontSymbol);
-        });
+        es.step(4, [&] { placeTextBox(px, py, mWs.mstrFontSymbol); });
     }
     if (mWs.mblnAutoNumberTool) {
         const canvas::Canvas::EditScope step(md, QStringLiteral("Auto Number"));
@@ -624,8 +702,7 @@ void frmMap::mdMap_Click(double xTwips, double yTwips)
             Worksheet *ws = &mWs;
             md.RecordStep([ws, number] { ws->mintAutoNumber = qint16(number - 1); },
                           [ws, number] { ws->mintAutoNumber = number; });
-            placeTextBox(px, py);
-            md.setObjText(QString::number(number));
+            placeTextBox(px, py, QString::number(number));
             md.setObjTag(md.ObjText(), kNumberLabelTag);
         });
     }
@@ -680,7 +757,7 @@ void frmMap::mdMap_ObjectEvent(int kind)
     });
 }
 
-void frmMap::mdMap_KeyDown(int keyCode)
+void frmMap::mdMap_KeyDown(int keyCode, int shift)
 {
     canvas::Canvas &md = mWs.mdMap;
     try {
@@ -692,11 +769,18 @@ void frmMap::mdMap_KeyDown(int keyCode)
             md.DeleteObjects(2);
         if (!md.picture().contains(md.Current()) || !md.ObjSelected())
             return;
+        if (keyCode < 37 || keyCode > 40 || !(md.PicXSize() > 0) || !(md.PicYSize() > 0))
+            return;
+        // One screen pixel at the page's and the map's zoom, ten with Shift.
+        const double pixels = (shift & 1) ? 10 : 1;
+        const double ux = pixels * md.twipsPerPixel() * md.OrigWidth() / md.PicXSize();
+        const double uy = pixels * md.twipsPerPixel() * md.OrigHeight() / md.PicYSize();
+        // A burst of presses is one undo step.
         switch (keyCode) {
-        case 37: md.MoveObjects(-1, 0, 4100); break;
-        case 39: md.MoveObjects(1, 0, 4100); break;
-        case 38: md.MoveObjects(0, -1, 4100); break;
-        case 40: md.MoveObjects(0, 1, 4100); break;
+        case 37: canvas::NudgeSelection(md, -ux, 0); break;
+        case 39: canvas::NudgeSelection(md, ux, 0); break;
+        case 38: canvas::NudgeSelection(md, 0, -uy); break;
+        case 40: canvas::NudgeSelection(md, 0, uy); break;
         default: break;
         }
     } catch (const KartavelError &) {

@@ -1,4 +1,5 @@
 #include "shell/map_window.h"
+#include "worksheet/drawing_tools.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -151,6 +152,10 @@ void frmMap::TakeRestoredOptions()
         mWs.mstrWordListFont = cboFontsList->currentText();
     if (const float size = ListFontSize(cboFontSizeList->currentText()); size > 0)
         mWs.msngWordListFontSize = size;
+    // New lines take the width the restored "Line Width:" list shows.
+    if (const int entry = cboDrawLineWidth->currentIndex() + 1; entry >= 1)
+        mWs.msngLineWidth = float(DrawLineWidthOfEntry(entry));
+    setLineToolStyle();
 }
 
 } // namespace kartavel

@@ -326,3 +326,210 @@ TEST(CanvasViewTools, TextIsTypedInPlaceAndEnterStartsTheNextLabelBelow)
     EXPECT_EQ(b.last().text, QStringLiteral("Nice"));
     EXPECT_EQ(b.canvas.undoStack().count(), 3);
 }
+
+// ---------------------------------------------------------------- resizing by handles
+
+#include "canvas/object_resize.h"
+
+namespace {
+// The view's pixel of a handle of `h`.
+QPoint HandlePixel(const Canvas &c, Handle h, int handle)
+{
+    return c.pictureToPixel(HandlePoints(c.picture().at(h))[handle]).toPoint();
+}
+} // namespace
+
+TEST(CanvasViewTools, EveryKindOfObjectIsResizedByItsHandlesOneUndoStepADrag)
+{
+    struct Case {
+        const char *name;
+        std::function<Handle(Canvas &)> make;
+        int handle;
+        QPoint to; // pixels; ten picture units a pixel
+        bool shift;
+        QRectF rect;             // boxes
+        QVector<QPointF> points; // lines and strokes
+    };
+    const auto rectangle = [](Canvas &c) { return c.AddObject(2, 100, 100, 500, 400); };
+    const auto ellipse = [](Canvas &c) { return c.AddObject(4, 100, 100, 500, 400); };
+    const auto line = [](Canvas &c) { return c.AddObject(1, 100, 100, 500, 400); };
+    const auto stroke = [](Canvas &c) {
+        return c.AddFreehand({QPointF(100, 100), QPointF(300, 400), QPointF(500, 200)});
+    };
+    const auto picture = [](Canvas &c) { return c.AddObject(12, 1000, 1000, 1400, 1200); };
+    const Case cases[] = {
+        // Corner: both sides follow; with Shift the larger scale for both.
+        {"rectangle corner", rectangle, 4, {70, 50}, false, QRectF(100, 100, 600, 400), {}},
+        {"rectangle corner, Shift", rectangle, 4, {70, 50}, true, QRectF(100, 100, 600, 450), {}},
+        // Edge: one side; with Shift the other grows about its middle.
+        {"ellipse edge", ellipse, 3, {60, 25}, false, QRectF(100, 100, 500, 300), {}},
+        {"ellipse edge, Shift", ellipse, 3, {60, 25}, true, QRectF(100, 62.5, 500, 375), {}},
+        // A line's end point moves; with Shift it slides along the line.
+        {"line end", line, 1, {60, 60}, false, {}, {QPointF(100, 100), QPointF(600, 600)}},
+        {"line end, Shift", line, 1, {60, 60}, true, {}, {QPointF(100, 100), QPointF(660, 520)}},
+        // A stroke scales about the opposite corner.
+        {"stroke corner",
+         stroke,
+         0,
+         {0, 0},
+         false,
+         {},
+         {QPointF(0, 0), QPointF(250, 400), QPointF(500, 2 * 200 / 3.0)}},
+        {"stroke corner, Shift",
+         stroke,
+         0,
+         {0, 0},
+         true,
+         {},
+         {QPointF(500 - 400 * 4 / 3.0, 0), QPointF(500 - 200 * 4 / 3.0, 400),
+          QPointF(500, 400 - 200 * 4 / 3.0)}},
+        // A picture (a quick symbol) by its bottom edge.
+        {"picture edge", picture, 5, {120, 140}, false, QRectF(1000, 1000, 400, 400), {}},
+        {"picture edge, Shift", picture, 5, {120, 140}, true, QRectF(800, 1000, 800, 400), {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ToolBench b;
+        const Handle h = k.make(b.canvas);
+        const ObjectGeometry before = GeometryOf(b.canvas.picture(), h);
+        b.canvas.undoStack().clear();
+        b.canvas.setDrawTool(11);
+        b.canvas.setSelection({h});
+        b.drag(HandlePixel(b.canvas, h, k.handle), k.to, k.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        const Object &o = b.canvas.picture().at(h);
+        if (k.points.isEmpty()) {
+            EXPECT_NEAR(o.rect.left(), k.rect.left(), 1e-9);
+            EXPECT_NEAR(o.rect.top(), k.rect.top(), 1e-9);
+            EXPECT_NEAR(o.rect.width(), k.rect.width(), 1e-9);
+            EXPECT_NEAR(o.rect.height(), k.rect.height(), 1e-9);
+        } else {
+            ASSERT_EQ(o.points.size(), k.points.size());
+            for (qsizetype i = 0; i < o.points.size(); ++i) {
+                EXPECT_NEAR(o.points[i].x(), k.points[i].x(), 1e-9) << i;
+                EXPECT_NEAR(o.points[i].y(), k.points[i].y(), 1e-9) << i;
+            }
+        }
+        // Still the only one selected, and the whole drag one step.
+        EXPECT_EQ(b.canvas.selection(), QVector<Handle>{h});
+        ASSERT_EQ(b.canvas.undoStack().count(), 1);
+        b.canvas.undoStack().undo();
+        EXPECT_EQ(GeometryOf(b.canvas.picture(), h), before);
+        b.canvas.undoStack().redo();
+        EXPECT_NE(GeometryOf(b.canvas.picture(), h), before);
+    }
+}
+
+TEST(CanvasViewTools, ALabelsHandlesScaleItsFontSizeFromTheOppositeSide)
+{
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "Shift" : "no Shift");
+        ToolBench b;
+        const Handle h = b.canvas.AddObject(10, 1000, 1000, 1001, 1001);
+        b.canvas.setObjText(QStringLiteral("Rhine"));
+        b.canvas.setObjFontSize(12);
+        b.canvas.undoStack().clear();
+        b.canvas.setDrawTool(11);
+        b.canvas.setSelection({h});
+        const QRectF box = HandleBox(b.canvas.picture().at(h));
+        // The right edge dragged out by the box's width: twice as large,
+        // growing right and down from the top-left corner.
+        const QPoint right = HandlePixel(b.canvas, h, 3);
+        b.drag(right, right + QPoint(int(std::lround(box.width() / 10)), 0),
+               shift ? Qt::ShiftModifier : Qt::NoModifier);
+        const Object &o = b.canvas.picture().at(h);
+        EXPECT_NEAR(o.fontSize, 24, 0.5);
+        EXPECT_DOUBLE_EQ(o.rect.left(), 1000);
+        EXPECT_DOUBLE_EQ(o.rect.top(), 1000);
+        EXPECT_NEAR(HandleBox(o).width(), 2 * box.width(), 12);
+        // The top edge pulled down to half the height: the bottom stays.
+        const QPoint top = HandlePixel(b.canvas, h, 1);
+        const double bottom = HandleBox(o).bottom();
+        b.drag(top, top + QPoint(0, int(std::lround(HandleBox(o).height() / 20))),
+               shift ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_NEAR(b.canvas.picture().at(h).fontSize, 12, 0.5);
+        EXPECT_NEAR(HandleBox(b.canvas.picture().at(h)).bottom(), bottom, 12);
+        EXPECT_EQ(b.canvas.undoStack().count(), 2);
+        b.canvas.undoStack().undo();
+        b.canvas.undoStack().undo();
+        EXPECT_DOUBLE_EQ(b.canvas.picture().at(h).fontSize, 12);
+        // A drag through the opposite side never mirrors or loses the text.
+        const QPoint corner = HandlePixel(b.canvas, h, 4);
+        b.drag(corner, corner - QPoint(200, 200));
+        EXPECT_GT(b.canvas.picture().at(h).fontSize, 0);
+        EXPECT_GE(b.canvas.picture().at(h).rect.width(), 0);
+    }
+}
+
+TEST(CanvasViewTools, HandlesAreEightPixelsAtEveryZoomAndSurroundTheWholeText)
+{
+    for (const double zoom : {0.5, 1.0, 3.0}) {
+        SCOPED_TRACE(zoom);
+        ToolBench b(zoom);
+        // Wide letters run past a box made for narrow ones.
+        const Handle h = b.canvas.AddObject(10, 300, 300, 320, 320);
+        b.canvas.setObjText(QStringLiteral("WWM mw"));
+        b.canvas.setObjFontSize(10 / zoom);
+        b.canvas.setObjTextColor(0x0000FF);
+        b.canvas.setSelection({h});
+        const QImage shot = b.view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QRect ink;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 120 && c.blue() < 120)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        ASSERT_FALSE(ink.isEmpty());
+        const QVector<QPointF> handles = HandlePoints(b.canvas.picture().at(h));
+        QRectF around;
+        for (const QPointF &p : handles)
+            around |= QRectF(b.canvas.pictureToPixel(p), QSizeF(0.001, 0.001));
+        EXPECT_LE(around.left(), ink.left() + 0.5);
+        EXPECT_GE(around.right(), ink.right() - 0.5);
+        EXPECT_LE(around.top(), ink.top() + 0.5);
+        EXPECT_GE(around.bottom(), ink.bottom() - 0.5);
+        // The top-left handle: a white square with a black edge eight pixels across.
+        const QPoint c = b.canvas.pictureToPixel(handles[0]).toPoint();
+        const int left = int(std::round(b.canvas.pictureToPixel(handles[0]).x() - kHandlePixels / 2));
+        const int top = int(std::round(b.canvas.pictureToPixel(handles[0]).y() - kHandlePixels / 2));
+        EXPECT_EQ(shot.pixel(left, c.y()) & 0xFFFFFF, 0u);
+        EXPECT_EQ(shot.pixel(left + 7, c.y()) & 0xFFFFFF, 0u);
+        EXPECT_EQ(shot.pixel(c.x(), top) & 0xFFFFFF, 0u);
+        EXPECT_EQ(shot.pixel(c.x(), top + 7) & 0xFFFFFF, 0u);
+        EXPECT_EQ(shot.pixel(left + 3, top + 3) & 0xFFFFFF, 0xFFFFFFu);
+    }
+}
+
+TEST(CanvasViewTools, TheCursorShowsTheResizeDirectionOverAHandle)
+{
+    ToolBench b;
+    const Handle box = b.canvas.AddObject(2, 100, 100, 500, 400);
+    const Handle line = b.canvas.AddObject(1, 1000, 1000, 2000, 1000);
+    b.canvas.setDrawTool(11);
+    b.canvas.setSelection({box, line});
+    const auto hover = [&](QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), b.view->mapToGlobal(QPointF(at)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(b.view.get(), &e);
+        return b.view->cursor().shape();
+    };
+    const struct {
+        QPoint at;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {HandlePixel(b.canvas, box, 0), Qt::SizeFDiagCursor},
+        {HandlePixel(b.canvas, box, 1), Qt::SizeVerCursor},
+        {HandlePixel(b.canvas, box, 2), Qt::SizeBDiagCursor},
+        {HandlePixel(b.canvas, box, 3), Qt::SizeHorCursor},
+        {HandlePixel(b.canvas, box, 4) + QPoint(2, -3), Qt::SizeFDiagCursor},
+        {HandlePixel(b.canvas, line, 1), Qt::SizeHorCursor}, // a level line's end
+        {QPoint(30, 25), Qt::ArrowCursor},                   // inside, away from the handles
+        {HandlePixel(b.canvas, box, 5), Qt::SizeVerCursor},
+        {QPoint(250, 250), Qt::ArrowCursor},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(hover(c.at), c.shape) << c.at.x() << "," << c.at.y();
+    // A drag from inside still moves the object, not resizes it.
+    b.drag({30, 25}, {40, 25});
+    EXPECT_EQ(b.canvas.picture().at(box).rect, QRectF(200, 100, 400, 300));
+}

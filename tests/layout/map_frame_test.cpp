@@ -113,27 +113,60 @@ TEST_F(MapFrameTest, MaxFrameSizeInBothOrientations)
     EXPECT_DOUBLE_EQ(ws.mdMap.Top() + ws.mdMap.Height(), 5320 - 45);
 }
 
-// Turning the page widens the limit and fits the frame to the map; the frame
-// never passes the limit of the orientation it is in.
-TEST_F(MapFrameTest, OrientationChangeRefitsTheFrame)
+// Turning the page widens the limit; the frame shows the part of the map it
+// showed, zoomed out to the largest step at which it fits when it does not,
+// and never passes the limit of the orientation it is in. Without a map it
+// is fitted to the picture.
+TEST_F(MapFrameTest, OrientationChangeKeepsTheFramedPart)
 {
     Worksheet &ws = withMap(12000, 8000);
+    ws.HScroll1 = 20;
+    ws.mdMap.setPicXOfs(3000);
+    ws.mdMap.setPicYOfs(1000);
+    const QRectF portrait = ws.mdMap.visiblePictureRect();
     ChangeOrientation(ws, kLandscape);
     EXPECT_EQ(ws.mbytOrientation, kLandscape);
     EXPECT_TRUE(ws.window.visible);
-    EXPECT_DOUBLE_EQ(ws.mdMap.Width(), 6840);
     EXPECT_EQ(ws.mlngWorkspaceBottom, 5320 - 45);
-    EXPECT_DOUBLE_EQ(ws.mdMap.Height(), ws.mlngWorkspaceBottom - ws.mlngPageTop);
+    EXPECT_LE(ws.mdMap.Width(), 6840);
+    EXPECT_LE(ws.mdMap.Height(), ws.mlngWorkspaceBottom - ws.mlngPageTop);
     EXPECT_LT(ws.mdMap.Top() + ws.mdMap.Height(), ws.linFooter.y1);
+    // Too high for the landscape page: the largest step that fits it.
+    const int step = ws.HScroll1;
+    EXPECT_LT(step, 20);
+    EXPECT_NEAR(ws.mdMap.PicXSize(), 12000 * step * 0.05, 1e-6);
+    EXPECT_EQ(ws.lblZoom, ZoomCaption(step));
+    EXPECT_FLOAT_EQ(ws.msngZoom, float(step * 0.05));
+    EXPECT_GT(portrait.height() * (step + 1) / 20.0 * 1.0, ws.mlngMaxFrameHeight);
+    const QRectF landscape = ws.mdMap.visiblePictureRect();
+    EXPECT_NEAR(landscape.left(), portrait.left(), 1e-6);
+    EXPECT_NEAR(landscape.top(), portrait.top(), 1e-6);
+    EXPECT_NEAR(landscape.width(), portrait.width(), 1e-6);
+    EXPECT_NEAR(landscape.height(), portrait.height(), 1e-6);
 
+    // Back in portrait it fits as it is: the same part, the same step.
     ChangeOrientation(ws, kPortrait);
-    EXPECT_DOUBLE_EQ(ws.mdMap.Width(), 5040);
     EXPECT_EQ(ws.mlngWorkspaceBottom, 7000 - 45);
+    EXPECT_EQ(ws.HScroll1, step);
+    const QRectF back = ws.mdMap.visiblePictureRect();
+    EXPECT_NEAR(back.left(), portrait.left(), 1e-6);
+    EXPECT_NEAR(back.width(), portrait.width(), 1e-6);
+    EXPECT_NEAR(back.height(), portrait.height(), 1e-6);
+    EXPECT_DOUBLE_EQ(ws.imgPicSize.width, ws.mdMap.Width() + 30);
 
+    // A whole small map stays whole.
     Worksheet &small = withMap(3000, 1500);
+    FitFrameToMap(small);
     ChangeOrientation(small, kLandscape);
     EXPECT_DOUBLE_EQ(small.mdMap.Width(), 2970);
     EXPECT_DOUBLE_EQ(small.mdMap.Height(), 1470);
+    EXPECT_DOUBLE_EQ(small.mdMap.PicXOfs(), 15);
+
+    // No map: the frame takes the new limits and fits the picture.
+    Worksheet &none = newWorksheet();
+    ChangeOrientation(none, kLandscape);
+    EXPECT_DOUBLE_EQ(none.mdMap.Width(), none.mdMap.PicXSize() - 30);
+    EXPECT_DOUBLE_EQ(none.mdMap.Height(), none.mlngMaxFrameHeight);
 }
 
 TEST_F(MapFrameTest, ZoomScalesFromTheLoadedSize)
@@ -308,7 +341,12 @@ TEST_F(MapFrameTest, OrientationChangeMovesTheFrameUnderTheHeader)
         EXPECT_EQ(ws.mlngPageTop, 1770);
         EXPECT_NE(ws.mlngPageTop, before);
         EXPECT_DOUBLE_EQ(ws.mdMap.Top(), ws.mlngPageTop);
-        EXPECT_DOUBLE_EQ(ws.mdMap.Top() + ws.mdMap.Height(), ws.mlngWorkspaceBottom);
+        EXPECT_LE(ws.mdMap.Top() + ws.mdMap.Height(), ws.mlngWorkspaceBottom);
+        // Turned to landscape the framed part no longer fits: as high as it
+        // allows, one zoom step more would not fit. Turned back it fits.
+        if (o == kLandscape) {
+            EXPECT_GT(ws.mdMap.Height() * (ws.HScroll1 + 1) / ws.HScroll1, ws.mlngMaxFrameHeight);
+        }
         EXPECT_DOUBLE_EQ(ws.imgPicSize.top, ws.mdMap.Top());
     }
 }
@@ -357,8 +395,8 @@ TEST_F(MapFrameTest, WholeMapFitsTheLargestStepAndCentres)
         double w, h;
     };
     int portraitStep = 0;
-    for (const Case &c : {Case{kPortrait, 4000, 2600}, Case{kLandscape, 4000, 2600}, Case{kPortrait, 1000, 600},
-                          Case{kPortrait, 9000, 9000}}) {
+    for (const Case &c : {Case{kPortrait, 4000, 2600}, Case{kLandscape, 4000, 2600},
+                          Case{kPortrait, 1000, 600}, Case{kPortrait, 9000, 9000}}) {
         SCOPED_TRACE(testing::Message() << int(c.orientation) << " " << c.w << "x" << c.h);
         Worksheet &ws = withMap(c.w, c.h);
         ws.mbytOrientation = c.orientation;

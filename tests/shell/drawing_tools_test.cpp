@@ -219,15 +219,21 @@ TEST_F(DrawingToolsTest, TheFrameAndTheMapAreNeverSelectedMovedOrDeleted)
     const QRectF before = object(*w, drawings(*w)[0]).rect;
     QTest::keyClick(w->mapView, Qt::Key_Right);
     QTest::keyClick(w->mapView, Qt::Key_Up);
-    EXPECT_EQ(object(*w, drawings(*w)[0]).rect, before.translated(1, -1));
+    // A screen pixel each way, at the map's and the page's zoom.
+    const double ux = md.twipsPerPixel() * md.OrigWidth() / md.PicXSize();
+    const double uy = md.twipsPerPixel() * md.OrigHeight() / md.PicYSize();
+    const QRectF nudged = object(*w, drawings(*w)[0]).rect;
+    EXPECT_NEAR(nudged.left(), before.left() + ux, 1e-9);
+    EXPECT_NEAR(nudged.top(), before.top() - uy, 1e-9);
     QTest::keyClick(w->mapView, Qt::Key_Delete);
     EXPECT_TRUE(drawings(*w).isEmpty());
     EXPECT_EQ(md.picture().objectCount(), objects);
-    // Each key was one step.
+    // The deletion was one step, the two nudges together another.
     w->actUndo->trigger();
     ASSERT_EQ(drawings(*w).size(), 1);
+    EXPECT_EQ(object(*w, drawings(*w)[0]).rect, nudged);
     w->actUndo->trigger();
-    EXPECT_EQ(object(*w, drawings(*w)[0]).rect, before.translated(1, 0));
+    EXPECT_EQ(object(*w, drawings(*w)[0]).rect, before);
 }
 
 TEST_F(DrawingToolsTest, AQuickSymbolLooksTheSameSizeAtAnyZoom)

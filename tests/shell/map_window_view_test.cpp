@@ -263,9 +263,9 @@ TEST_F(WorksheetViewTest, FrameGripIsWideAtEveryZoom)
     }
 }
 
-// Ctrl+wheel over the map steps the zoom bar by one (5 %) per notch about
-// the pointer; over the rest of the page it zooms the page; without Ctrl
-// it zooms nothing.
+// Ctrl+wheel over the map zooms by a quarter a notch on the zoom bar's
+// steps about the pointer; over the rest of the page it zooms the page;
+// without Ctrl it zooms nothing.
 TEST_F(WorksheetViewTest, CtrlWheelZoomsMapAndPage)
 {
     frmMap *w = openWorld();
@@ -286,7 +286,7 @@ TEST_F(WorksheetViewTest, CtrlWheelZoomsMapAndPage)
         const char *caption;
     };
     for (const Step &s :
-         {Step{1, 21, "105%"}, Step{3, 24, "120%"}, Step{-4, 20, "100%"}, Step{-11, 10, "50%"}}) {
+         {Step{1, 25, "125%"}, Step{3, 49, "245%"}, Step{-4, 20, "100%"}, Step{-11, 10, "50%"}}) {
         SCOPED_TRACE(s.value);
         ctrlWheel(w->mapView, at, s.notches);
         EXPECT_EQ(w->HScroll1->value(), s.value);

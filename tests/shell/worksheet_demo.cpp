@@ -7,7 +7,10 @@
 // Options: "landscape" turns the page, "maximised" maximises the worksheet
 // window, "wholemap" runs "Whole Map" last, "markup" draws on a Mercator map
 // of Europe with the real tools, as a teacher would: typed labels, auto
-// numbers, a line, a rectangle and three quick symbols.
+// numbers, a line, a rectangle and three quick symbols; "resize-rectangle"
+// and "resize-label" then leave the rectangle or the label "Berlin" halfway
+// through a resize by its bottom-right handle; "turn" turns the page to
+// landscape after all that.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +23,7 @@
 #include <QToolBar>
 
 #include "canvas/canvas_view.h"
+#include "canvas/object_resize.h"
 #include "demo_support.h"
 #include "shell/map_window.h"
 #include "shell/swatch_combo.h"
@@ -105,6 +109,27 @@ void MarkUp(kartavel::frmMap &w)
     }
     w.SSTab1->setCurrentIndex(2);
 }
+
+// Selects the object and drags its bottom-right handle, leaving the button held.
+void ResizeHalfway(kartavel::frmMap &w, bool rectangle)
+{
+    using namespace kartavel::canvas;
+    Canvas &md = w.mdMap();
+    Handle chosen = kNoHandle;
+    for (const Object &o : md.picture().objects())
+        if (rectangle ? o.type == ObjType::Rectangle : o.text == QLatin1String("Berlin"))
+            chosen = o.handle;
+    if (chosen == kNoHandle)
+        return;
+    w.SSTab1->setCurrentIndex(2);
+    w.toolButton(QStringLiteral("Select"))->trigger();
+    Click(w, HandleBox(md.picture().at(chosen)).center());
+    const QPoint handle = md.pictureToPixel(HandlePoints(md.picture().at(chosen))[4]).toPoint();
+    Mouse(w.mapView, QEvent::MouseButtonPress, handle);
+    const QPoint by = rectangle ? QPoint(70, 45) : QPoint(40, 0);
+    Mouse(w.mapView, QEvent::MouseMove, handle + by / 2);
+    Mouse(w.mapView, QEvent::MouseMove, handle + by);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -127,6 +152,15 @@ int main(int argc, char **argv)
             w.WholeMapClick();
         if (options.contains(QLatin1String("markup")))
             MarkUp(w);
+        if (options.contains(QLatin1String("resize-rectangle")))
+            ResizeHalfway(w, true);
+        if (options.contains(QLatin1String("resize-label")))
+            ResizeHalfway(w, false);
+        // The page turned last, after the markup.
+        if (options.contains(QLatin1String("turn"))) {
+            w.SSTab1->setCurrentIndex(0);
+            w.optOrientation[1]->setChecked(true);
+        }
     };
     return kartavel::demo::RunDemo(argc, argv, start);
 }
