@@ -48,7 +48,7 @@ void ZoomFrame(Worksheet &ws, int value, bool tracking);
 // Zooms to the bar's `value` keeping the picture point under `at` (twips
 // from the frame's top-left corner) where it is: the wheel over the map.
 void ZoomFrameAbout(Worksheet &ws, int value, QPointF at);
-// "&Whole Map": the largest zoom step at which the whole picture fits the
+// "Wh&ole Map": the largest zoom step at which the whole picture fits the
 // largest frame; the frame then fits the picture and shows it centred.
 // Answers the step.
 int WholeMap(Worksheet &ws);
