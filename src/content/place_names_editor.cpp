@@ -112,9 +112,9 @@ frmPlaceNames::frmPlaceNames(PlaceNamesEditorHost host, QWidget *parent)
     QAction *del = makeAction(QStringLiteral("Delete"), QStringLiteral("&Delete Selected Rows"),
                               QStringLiteral("Deletes the selected rows."), QStyle::SP_CustomBase,
                               &frmPlaceNames::DeleteSelectedRows);
-    QAction *help = makeAction(QStringLiteral("Help"), QStringLiteral("Help"),
-                               QStringLiteral("Displays help for the place names list."),
-                               QStyle::SP_CustomBase, nullptr);
+    QAction *help =
+        makeAction(QStringLiteral("Help"), QStringLiteral("Help"),
+                   QStringLiteral("Displays help for the place names list."), QStyle::SP_CustomBase, nullptr);
     help->setIcon(help::HelpIcon());
     if (mHost.showHelp)
         connect(help, &QAction::triggered, this, [this] { mHost.showHelp(); });

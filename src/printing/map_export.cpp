@@ -109,8 +109,9 @@ void StorePngDpi(int dpi)
 Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format, int bitmapDpi)
 {
     if (bitmapDpi < kScreenDpi || bitmapDpi > 600)
-        return Error{err::kInvalidProcedureCall,
-                     QStringLiteral("%1 dots per inch is no resolution a picture can be written at.").arg(bitmapDpi)};
+        return Error{
+            err::kInvalidProcedureCall,
+            QStringLiteral("%1 dots per inch is no resolution a picture can be written at.").arg(bitmapDpi)};
     if (QFileInfo(path).fileName().isEmpty())
         return Error{err::kBadFileName, QStringLiteral("No file name was given for the picture.")};
     FitFrameToMap(ws);

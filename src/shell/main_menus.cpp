@@ -297,7 +297,8 @@ void MainMenus::buildMenus()
     mnuSave->setShortcuts(StandardKeysOr(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
     mnuSaveAs = mnuFile->addAction(QStringLiteral("Save &As..."), this, [this] { FileSave(false, true); });
     mnuSaveAs->setObjectName(QStringLiteral("mnuSaveAs"));
-    mnuSaveAs->setShortcuts(StandardKeysOr(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
+    mnuSaveAs->setShortcuts(
+        StandardKeysOr(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
     mnuFile->addSeparator();
     mnuExport = mnuFile->addMenu(QStringLiteral("&Export As"));
     mnuExport->setObjectName(QStringLiteral("mnuExport"));

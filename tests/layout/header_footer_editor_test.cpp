@@ -343,8 +343,7 @@ TEST_F(HeaderFooterEditorTest, ALongTitleWrapsInThePreviewAsOnThePage)
             // All of it in view: no line runs past the box.
             EXPECT_LE(box->document()->size().width(), box->viewport()->width() + 1);
             // A plain text box measures its document in lines.
-            EXPECT_EQ(box->document()->documentLayout()->documentSize().height(),
-                      lines(previewTitle).size());
+            EXPECT_EQ(box->document()->documentLayout()->documentSize().height(), lines(previewTitle).size());
         }
         editor.HideEditBoxes();
     }

@@ -164,8 +164,8 @@ TEST_F(MainMenusTest, EveryMenusAccessKeysAreUnique)
                 const QKeySequence key = QKeySequence::mnemonic(a->text());
                 if (a->isSeparator() || key.isEmpty())
                     continue;
-                EXPECT_FALSE(used.contains(key[0])) << a->text().toStdString() << " and "
-                                                    << used.value(key[0]).toStdString();
+                EXPECT_FALSE(used.contains(key[0]))
+                    << a->text().toStdString() << " and " << used.value(key[0]).toStdString();
                 used.insert(key[0], a->text());
             }
         }
