@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QSettings>
-#include <QTimer>
 
 #include "files_fixture.h"
 #include "printing/map_export.h"
@@ -196,9 +195,10 @@ TEST(SuggestedFileName, TheWorksheetsNameNeverAFolders)
             << c.caption;
 }
 
-// The real Save As dialog, opened a second time through the menu, starts in
-// the folder the first save went to, with the new worksheet's name.
-TEST_F(DialogFoldersTest, TheRealSaveAsDialogTheSecondTime)
+// The Save As dialog the second time: the request Save As makes, shown as
+// the real dialog, starts in the folder the first save went to, with the new
+// worksheet's name in the box.
+TEST_F(DialogFoldersTest, TheSaveAsDialogTheSecondTime)
 {
     const QString unit = QDir(dir.path()).canonicalPath() + QStringLiteral("/Unit 4");
     ASSERT_TRUE(QDir().mkpath(unit));
@@ -206,23 +206,14 @@ TEST_F(DialogFoldersTest, TheRealSaveAsDialogTheSecondTime)
     answers.push_back(unit + QStringLiteral("/capitals.mw1"));
     ASSERT_TRUE(SaveWorksheet().has_value());
     newWorksheet();
-
-    const FileDialogHandler answering = SetFileDialogHandler({});
-    QString folder, name;
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!d)
-            return;
-        seen = true;
-        folder = QDir(d->directory()).canonicalPath();
-        if (auto *box = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name = box->text();
-        d->reject();
-    });
-    EXPECT_FALSE(SaveWorksheet().has_value());
-    SetFileDialogHandler(answering);
-    ASSERT_TRUE(seen);
+    ASSERT_FALSE(SaveWorksheet().has_value()); // the handler cancels
+    ASSERT_EQ(dialogs.size(), 2u);
+    const auto [folder, name] = shown(dialogs[1]);
     EXPECT_EQ(folder, unit);
     EXPECT_EQ(name, QStringLiteral("World - Mercator Projection.mw1"));
+    // The dialog asks before replacing a file and adds the extension.
+    std::unique_ptr<QFileDialog> d(MakeFileDialog(dialogs[1], nullptr));
+    EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(d->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(d->defaultSuffix(), QStringLiteral("mw1"));
 }
