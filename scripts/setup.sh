@@ -12,7 +12,7 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 # poppler-utils reads printed PDFs back; cups with its PDF printer takes the
 # end-to-end print test, on a private scheduler the tests start and stop),
 # Qt's help tools for the help collection, and the desktop and packaging
-# checkers.
+# checkers (the desktop entry, the software centre's metainfo).
 # fonts-font-awesome is the default symbol font of the font-symbol grid.
 PACKAGES=(
   g++ cmake ninja-build pkg-config
@@ -22,7 +22,7 @@ PACKAGES=(
   libgmt-dev gmt-common gmt-dcw libproj-dev proj-data
   xvfb xauth imagemagick libwmf-bin fonts-urw-base35 openbox
   qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
-  desktop-file-utils libxml2-utils dpkg-dev
+  desktop-file-utils libxml2-utils appstream dpkg-dev
   poppler-utils cups cups-client printer-driver-cups-pdf
 )
 

@@ -6,13 +6,15 @@ source_dir=$1
 build_dir=$2
 desktop-file-validate "$source_dir/data/desktop/kartavel.desktop"
 xmllint --noout "$source_dir/data/desktop/kartavel-mime.xml"
+appstreamcli validate --no-net "$source_dir/data/desktop/org.kartavel.Kartavel.metainfo.xml"
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 (cd "$build_dir" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
 deb=$(ls "$out"/kartavel_*.deb)
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/kartavel ./usr/share/applications/kartavel.desktop ./usr/share/mime/packages/kartavel.xml \
+for f in ./usr/bin/kartavel ./usr/share/applications/kartavel.desktop \
+  ./usr/share/metainfo/org.kartavel.Kartavel.metainfo.xml ./usr/share/mime/packages/kartavel.xml \
   ./usr/share/icons/hicolor/scalable/apps/kartavel.svg ./usr/share/kartavel/help/kartavel.qhc \
   ./usr/share/kartavel/customqt.txt; do
   grep -q " $f\$" <<<"$contents" || { echo "missing in package: $f"; exit 1; }

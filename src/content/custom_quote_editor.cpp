@@ -178,7 +178,8 @@ frmCustomQuote::frmCustomQuote(QWidget *owner, QString userDataFolder)
     button("Cut", "edit-cut", QStringLiteral("Cut"), mnuCut);
     button("Copy", "edit-copy", QStringLiteral("Copy"), mnuCopy);
     button("Paste", "edit-paste", QStringLiteral("Paste"), mnuPaste);
-    QAction *helpButton = button("Help", "help-contents", QStringLiteral("Help"), nullptr);
+    QAction *helpButton = button("Help", "", QStringLiteral("Help"), nullptr);
+    helpButton->setIcon(help::HelpIcon());
     helpButton->setEnabled(help::HelpAvailable());
     connect(helpButton, &QAction::triggered, this, [] { help::ShowTopic(help::kTopicHeaderFooter); });
     help::InstallHelpKey(this, help::kTopicHeaderFooter);

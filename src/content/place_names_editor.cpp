@@ -18,8 +18,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "content/place_names_file.h"
+#include "help/help_system.h"
+#include "settings/dialog_folders.h"
+#include "util/file_dialog.h"
 #include "util/error_reporting.h"
 #include "util/message_box.h"
 
@@ -30,15 +34,19 @@ const QString kForm = QStringLiteral("frmPlaceNames");
 
 QString AskForListFile(QWidget *parent, bool save)
 {
-    QFileDialog dialog(parent, save ? QStringLiteral("Save List") : QStringLiteral("Open List"));
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(kPlaceNamesFilter);
-    dialog.setDefaultSuffix(kPlaceNamesExtension);
-    dialog.selectFile(QString());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // Lists open from and save to the folder a list was last in.
+    FileDialogRequest r;
+    r.mode = save ? FileDialogRequest::Save : FileDialogRequest::Open;
+    r.title = save ? QStringLiteral("Save List") : QStringLiteral("Open List");
+    r.filter = kPlaceNamesFilter + QStringLiteral("|*.") + kPlaceNamesExtension;
+    r.defaultExtension = kPlaceNamesExtension;
+    r.folder = DialogStartFolder(folders::kPlaceNameLists);
+    std::unique_ptr<QFileDialog> dialog(MakeFileDialog(r, parent));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    const QString path = dialog->selectedFiles().constFirst();
+    RememberDialogFolder(folders::kPlaceNameLists, path);
+    return path;
 }
 
 void Inform(const QString &text)
@@ -104,9 +112,10 @@ frmPlaceNames::frmPlaceNames(PlaceNamesEditorHost host, QWidget *parent)
     QAction *del = makeAction(QStringLiteral("Delete"), QStringLiteral("&Delete Selected Rows"),
                               QStringLiteral("Deletes the selected rows."), QStyle::SP_CustomBase,
                               &frmPlaceNames::DeleteSelectedRows);
-    QAction *help = makeAction(QStringLiteral("Help"), QStringLiteral("Help"),
-                               QStringLiteral("Displays help for the place names list."),
-                               QStyle::SP_DialogHelpButton, nullptr);
+    QAction *help =
+        makeAction(QStringLiteral("Help"), QStringLiteral("Help"),
+                   QStringLiteral("Displays help for the place names list."), QStyle::SP_CustomBase, nullptr);
+    help->setIcon(help::HelpIcon());
     if (mHost.showHelp)
         connect(help, &QAction::triggered, this, [this] { mHost.showHelp(); });
     help->setEnabled(bool(mHost.showHelp));

@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QtHelp/QHelpEngine>
 #include <QtHelp/QHelpSearchEngine>
+#include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QPointer>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -174,6 +179,30 @@ void ShowTopic(const QString &topic)
     HelpWindow *w = Window();
     w->showTab(HelpWindow::Contents);
     w->showPage(TopicUrl(topic));
+}
+
+QIcon HelpIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double s = size / 32.0;
+        p.setPen(QPen(QColor(25, 70, 150), 1.5 * s));
+        p.setBrush(QColor(50, 110, 210));
+        p.drawEllipse(QRectF(2 * s, 2 * s, 28 * s, 28 * s));
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setBold(true);
+        font.setPixelSize(qMax(8, int(22 * s)));
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QStringLiteral("?"));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
 
 void InstallHelpKey(QWidget *dialog, const QString &topic)

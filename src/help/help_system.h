@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class QIcon;
 class QWidget;
 
 namespace kartavel::help {
@@ -40,5 +41,9 @@ void ShowTopic(const QString &topic);
 
 // F1 in `dialog` opens `topic`.
 void InstallHelpKey(QWidget *dialog, const QString &topic);
+
+// The picture of every Help button: drawn here, so that it is the same on
+// every desktop and never missing where the style or theme has none.
+QIcon HelpIcon();
 
 } // namespace kartavel::help

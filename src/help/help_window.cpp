@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QtHelp/QHelpContentModel>
 #include <QtHelp/QHelpContentWidget>
 #include <QtHelp/QHelpEngine>
 #include <QtHelp/QHelpIndexWidget>
@@ -54,6 +55,12 @@ HelpWindow::HelpWindow(QHelpEngine *engine, QWidget *parent) : QMainWindow(paren
     contents->setObjectName(QStringLiteral("helpContents"));
     mTabs->addTab(contents, QStringLiteral("&Contents"));
     connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::showPage);
+    // The chapters open one level, so every page's name shows at once. The
+    // model fills in the background; expand whenever it has.
+    QHelpContentModel *model = engine->contentModel();
+    connect(model, &QHelpContentModel::contentsCreated, contents, [contents] { contents->expandToDepth(0); });
+    if (!model->isCreatingContents())
+        contents->expandToDepth(0);
 
     auto *indexPage = new QWidget(this);
     auto *indexLayout = new QVBoxLayout(indexPage);
@@ -111,6 +118,9 @@ HelpWindow::HelpWindow(QHelpEngine *engine, QWidget *parent) : QMainWindow(paren
     connect(close, &QAction::triggered, this, &QWidget::close);
     addAction(close);
 
+    // Opening a tab puts the keyboard where the teacher types.
+    connect(mTabs, &QTabWidget::currentChanged, this, [this](int tab) { focusTab(Tab(tab)); });
+
     auto *split = new QSplitter(this);
     split->addWidget(mTabs);
     split->addWidget(mBrowser);
@@ -123,10 +133,15 @@ HelpWindow::HelpWindow(QHelpEngine *engine, QWidget *parent) : QMainWindow(paren
 void HelpWindow::showTab(Tab tab)
 {
     mTabs->setCurrentIndex(int(tab));
+    focusTab(tab);
+}
+
+void HelpWindow::focusTab(Tab tab)
+{
     if (tab == Index)
-        mIndexFilter->setFocus();
+        mIndexFilter->setFocus(Qt::OtherFocusReason);
     else if (tab == Search)
-        mEngine->searchEngine()->queryWidget()->setFocus();
+        mEngine->searchEngine()->queryWidget()->setFocus(Qt::OtherFocusReason);
 }
 
 void HelpWindow::showPage(const QUrl &url)

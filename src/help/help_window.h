@@ -29,11 +29,15 @@ public:
     explicit HelpWindow(QHelpEngine *engine, QWidget *parent = nullptr);
 
     void showTab(Tab tab);
+    QLineEdit *indexFilter() const { return mIndexFilter; }
     void showPage(const QUrl &url);
     HelpBrowser *browser() const { return mBrowser; }
     QTabWidget *tabs() const { return mTabs; }
 
 private:
+    // The keyboard to the tab's box to type in (Index, Search).
+    void focusTab(Tab tab);
+
     QHelpEngine *mEngine;
     QTabWidget *mTabs;
     HelpBrowser *mBrowser;

@@ -99,7 +99,9 @@ void frmHeaderFooter::EditField(int field)
     font.setBold(field == 4);
     font.setItalic(field == 5);
     box->setFont(font);
-    box->setLineWrapMode(field == 5 || field == 6 ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    // A field that wraps on the page wraps in the box at the same width, so
+    // a long title is typed in its lines instead of running out of sight.
+    box->setLineWrapMode(mModel.fieldWraps(field) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     {
         const QSignalBlocker block(box);
         box->setPlainText(f.caption);
@@ -121,9 +123,9 @@ void frmHeaderFooter::placeEditBox(InPlaceEdit *box)
     }
     PreviewSurface *surface = field == kNumberField ? picFooter : picHeader;
     QRect r = surface->toWidget(*page).toAlignedRect();
-    // One-line fields get a little room to type into.
-    if (field != 5 && field != 6)
-        r.setWidth(r.width() + Pt(this, 9));
+    // One-line fields get a little room to type into, within the preview.
+    if (!mModel.fieldWraps(field))
+        r.setWidth(std::min(r.width() + Pt(this, 9), surface->width() - r.left()));
     r.setHeight(std::max(r.height(), QFontMetrics(box->font()).height()));
     box->setGeometry(r);
 }

@@ -520,6 +520,11 @@ std::optional<QRectF> HeaderFooterModel::fieldRect(int field) const
     return r;
 }
 
+bool HeaderFooterModel::fieldWraps(int field) const
+{
+    return field >= 0 && field < kHeaderFieldCount && mPage->lblHeaderTextFields[field].wordWrap();
+}
+
 std::optional<int> HeaderFooterModel::fieldAt(QPointF p) const
 {
     // Later fields lie over earlier ones where they meet; the footer fields

@@ -113,6 +113,9 @@ public:
     // A preview field's area on the page (twips), with room for an empty
     // field's grey box; an invisible field has none.
     std::optional<QRectF> fieldRect(int field) const;
+    // Whether the field's text wraps at its width on the page (the title,
+    // the riddle or quotation, the instructions).
+    bool fieldWraps(int field) const;
     // The preview field at a page point, if any (the notice text included).
     std::optional<int> fieldAt(QPointF pagePoint) const;
     // Draws one surface (page area `area`) onto a painter whose units are

@@ -54,7 +54,7 @@ inline constexpr double kWheelZoomFactor = 1.25;
 // notch, on the nearest step of the bar but at least one step on, within
 // the bar's range.
 int WheelZoomValue(int value, int notches);
-// "&Whole Map": the largest zoom step at which the whole picture fits the
+// "Wh&ole Map": the largest zoom step at which the whole picture fits the
 // largest frame; the frame then fits the picture and shows it centred.
 // Answers the step.
 int WholeMap(Worksheet &ws);

@@ -1,6 +1,12 @@
 #include "printing/map_export.h"
 
 #include <QBuffer>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -10,9 +16,16 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "canvas/wmf_writer.h"
+#include "settings/app_settings.h"
+#include "settings/dialog_folders.h"
+#include "settings/settings_store.h"
+#include "util/file_dialog.h"
+#include "worksheet/worksheet_globals.h"
 #include "util/error_reporting.h"
 #include "util/message_box.h"
 #include "layout/map_frame.h"
@@ -75,8 +88,30 @@ std::optional<MapExportFormat> MapExportFormatForPath(const QString &path)
     return std::nullopt;
 }
 
-Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format)
+int StoredPngDpi()
 {
+    int dpi = kDefaultPngDpi;
+    try {
+        dpi = ReadSettingOr<int>(key::kOptions, QStringLiteral("ExportPngDpi"), kDefaultPngDpi, ToInt32);
+    } catch (const KartavelError &) {
+        return kDefaultPngDpi;
+    }
+    return std::find(std::begin(kPngResolutions), std::end(kPngResolutions), dpi) != std::end(kPngResolutions)
+               ? dpi
+               : kDefaultPngDpi;
+}
+
+void StorePngDpi(int dpi)
+{
+    WriteTextSetting(key::kOptions, QStringLiteral("ExportPngDpi"), QString::number(dpi));
+}
+
+Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format, int bitmapDpi)
+{
+    if (bitmapDpi < kScreenDpi || bitmapDpi > 600)
+        return Error{
+            err::kInvalidProcedureCall,
+            QStringLiteral("%1 dots per inch is no resolution a picture can be written at.").arg(bitmapDpi)};
     if (QFileInfo(path).fileName().isEmpty())
         return Error{err::kBadFileName, QStringLiteral("No file name was given for the picture.")};
     FitFrameToMap(ws);
@@ -106,12 +141,21 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
         switch (format) {
         case MapExportFormat::Bmp:
         case MapExportFormat::Png: {
-            const QSize px(int(std::lround(twips.width() / kExportTwipsPerPixel)),
-                           int(std::lround(twips.height() / kExportTwipsPerPixel)));
+            // 1440 twips an inch of the printed frame.
+            const double pixelsPerTwip = bitmapDpi / 1440.0;
+            const QSize px(int(std::lround(twips.width() * pixelsPerTwip)),
+                           int(std::lround(twips.height() * pixelsPerTwip)));
             QImage image(px, QImage::Format_RGB32);
+            if (image.isNull()) {
+                result = Error{err::kOutOfMemory,
+                               QStringLiteral("There is not enough memory for a picture of %1 x %2 pixels.")
+                                   .arg(px.width())
+                                   .arg(px.height())};
+                break;
+            }
             image.fill(Qt::white);
-            image.setDotsPerMeterX(3780); // 96 per inch
-            image.setDotsPerMeterY(3780);
+            image.setDotsPerMeterX(int(std::lround(bitmapDpi / 0.0254)));
+            image.setDotsPerMeterY(int(std::lround(bitmapDpi / 0.0254)));
             {
                 QPainter p(&image);
                 draw(p, QRectF(QPointF(0, 0), QSizeF(px)));
@@ -177,15 +221,60 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
 ExportFileChooser &ExportSaveDialog()
 {
     static ExportFileChooser chooser = [](QWidget *parent, const QString &filter, const QString &ext) {
-        QFileDialog dialog(parent);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(filter);
-        dialog.setDefaultSuffix(ext);
-        dialog.selectFile(QString());
-        // Asks before overwriting; no read-only box exists here.
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        // Starts where this kind of file went last, offering the active
+        // worksheet's name; asks before overwriting.
+        FileDialogRequest r;
+        r.mode = FileDialogRequest::Save;
+        r.title = QStringLiteral("Export");
+        r.filter = filter + u'|' + QStringLiteral("*.") + ext;
+        r.defaultExtension = ext;
+        r.folder = DialogStartFolder(folders::ExportKind(ext));
+        if (const Worksheet *ws = gfrmActiveWorksheet())
+            r.fileName = SuggestedFileName(ws->mstrSavedWorksheetPath, ws->caption);
+        std::unique_ptr<QFileDialog> dialog(MakeFileDialog(r, parent));
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
             return QString();
-        return dialog.selectedFiles().constFirst();
+        const QString path = dialog->selectedFiles().constFirst();
+        RememberDialogFolder(folders::ExportKind(ext), path);
+        return path;
+    };
+    return chooser;
+}
+
+ExportResolutionChooser &ExportResolutionDialog()
+{
+    static ExportResolutionChooser chooser = [](QWidget *parent, int current) -> std::optional<int> {
+        QDialog dialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                   Qt::WindowCloseButtonHint);
+        dialog.setObjectName(QStringLiteral("frmExportResolution"));
+        dialog.setWindowTitle(QStringLiteral("Picture Size"));
+        auto *v = new QVBoxLayout(&dialog);
+        auto *group = new QGroupBox(QStringLiteral("Resolution of the printed map"), &dialog);
+        auto *gv = new QVBoxLayout(group);
+        auto *buttons = new QButtonGroup(&dialog);
+        const struct {
+            int dpi;
+            const char *text;
+        } choices[] = {
+            {kScreenDpi, "&Screen (96 dpi)"},
+            {150, "&150 dpi"},
+            {300, "&300 dpi, sharp in print and on slides"},
+        };
+        for (const auto &c : choices) {
+            auto *o = new QRadioButton(QString::fromLatin1(c.text), group);
+            o->setObjectName(QStringLiteral("optDpi%1").arg(c.dpi));
+            o->setChecked(c.dpi == current);
+            buttons->addButton(o, c.dpi);
+            gv->addWidget(o);
+        }
+        v->addWidget(group);
+        auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        v->addWidget(box);
+        if (dialog.exec() != QDialog::Accepted || buttons->checkedId() < 0)
+            return std::nullopt;
+        return buttons->checkedId();
     };
     return chooser;
 }
@@ -200,9 +289,17 @@ void ExportMap(Worksheet *ws, QWidget *parent, MapExportFormat format)
     const QString path = ExportSaveDialog()(parent, kind.filter, kind.defaultExtension);
     if (path.isEmpty())
         return; // cancelled: no message
+    int dpi = kScreenDpi;
+    if (format == MapExportFormat::Png) {
+        const std::optional<int> chosen = ExportResolutionDialog()(parent, StoredPngDpi());
+        if (!chosen)
+            return; // cancelled: nothing written
+        dpi = *chosen;
+        StorePngDpi(dpi);
+    }
     ErrorScope es(QStringLiteral("frmMenu"), QStringLiteral("ExportMap"));
     es.step(3, [&] {
-        const Error e = WriteMapPicture(*ws, path, format);
+        const Error e = WriteMapPicture(*ws, path, format, dpi);
         if (e.number)
             Raise(e.number, e.description);
     });

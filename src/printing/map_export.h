@@ -30,10 +30,23 @@ std::optional<MapExportFormat> MapExportFormatForPath(const QString &path);
 // Screen pixels of bitmap exports: 15 twips each (96 per inch).
 inline constexpr double kExportTwipsPerPixel = 15.0;
 
+// Resolutions a PNG picture can be written at, as dots per inch of the
+// printed frame (twice the frame on the screen page): the screen's 96, or
+// 150 and 300 for handouts and slides. 300 unless the teacher chose another.
+inline constexpr int kScreenDpi = 96;
+inline constexpr int kPngResolutions[] = {kScreenDpi, 150, 300};
+inline constexpr int kDefaultPngDpi = 300;
+// The choice kept in the settings store ("\Options", "ExportPngDpi"); an
+// unknown stored value gives the default.
+int StoredPngDpi();
+void StorePngDpi(int dpi);
+
 // Fits the frame to the map (a map smaller than the largest frame is framed
 // without margin), then writes the framed map at twice the frame's size to
-// `path`. The file appears only when complete; an existing one is replaced.
-Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format);
+// `path`; bitmaps at `bitmapDpi` of that size (BMP and PNG at the screen's
+// 96 give one pixel per 15 twips). The file appears only when complete; an
+// existing one is replaced.
+Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format, int bitmapDpi = kScreenDpi);
 
 // The save dialog of the export commands: answers the chosen path, or an
 // empty text when cancelled. Asks before overwriting. Tests answer it.
@@ -41,8 +54,14 @@ using ExportFileChooser =
     std::function<QString(QWidget *parent, const QString &filter, const QString &defaultExtension)>;
 ExportFileChooser &ExportSaveDialog();
 
+// The resolution choice of a PNG export, opened on the stored choice:
+// answers the chosen dots per inch, or nothing when cancelled. Tests answer it.
+using ExportResolutionChooser = std::function<std::optional<int>(QWidget *parent, int current)>;
+ExportResolutionChooser &ExportResolutionDialog();
+
 // "&Export As" menu commands: nothing open -> "There is nothing to export.";
-// cancelled dialog -> nothing; failures reported under "ExportMap".
+// cancelled dialog -> nothing; failures reported under "ExportMap". A PNG
+// export then asks for the resolution and remembers it.
 void ExportMap(Worksheet *ws, QWidget *parent, MapExportFormat format);
 
 } // namespace kartavel

@@ -44,6 +44,14 @@ QString MRUName(int i)
     return QStringLiteral("FileName%1").arg(i);
 }
 
+// The desktop's keys for a standard command; where it has none (several
+// desktops give Save As no key at all), the key the Help lists for it.
+QList<QKeySequence> StandardKeysOr(QKeySequence::StandardKey command, const QKeySequence &fallback)
+{
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(command);
+    return keys.isEmpty() ? QList<QKeySequence>{fallback} : keys;
+}
+
 // Toolbar pictures, drawn here so that they look the same on every desktop.
 QIcon ToolIcon(const QString &key)
 {
@@ -275,21 +283,22 @@ void MainMenus::buildMenus()
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuNew = mnuFile->addAction(QStringLiteral("&New"), this, &MainMenus::ShowMapSelection);
     mnuNew->setObjectName(QStringLiteral("mnuNew"));
-    mnuNew->setShortcut(QKeySequence::New);
+    mnuNew->setShortcuts(StandardKeysOr(QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N)));
     mnuFile->addSeparator();
     mnuOpen = mnuFile->addAction(QStringLiteral("&Open..."), this, &MainMenus::FileOpen);
     mnuOpen->setObjectName(QStringLiteral("mnuOpen"));
-    mnuOpen->setShortcut(QKeySequence::Open);
+    mnuOpen->setShortcuts(StandardKeysOr(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
     mnuReopen = mnuFile->addMenu(QStringLiteral("&Reopen"));
     mnuReopen->setObjectName(QStringLiteral("mnuReopen"));
     ensureMRUItem(0);
     mnuFile->addSeparator();
     mnuSave = mnuFile->addAction(QStringLiteral("&Save"), this, [this] { FileSave(false, false); });
     mnuSave->setObjectName(QStringLiteral("mnuSave"));
-    mnuSave->setShortcut(QKeySequence::Save);
+    mnuSave->setShortcuts(StandardKeysOr(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
     mnuSaveAs = mnuFile->addAction(QStringLiteral("Save &As..."), this, [this] { FileSave(false, true); });
     mnuSaveAs->setObjectName(QStringLiteral("mnuSaveAs"));
-    mnuSaveAs->setShortcut(QKeySequence::SaveAs);
+    mnuSaveAs->setShortcuts(
+        StandardKeysOr(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
     mnuFile->addSeparator();
     mnuExport = mnuFile->addMenu(QStringLiteral("&Export As"));
     mnuExport->setObjectName(QStringLiteral("mnuExport"));
@@ -306,14 +315,14 @@ void MainMenus::buildMenus()
     mnuFile->addSeparator();
     mnuClose = mnuFile->addAction(QStringLiteral("&Close"), this, &MainMenus::FileClose);
     mnuClose->setObjectName(QStringLiteral("mnuClose"));
-    mnuClose->setShortcuts(QKeySequence::Close);
+    mnuClose->setShortcuts(StandardKeysOr(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)));
     mnuFile->addSeparator();
     mnuPrint = mnuFile->addAction(QStringLiteral("&Print..."), this, &MainMenus::FilePrint);
     mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
-    mnuPrint->setShortcut(QKeySequence::Print);
+    mnuPrint->setShortcuts(StandardKeysOr(QKeySequence::Print, QKeySequence(Qt::CTRL | Qt::Key_P)));
     mnuPrintPreview = commandAction(mnuFile, QStringLiteral("mnuPrintPreview"),
                                     QStringLiteral("Print Pre&view..."), ShellCommand::PrintPreview);
-    mnuExportPdf = commandAction(mnuFile, QStringLiteral("mnuExportPdf"), QStringLiteral("Export as &PDF..."),
+    mnuExportPdf = commandAction(mnuFile, QStringLiteral("mnuExportPdf"), QStringLiteral("Export as P&DF..."),
                                  ShellCommand::ExportPdf);
     mnuPrinterSetup = mnuFile->addAction(QStringLiteral("Printer Set&up..."), this, &MainMenus::PrinterSetup);
     mnuPrinterSetup->setObjectName(QStringLiteral("mnuPrinterSetup"));
@@ -325,7 +334,7 @@ void MainMenus::buildMenus()
             QCoreApplication::exit(0);
     });
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
-    mnuExit->setShortcut(QKeySequence::Quit);
+    mnuExit->setShortcuts(StandardKeysOr(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
 
     mnuTools = bar->addMenu(QStringLiteral("&Tools"));
     mnuTools->setObjectName(QStringLiteral("mnuTools"));
@@ -356,7 +365,7 @@ void MainMenus::buildMenus()
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuContents = commandAction(mnuHelp, QStringLiteral("mnuContents"), QStringLiteral("&Contents..."),
                                 ShellCommand::HelpContents);
-    mnuContents->setShortcut(QKeySequence::HelpContents);
+    mnuContents->setShortcuts(StandardKeysOr(QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)));
     mnuIndex = commandAction(mnuHelp, QStringLiteral("mnuIndex"), QStringLiteral("&Index..."),
                              ShellCommand::HelpIndex);
     mnuSearch = commandAction(mnuHelp, QStringLiteral("mnuSearch"), QStringLiteral("&Search..."),
@@ -495,7 +504,13 @@ void MainMenus::rebuildWindowMenu()
         if (!w->isVisible())
             continue;
         ++n;
-        auto *a = new QAction(QStringLiteral("&%1 %2").arg(n).arg(w->windowTitle()), mnuWindow);
+        // Digits 1 to 9 are the list's access keys; a tenth window gets
+        // none rather than repeat the 1. A "&" of the title stays a "&".
+        QString title = w->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto *a = new QAction(n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(title)
+                                     : QStringLiteral("%1 %2").arg(n).arg(title),
+                              mnuWindow);
         a->setProperty("windowListItem", true);
         a->setCheckable(true);
         a->setChecked(w == mArea->currentSubWindow());

@@ -31,6 +31,7 @@
 #include <cmath>
 
 #include "canvas/canvas_view.h"
+#include "help/help_system.h"
 #include "layout/map_frame.h"
 #include "layout/page_area.h"
 #include "layout/page_view.h"
@@ -317,11 +318,11 @@ void frmMap::buildControlPanel()
     lblView->setWordWrap(true);
     Toolbar1 = new QToolBar(picControlPanel);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    QAction *help = Toolbar1->addAction(QStringLiteral("?"));
+    QAction *help = Toolbar1->addAction(help::HelpIcon(), QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("Help"));
     help->setData(QStringLiteral("Help"));
     help->setToolTip(QStringLiteral("Displays help for this worksheet."));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(help, &QAction::triggered, this, [] {
         if (MainMenus *m = Menus())
             m->run(ShellCommand::HelpQuickMap);

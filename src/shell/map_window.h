@@ -197,7 +197,7 @@ public:
     // The page changed size or layout (zoom caption, orientation, frame).
     void pageChanged();
 
-    // "&Whole Map" (Ctrl+0).
+    // "Wh&ole Map" (Ctrl+0).
     void WholeMapClick();
     // Ctrl+wheel over the map: `steps` of the zoom bar about a page point (twips).
     void MapWheelZoom(int steps, QPointF page);

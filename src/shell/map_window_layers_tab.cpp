@@ -56,7 +56,7 @@ QWidget *frmMap::buildLayersTab()
     lstMapLayers->setObjectName(QStringLiteral("lstMapLayers"));
     lstMapLayers->setToolTip(
         QStringLiteral("Check a map feature to show it; select it to change its lines."));
-    v->addWidget(Caption(QStringLiteral("Map &Features:"), lstMapLayers));
+    v->addWidget(Caption(QStringLiteral("Map F&eatures:"), lstMapLayers));
     v->addWidget(lstMapLayers);
 
     cboLineWidth =
@@ -68,7 +68,7 @@ QWidget *frmMap::buildLayersTab()
     imgcboLineStyle->setObjectName(QStringLiteral("imgcboLineStyle"));
     imgcboLineStyle->setToolTip(QStringLiteral("Line style of the selected feature."));
     auto *g = new QGridLayout;
-    g->addWidget(Caption(QStringLiteral("Line &Width:"), cboLineWidth), 0, 0);
+    g->addWidget(Caption(QStringLiteral("Line W&idth:"), cboLineWidth), 0, 0);
     g->addWidget(cboLineWidth, 0, 1);
     g->addWidget(Caption(QStringLiteral("Line &Color:"), imgcboColors[0]), 1, 0);
     g->addWidget(imgcboColors[0], 1, 1);

@@ -119,7 +119,7 @@ QWidget *frmMap::buildMapTab()
     cmdFitFrame->setObjectName(QStringLiteral("cmdFitFrame"));
     cmdFitFrame->setToolTip(QStringLiteral(
         "Fits frame to map.   Tip: drag right side or bottom of map frame to adjust frame size."));
-    cmdWholeMap = new QPushButton(QStringLiteral("&Whole Map"), page);
+    cmdWholeMap = new QPushButton(QStringLiteral("Wh&ole Map"), page);
     cmdWholeMap->setObjectName(QStringLiteral("cmdWholeMap"));
     cmdWholeMap->setToolTip(
         QStringLiteral("Zooms so that the whole map fits the page and centres it (Ctrl+0)."));

@@ -4,11 +4,12 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QStandardPaths>
+#include <QFileInfo>
 
 #include "files/saved_worksheet.h"
 #include "shell/unsaved_changes.h"
 #include "settings/app_settings.h"
+#include "settings/dialog_folders.h"
 #include "util/error_reporting.h"
 #include "util/disks.h"
 #include "util/file_dialog.h"
@@ -58,13 +59,16 @@ void Inform(const QString &text)
     ShowMessageBox(text, box::kInformation, kAppTitle);
 }
 
-// Where the dialogs start: beside the worksheet's own file, else the
-// user's documents.
-QString DialogFolder(const Worksheet *ws)
+// Where Save As starts: beside the worksheet's own file, else in the folder
+// a worksheet was last opened from or saved to.
+QString SaveFolder(const Worksheet &ws)
 {
-    if (ws && !ws->mstrSavedWorksheetPath.isEmpty())
-        return GetPathPart(ws->mstrSavedWorksheetPath);
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!ws.mstrSavedWorksheetPath.isEmpty()) {
+        const QString own = QFileInfo(ws.mstrSavedWorksheetPath).absolutePath();
+        if (QFileInfo(own).isDir())
+            return own;
+    }
+    return DialogStartFolder(folders::kWorksheets);
 }
 
 } // namespace
@@ -116,11 +120,13 @@ std::optional<QString> SaveWorksheet()
         r.filter = QStringLiteral("Worksheet Files (*.mw1)|*.mw1");
         r.defaultExtension = QStringLiteral("mw1");
         r.promptOverwrite = true;
-        r.folder = DialogFolder(ws);
+        r.folder = SaveFolder(*ws);
+        r.fileName = SuggestedFileName(ws->mstrSavedWorksheetPath, ws->caption);
         path = ShowFileDialog(r);
     });
     if (path.isEmpty())
         return std::nullopt;
+    RememberDialogFolder(folders::kWorksheets, path);
 
     BusyCursor busy;
     double free = 0;
@@ -160,17 +166,17 @@ void OpenWorksheet(const std::optional<QString> &requestedPath)
     if (requestedPath) {
         path = *requestedPath;
     } else {
-        const Worksheet *active = gfrmActiveWorksheet();
         if (!es.step(1, [&] {
                 FileDialogRequest r;
                 r.mode = FileDialogRequest::Open;
                 r.title = QStringLiteral("Open Worksheet");
                 r.filter = QStringLiteral("Map Worksheet Files (*.mw1)|*.mw1");
                 r.defaultExtension = QStringLiteral("mw1");
-                r.folder = DialogFolder(active);
+                r.folder = DialogStartFolder(folders::kWorksheets);
                 path = ShowFileDialog(r);
             }))
             return;
+        RememberDialogFolder(folders::kWorksheets, path);
     }
     OpenedFilePath() = path;
 

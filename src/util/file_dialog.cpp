@@ -1,8 +1,11 @@
 #include "util/file_dialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
+#include <memory>
 
 #include "util/error.h"
 
@@ -16,18 +19,34 @@ FileDialogHandler &Handler()
 
 QString ShowReal(const FileDialogRequest &r)
 {
-    QFileDialog dialog(QApplication::activeWindow(), r.title, r.folder, QtFilter(r.filter));
-    dialog.setAcceptMode(r.mode == FileDialogRequest::Save ? QFileDialog::AcceptSave
-                                                           : QFileDialog::AcceptOpen);
-    dialog.setFileMode(r.mode == FileDialogRequest::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(r.defaultExtension);
-    if (!r.promptOverwrite)
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    std::unique_ptr<QFileDialog> dialog(MakeFileDialog(r, QApplication::activeWindow()));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 } // namespace
+
+QFileDialog *MakeFileDialog(const FileDialogRequest &r, QWidget *parent)
+{
+    // A folder that is not there would be offered as the file's name.
+    const QString folder = !r.folder.isEmpty() && QFileInfo(r.folder).isDir() ? r.folder : QDir::homePath();
+    auto *dialog = new QFileDialog(parent, r.title, folder, QtFilter(r.filter));
+    dialog->setAcceptMode(r.mode == FileDialogRequest::Save ? QFileDialog::AcceptSave
+                                                            : QFileDialog::AcceptOpen);
+    dialog->setFileMode(r.mode == FileDialogRequest::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(r.defaultExtension);
+    if (!r.promptOverwrite)
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setDirectory(folder);
+    // Only a plain name goes in the box; the folder is the dialog's.
+    QString name = r.fileName;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    if (r.mode == FileDialogRequest::Save && !name.isEmpty() && !r.defaultExtension.isEmpty() &&
+        !name.endsWith(QLatin1Char('.') + r.defaultExtension, Qt::CaseInsensitive))
+        name += QLatin1Char('.') + r.defaultExtension;
+    dialog->selectFile(r.mode == FileDialogRequest::Save ? name : QString());
+    return dialog;
+}
 
 QString QtFilter(const QString &classicFilter)
 {

@@ -4,6 +4,9 @@
 #include <QString>
 #include <functional>
 
+class QFileDialog;
+class QWidget;
+
 namespace kartavel {
 
 struct FileDialogRequest {
@@ -17,8 +20,15 @@ struct FileDialogRequest {
     QString defaultExtension;
     // Save: ask before replacing an existing file.
     bool promptOverwrite = true;
+    // The folder the dialog starts in (home when it does not exist) and the
+    // name it offers (none when empty).
     QString folder;
+    QString fileName;
 };
+
+// The real dialog of a request, not yet shown: started in the request's
+// folder with its name in the name box. Callers exec() it.
+QFileDialog *MakeFileDialog(const FileDialogRequest &request, QWidget *parent);
 
 // The chosen path; an empty text means the dialog was cancelled.
 using FileDialogHandler = std::function<QString(const FileDialogRequest &)>;

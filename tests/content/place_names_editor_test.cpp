@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 
+#include "content/custom_quote_editor.h"
 #include "content/place_names_editor.h"
+#include "help/help_system.h"
 #include "content/place_names_file.h"
 #include "test_support.h"
 
@@ -311,3 +314,27 @@ TEST_F(PlaceNamesEditorTest, FilesThatAreNoListLeaveTheGridAsItWas)
 }
 
 } // namespace
+
+// The Help button shows the program's help picture, as the other editors'
+// do, never the style's (a broken red cross where the desktop has none).
+TEST_F(PlaceNamesEditorTest, HelpButtonShowsTheProgramsHelpIcon)
+{
+    const auto image = [](const QIcon &icon) { return icon.pixmap(QSize(24, 24)).toImage(); };
+    const QImage expected = image(help::HelpIcon());
+    ASSERT_FALSE(expected.isNull());
+    // A picture, not an empty square: blue inside, white question mark.
+    EXPECT_EQ(QColor(expected.pixel(5, 12)).blue() > 150, true);
+
+    auto ed = editor();
+    QAction *help = nullptr;
+    for (QAction *a : ed->findChildren<QAction *>())
+        if (a->data().toString() == QStringLiteral("Help"))
+            help = a;
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(image(help->icon()), expected);
+
+    frmCustomQuote quotes(nullptr, test::TestRoot());
+    QAction *quotesHelp = quotes.findChild<QAction *>(QStringLiteral("tbHelp"));
+    ASSERT_NE(quotesHelp, nullptr);
+    EXPECT_EQ(image(quotesHelp->icon()), expected);
+}

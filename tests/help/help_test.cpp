@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHelpEngine>
+#include <QHelpContentWidget>
 #include <QHelpEngineCore>
+#include <QLineEdit>
 #include <QHelpIndexModel>
 #include <QHelpSearchEngine>
 #include <QHelpSearchResult>
@@ -145,6 +147,45 @@ TEST_F(Help, TopicOpensInTheWindowBesideItsContentsEntry)
     EXPECT_EQ(w->tabs()->currentIndex(), int(help::HelpWindow::Index));
     help::ShowSearch();
     EXPECT_EQ(w->tabs()->currentIndex(), int(help::HelpWindow::Search));
+}
+
+// The window opens ready to use: the contents show every chapter's pages
+// (one level open), and choosing the Index tab, by its key or the mouse, puts
+// the keyboard in the index's search box.
+TEST_F(Help, ContentsOpenOneLevelAndTheIndexTakesTheKeyboard)
+{
+    help::ShowContents();
+    help::HelpWindow *w = OpenHelpWindow();
+    ASSERT_NE(w, nullptr);
+    QApplication::setActiveWindow(w);
+    auto *contents = w->findChild<QHelpContentWidget *>(QStringLiteral("helpContents"));
+    ASSERT_NE(contents, nullptr);
+    QAbstractItemModel *model = contents->model();
+    ASSERT_TRUE(WaitFor([&] { return model->rowCount() > 0; }));
+    QApplication::processEvents();
+    int chapters = 0;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex top = model->index(r, 0);
+        if (model->rowCount(top) == 0)
+            continue;
+        ++chapters;
+        EXPECT_TRUE(contents->isExpanded(top)) << model->data(top).toString().toStdString();
+        // One level only: the pages below stay closed.
+        for (int c = 0; c < model->rowCount(top); ++c)
+            if (model->rowCount(model->index(c, 0, top)) > 0)
+                EXPECT_FALSE(contents->isExpanded(model->index(c, 0, top)));
+    }
+    EXPECT_GE(chapters, 1);
+
+    w->tabs()->setCurrentIndex(int(help::HelpWindow::Contents));
+    contents->setFocus();
+    w->tabs()->setCurrentIndex(int(help::HelpWindow::Index));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w->indexFilter());
+    w->tabs()->setCurrentIndex(int(help::HelpWindow::Contents));
+    help::ShowIndex();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w->indexFilter());
 }
 
 TEST_F(Help, IndexAndFullTextSearchFindThePages)

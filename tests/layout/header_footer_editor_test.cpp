@@ -3,6 +3,7 @@
 // that its preview draws exactly what a new worksheet shows.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QSettings>
+#include <QTextDocument>
 #include <QLocale>
 #include <QTest>
 #include <QUndoStack>
@@ -30,6 +32,7 @@
 #include "layout/page_painter.h"
 #include "layout/worksheet_setup.h"
 #include "util/utilities.h"
+#include "worksheet/page_text.h"
 #include "worksheet_fixture.h"
 
 using namespace kartavel;
@@ -306,6 +309,48 @@ TEST_F(HeaderFooterEditorTest, CancelLeavesTheSettingsFileUnchanged)
     // Nothing the preview changed in memory outlives the dialog either.
     EXPECT_FALSE(WorksheetDefaults().PictureVisible);
     EXPECT_FALSE(WorksheetDefaults().PictureLeft);
+}
+
+// A long title wraps in the preview as on the worksheet, and the box it is
+// typed in wraps with it: the text stays inside the preview, in the lines
+// the page shows.
+TEST_F(HeaderFooterEditorTest, ALongTitleWrapsInThePreviewAsOnThePage)
+{
+    const QString title =
+        QStringLiteral("Rivers, Mountains and Capital Cities of Western and Central Europe for Class 7B");
+    put(key::kText, QStringLiteral("Header4"), title);
+    put(key::kVisible, QStringLiteral("Header4"), QStringLiteral("1"));
+    Worksheet &ws = newWorksheet();
+    const auto lines = [](const PageLabel &l) { return BreakLines(l.caption(), l.font(), l.width()); };
+    ASSERT_GT(lines(ws.lblHeaderTextFields[4]).size(), 1) << "the worksheet wraps it";
+
+    frmHeaderFooter editor(nullptr, TestRoot());
+    editor.show();
+    QApplication::processEvents();
+    const PageLabel &previewTitle = editor.model().previewPage().lblHeaderTextFields[4];
+    EXPECT_EQ(lines(previewTitle), lines(ws.lblHeaderTextFields[4]));
+
+    const struct {
+        int field;
+        const char *what;
+    } fields[] = {{4, "title"}, {2, "one-line field"}};
+    for (const auto &f : fields) {
+        SCOPED_TRACE(f.what);
+        editor.model().setCaption(f.field, title);
+        editor.EditField(f.field);
+        InPlaceEdit *box = editor.txtEdit;
+        ASSERT_TRUE(box->isVisible());
+        QApplication::processEvents();
+        // Never wider than the preview, whatever is typed.
+        EXPECT_LE(box->geometry().right(), editor.picHeader->width());
+        if (f.field == 4) {
+            // All of it in view: no line runs past the box.
+            EXPECT_LE(box->document()->size().width(), box->viewport()->width() + 1);
+            // A plain text box measures its document in lines.
+            EXPECT_EQ(box->document()->documentLayout()->documentSize().height(), lines(previewTitle).size());
+        }
+        editor.HideEditBoxes();
+    }
 }
 
 TEST_F(HeaderFooterEditorTest, OkSavesAndAppliesTheDrawnRiddleAndDate)

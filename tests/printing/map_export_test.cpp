@@ -46,9 +46,11 @@ protected:
         return image;
     }
     ExportFileChooser mOldChooser = ExportSaveDialog();
+    ExportResolutionChooser mOldResolution = ExportResolutionDialog();
     void TearDown() override
     {
         ExportSaveDialog() = mOldChooser;
+        ExportResolutionDialog() = mOldResolution;
         PrintFixture::TearDown();
     }
 };
@@ -194,6 +196,7 @@ TEST_F(MapExportTest, CommandAsksForAFileAndHandlesCancelAndNothingOpen)
         old.write("not a picture");
     }
     ExportSaveDialog() = [&](QWidget *, const QString &, const QString &) { return path; };
+    ExportResolutionDialog() = [](QWidget *, int current) { return std::optional<int>(current); };
     ExportMap(&ws, nullptr, MapExportFormat::Png);
     EXPECT_EQ(QImageReader(path).format(), QByteArray("png"));
 }

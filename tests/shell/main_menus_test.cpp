@@ -5,13 +5,18 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QHash>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <sys/stat.h>
 
+#include "content/custom_quote_editor.h"
+#include "content/place_names_editor.h"
 #include "settings/settings_store.h"
 #include "shell/main_menus.h"
 #include "shell/main_window.h"
@@ -79,7 +84,7 @@ TEST_F(MainMenusTest, MenusAreExactlyAsDesigned)
     EXPECT_EQ(bar[3]->text(), QStringLiteral("&Help"));
     EXPECT_EQ(Texts(menus->mnuFile),
               (QStringList{"&New", "-", "&Open...", "&Reopen", "-", "&Save", "Save &As...", "-", "&Export As",
-                           "-", "&Close", "-", "&Print...", "Print Pre&view...", "Export as &PDF...",
+                           "-", "&Close", "-", "&Print...", "Print Pre&view...", "Export as P&DF...",
                            "Printer Set&up...", "-", "E&xit Program"}));
     EXPECT_EQ(Texts(menus->mnuExport),
               (QStringList{"&Bitmap (*.bmp)...", "&Windows Meta File (*.wmf)...", "P&NG Picture (*.png)...",
@@ -106,6 +111,96 @@ TEST_F(MainMenusTest, MenusAreExactlyAsDesigned)
     }
     EXPECT_EQ(tips, (QStringList{"Open=Open Worksheet", "Save=Save Worksheet", "Print=Print Worksheet",
                                  "Header=Customize the Header and Footer", "World=Map Selection Menu"}));
+}
+
+namespace {
+// Every menu reachable from `bar`, submenus included, with its title.
+void CollectMenus(QMenu *menu, const QString &path, QList<std::pair<QString, QMenu *>> &out)
+{
+    out.push_back({path, menu});
+    for (QAction *a : menu->actions())
+        if (a->menu())
+            CollectMenus(a->menu(), path + QStringLiteral(" > ") + a->text(), out);
+}
+QList<std::pair<QString, QMenu *>> MenusOf(QMenuBar *bar, const QString &owner)
+{
+    QList<std::pair<QString, QMenu *>> out;
+    for (QAction *a : bar->actions())
+        if (a->menu())
+            CollectMenus(a->menu(), owner + QStringLiteral(": ") + a->text(), out);
+    return out;
+}
+} // namespace
+
+// Within every menu of the program (the main window's with their submenus,
+// and the editors' own), and along each menu bar, no access key is used
+// twice: Alt plus the letter would otherwise only move between the items.
+TEST_F(MainMenusTest, EveryMenusAccessKeysAreUnique)
+{
+    frmPlaceNames placeNames(PlaceNamesEditorHost{}, nullptr);
+    frmCustomQuote customQuotes(nullptr, test::TestRoot());
+    const struct {
+        QString owner;
+        QMenuBar *bar;
+    } bars[] = {
+        {QStringLiteral("main window"), window->menuBar()},
+        {QStringLiteral("place names editor"), placeNames.findChild<QMenuBar *>()},
+        {QStringLiteral("custom quotation editor"), customQuotes.findChild<QMenuBar *>()},
+    };
+    int menusSeen = 0;
+    for (const auto &b : bars) {
+        ASSERT_NE(b.bar, nullptr) << b.owner.toStdString();
+        QList<QList<QAction *>> groups{b.bar->actions()};
+        QStringList names{b.owner};
+        for (const auto &[path, menu] : MenusOf(b.bar, b.owner)) {
+            groups << menu->actions();
+            names << path;
+        }
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            SCOPED_TRACE(names[g].toStdString());
+            ++menusSeen;
+            QHash<QKeyCombination, QString> used;
+            for (QAction *a : groups[g]) {
+                const QKeySequence key = QKeySequence::mnemonic(a->text());
+                if (a->isSeparator() || key.isEmpty())
+                    continue;
+                EXPECT_FALSE(used.contains(key[0]))
+                    << a->text().toStdString() << " and " << used.value(key[0]).toStdString();
+                used.insert(key[0], a->text());
+            }
+        }
+    }
+    // The File, Export As, Reopen, Tools, Window and Help menus and the
+    // editors' File and Edit menus, with their bars.
+    EXPECT_GE(menusSeen, 13);
+}
+
+// Save As answers Ctrl+Shift+S (as the Help lists it) also where the
+// desktop has no standard key for it; where it has one, that one.
+TEST_F(MainMenusTest, SaveAsAnswersCtrlShiftS)
+{
+    const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::SaveAs);
+    const QKeySequence ctrlShiftS(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    EXPECT_EQ(menus->mnuSaveAs->shortcuts(), standard.isEmpty() ? QList<QKeySequence>{ctrlShiftS} : standard);
+
+    int saves = 0, savesAs = 0;
+    menus->setCommand(ShellCommand::Save, [&] { ++saves; });
+    menus->setCommand(ShellCommand::SaveAs, [&] { ++savesAs; });
+    // A window to save, so the command runs rather than explain.
+    auto *area = window->findChild<QMdiArea *>();
+    ASSERT_NE(area, nullptr);
+    QMdiSubWindow *sub = area->addSubWindow(new QWidget);
+    window->show();
+    sub->show();
+    QApplication::setActiveWindow(window.get());
+    area->setActiveSubWindow(sub);
+    QApplication::processEvents();
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(savesAs, 1);
+    EXPECT_EQ(saves, 0);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(savesAs, 1);
 }
 
 TEST_F(MainMenusTest, CommandsNotBuiltStayDisabledUntilRegistered)

@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -17,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSet>
@@ -31,6 +34,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -45,6 +49,7 @@
 #include "settings/settings_store.h"
 #include "shell/main_menus.h"
 #include "shell/main_window.h"
+#include "shell/unsaved_changes.h"
 #include "shell/map_preview.h"
 #include "shell/map_selection.h"
 #include "shell/map_window.h"
@@ -507,7 +512,7 @@ TEST_F(WorksheetViewTest, WindowMnemonicsWinOverTheMenu)
         Qt::Key key;
         QWidget *focus;
     };
-    for (const Case &c : {Case{Qt::Key_W, w->cboLineWidth}, Case{Qt::Key_F, w->lstMapLayers},
+    for (const Case &c : {Case{Qt::Key_I, w->cboLineWidth}, Case{Qt::Key_E, w->lstMapLayers},
                           Case{Qt::Key_C, w->imgcboColors[0]}, Case{Qt::Key_Y, w->imgcboLineStyle}}) {
         QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
         EXPECT_EQ(QApplication::focusWidget(), c.focus) << char(c.key);
@@ -515,11 +520,11 @@ TEST_F(WorksheetViewTest, WindowMnemonicsWinOverTheMenu)
         EXPECT_FALSE(menus->mnuFile->isVisible());
         EXPECT_FALSE(menus->mnuWindow->isVisible());
     }
-    // On the Map tab, Alt+M is "Fit Frame to Map" and Alt+W "Whole Map".
+    // On the Map tab, Alt+M is "Fit Frame to Map" and Alt+O "Whole Map".
     w->SSTab1->setCurrentIndex(0);
     w->HScroll1->setFocus();
     w->HScroll1->setValue(40);
-    QTest::keyClick(w->HScroll1, Qt::Key_W, Qt::AltModifier);
+    QTest::keyClick(w->HScroll1, Qt::Key_O, Qt::AltModifier);
     EXPECT_NE(w->HScroll1->value(), 40);
     EXPECT_EQ(QApplication::focusWidget(), w->cmdWholeMap);
     // A letter the window does not use still reaches the main menu.
@@ -532,6 +537,139 @@ TEST_F(WorksheetViewTest, WindowMnemonicsWinOverTheMenu)
     QTest::keyClick(w->cmdWholeMap, Qt::Key_H, Qt::AltModifier);
     QApplication::processEvents();
     EXPECT_TRUE(helpShown);
+}
+
+// Alt+W inside a worksheet window is the Window menu's, not "Whole Map":
+// it opens the menu and leaves the zoom and the saved state alone.
+TEST_F(WorksheetViewTest, AltWOpensTheWindowMenu)
+{
+    frmMap *w = openWorld();
+    QApplication::setActiveWindow(window.get());
+    w->SSTab1->setCurrentIndex(0);
+    QApplication::processEvents();
+    w->HScroll1->setValue(40);
+    MarkWorksheetSaved(w->ws());
+    w->HScroll1->setFocus();
+    bool windowShown = false;
+    QTimer::singleShot(0, [&] {
+        windowShown = menus->mnuWindow->isVisible();
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QTest::keyClick(w->HScroll1, Qt::Key_W, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(windowShown);
+    EXPECT_EQ(w->HScroll1->value(), 40);
+    EXPECT_FALSE(WorksheetModified(w->ws()));
+}
+
+namespace {
+// The Alt+letter keys the controls showing in `root` carry, as the keyboard
+// filter finds them: buttons, group boxes and labels with a buddy.
+QList<QKeyCombination> ShownMnemonics(QWidget *root)
+{
+    QList<QKeyCombination> keys;
+    for (QWidget *c : root->findChildren<QWidget *>()) {
+        if (!c->isVisible())
+            continue;
+        QString text;
+        if (auto *b = qobject_cast<QAbstractButton *>(c))
+            text = b->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(c))
+            text = g->title();
+        else if (auto *l = qobject_cast<QLabel *>(c); l && l->buddy())
+            text = l->text();
+        const QKeySequence m = QKeySequence::mnemonic(text);
+        if (!m.isEmpty())
+            keys << m[0];
+    }
+    return keys;
+}
+} // namespace
+
+// No control of any tab takes a main menu's Alt+letter away, and no two
+// controls showing together share one: a table of every tab's keys against
+// the menu bar's.
+TEST_F(WorksheetViewTest, NoTabsMnemonicClashesWithAMenuTitle)
+{
+    frmMap *w = openWorld();
+    QApplication::setActiveWindow(window.get());
+    QList<QKeyCombination> menuKeys;
+    for (QAction *a : window->menuBar()->actions()) {
+        const QKeySequence m = QKeySequence::mnemonic(a->text());
+        ASSERT_FALSE(m.isEmpty()) << a->text().toStdString();
+        menuKeys << m[0];
+    }
+    ASSERT_EQ(menuKeys.size(), 4);
+    for (int tab = 0; tab < w->SSTab1->count(); ++tab) {
+        SCOPED_TRACE(w->SSTab1->tabText(tab).toStdString());
+        w->SSTab1->setCurrentIndex(tab);
+        QApplication::processEvents();
+        const QList<QKeyCombination> keys = ShownMnemonics(w);
+        EXPECT_GE(keys.size(), 1);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString name = QKeySequence(keys[i]).toString();
+            EXPECT_FALSE(menuKeys.contains(keys[i])) << name.toStdString() << " is a menu's";
+            EXPECT_EQ(keys.count(keys[i]), 1) << name.toStdString() << " twice";
+        }
+        // And the keyboard filter agrees: with the focus on this tab it
+        // claims none of the menus' keys.
+        QWidget *focus = w->SSTab1->tabBar();
+        focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        for (const QKeyCombination &k : menuKeys) {
+            QKeyEvent e(QEvent::ShortcutOverride, k.key(), Qt::AltModifier);
+            e.ignore();
+            QApplication::sendEvent(focus, &e);
+            EXPECT_FALSE(e.isAccepted()) << QKeySequence(k).toString().toStdString();
+        }
+    }
+}
+
+// The Help's page of keys against the real actions of the main window and a
+// worksheet window: every key the page lists runs an action, and every
+// action with keys has one of them on the page.
+TEST_F(WorksheetViewTest, HelpKeyboardPageMatchesTheActions)
+{
+    frmMap *w = openWorld();
+    ASSERT_NE(w, nullptr);
+    QFile page(test::SourceDir() + QStringLiteral("/data/help/html/Keyboard Shortcuts.htm"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    static const QRegularExpression row(QStringLiteral("<tr><td>([^<]*)</td><td>([^<]*)</td></tr>"));
+    QStringList listed;
+    for (const QRegularExpressionMatch &m : row.globalMatch(html))
+        for (const QString &k : m.captured(1).split(QStringLiteral(", ")))
+            listed << k.trimmed();
+    ASSERT_GE(listed.size(), 15);
+
+    QList<QAction *> actions = window->findChildren<QAction *>();
+    actions.removeIf([](QAction *a) { return a->shortcuts().isEmpty(); });
+    const auto bound = [&](const QKeySequence &key) {
+        return std::any_of(actions.begin(), actions.end(),
+                           [&](QAction *a) { return a->shortcuts().contains(key); });
+    };
+    // What the map and the keyboard filter take themselves, not as actions.
+    const QStringList handledByTheMap = {QStringLiteral("Arrow keys"), QStringLiteral("Delete"),
+                                         QStringLiteral("Ctrl+mouse wheel"),
+                                         QStringLiteral("Alt+underlined letter")};
+    for (const QString &k : listed) {
+        if (handledByTheMap.contains(k))
+            continue;
+        const QKeySequence key = QKeySequence::fromString(k, QKeySequence::PortableText);
+        EXPECT_FALSE(key.isEmpty()) << k.toStdString() << " is no key";
+        EXPECT_TRUE(bound(key)) << k.toStdString() << " is listed but runs nothing";
+    }
+    for (QAction *a : actions) {
+        bool onPage = false;
+        QStringList keys;
+        for (const QKeySequence &k : a->shortcuts()) {
+            keys << k.toString(QKeySequence::PortableText);
+            onPage = onPage || listed.contains(k.toString(QKeySequence::PortableText));
+        }
+        EXPECT_TRUE(onPage) << a->text().toStdString() << " (" << keys.join(u' ').toStdString()
+                            << ") is not on the Help's page";
+    }
 }
 
 // Tab walks each control-panel page in the order its controls stand.
