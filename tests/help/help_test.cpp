@@ -171,9 +171,11 @@ TEST_F(Help, ContentsOpenOneLevelAndTheIndexTakesTheKeyboard)
         ++chapters;
         EXPECT_TRUE(contents->isExpanded(top)) << model->data(top).toString().toStdString();
         // One level only: the pages below stay closed.
-        for (int c = 0; c < model->rowCount(top); ++c)
-            if (model->rowCount(model->index(c, 0, top)) > 0)
+        for (int c = 0; c < model->rowCount(top); ++c) {
+            if (model->rowCount(model->index(c, 0, top)) > 0) {
                 EXPECT_FALSE(contents->isExpanded(model->index(c, 0, top)));
+            }
+        }
     }
     EXPECT_GE(chapters, 1);
 

@@ -85,8 +85,12 @@ TEST_F(PlaceMarkingTest, EachMarkStandsOnThePlaceWithTheToolsTags)
     EXPECT_GT(label.rect.width(), label.rect.height() * 2);
     EXPECT_EQ(label.parent, ws.mlngHndlFrame ? Handle(ws.mlngHndlFrame) : ws.mdMap.group());
 
-    // An auto number: the next number, centred, tagged as the Numbers tool tags.
-    ws.mintAutoNumber = 4;
+    // An auto number: the next number after the highest on the map (the
+    // count kept in the worksheet does not decide), centred, tagged as the
+    // Numbers tool tags.
+    for (int i = 0; i < 4; ++i)
+        mark(paris, PlaceMarkKind::AutoNumber);
+    ws.mintAutoNumber = 0;
     m = mark(paris, PlaceMarkKind::AutoNumber);
     ASSERT_EQ(m.objects.size(), 1u);
     EXPECT_EQ(m.number, 5);
