@@ -30,9 +30,9 @@ std::optional<MapExportFormat> MapExportFormatForPath(const QString &path);
 // Screen pixels of bitmap exports: 15 twips each (96 per inch).
 inline constexpr double kExportTwipsPerPixel = 15.0;
 
-// Fits the frame to the map (a map smaller than the largest frame is framed
-// without margin), then writes the framed map at twice the frame's size to
-// `path`. The file appears only when complete; an existing one is replaced.
+// Writes what the frame shows (without the blank a frame larger than the map
+// shows beyond its edges) at twice its size to `path`. The worksheet is not
+// changed. The file appears only when complete; an existing one is replaced.
 Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format);
 
 // The save dialog of the export commands: answers the chosen path, or an
