@@ -48,7 +48,9 @@ void PrintMapLayers(QPainter &painter, canvas::Canvas &md, const QRectF &target)
                 return;
             if (!md.ObjVisible())
                 return;
-            md.setExportOptions(19);
+            // Paper's line widths also when a preview draws the page at
+            // screen size (on printers and PDF they are so anyway).
+            md.setExportOptions(19 | canvas::Canvas::kExportPaperWidths);
             // The part of the picture the frame shows at its zoom and pan.
             md.setClipLeft(md.PicXOfs() * md.OrigWidth() / md.PicXSize());
             md.setClipTop(md.PicYOfs() * md.OrigHeight() / md.PicYSize());
