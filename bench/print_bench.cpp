@@ -1,5 +1,7 @@
 // A whole worksheet page of the world map printed into a PDF in memory, as
-// the print job draws it (header, list, footer, the map layer by layer).
+// the print job draws it (header, list, footer, the map layer by layer), and
+// the print preview of the same worksheet.
+#include "printing/print_preview.h"
 #include "printing/print_rendering.h"
 #include "shell/batch_export.h"
 #include "worksheet/worksheet.h"
@@ -42,5 +44,30 @@ void BM_RenderPdfPage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RenderPdfPage)->Unit(benchmark::kMillisecond);
+
+// Print Preview of the world worksheet, from opening to the first paint that
+// shows both sheets (the dialog at the size the program opens it for a
+// 1600 x 1000 main window).
+void BM_PrintPreviewShown(benchmark::State &state)
+{
+    QString map = qEnvironmentVariable("KARTAVEL_BENCH_MAP");
+    if (map.isEmpty())
+        map = QCoreApplication::applicationDirPath() + QStringLiteral("/maps/WLMEWorld.mw0");
+    if (!QFileInfo::exists(map)) {
+        state.SkipWithError("no world map (build the maps or set KARTAVEL_BENCH_MAP)");
+        return;
+    }
+    Worksheet &ws = NewWorksheetOfMap(map);
+    for (auto _ : state) {
+        frmPrintPreview dialog(ws);
+        dialog.resize(1200, 800);
+        dialog.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(dialog.grab());
+        if (dialog.pages().size() != 2)
+            state.SkipWithError("the preview drew no sheets");
+    }
+}
+BENCHMARK(BM_PrintPreviewShown)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -788,7 +788,9 @@ void Canvas::ExportDC(QPainter &painter) const
     if (clip.width() <= 0 || clip.height() <= 0 || mTarget.width() <= 0 || mTarget.height() <= 0)
         BadArgument(QStringLiteral("The export needs a clip and a target rectangle."));
     const Handle only = mPicture.contains(mCurrent) ? mCurrent : kNoHandle;
-    RenderPicture(painter, mPicture, clip, mTarget, only);
+    RenderOptions options;
+    options.paperWidths = (mExportOptions & kExportPaperWidths) != 0;
+    RenderPicture(painter, mPicture, clip, mTarget, only, options);
 }
 
 void Canvas::ExportDC(QPaintDevice *device) const

@@ -66,6 +66,8 @@ public:
     // Export options: the clip rectangle is in twips of the view (as PicXOfs)
     // rather than in picture units.
     static constexpr int kExportClipInView = 8;
+    // Lines drawn as wide as on paper, also on a screen-sized image.
+    static constexpr int kExportPaperWidths = 64;
     // SavePicture formats.
     static constexpr int kFormatOwn = 10;
     static constexpr int kFormatBmp = 1;

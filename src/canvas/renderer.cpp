@@ -70,16 +70,18 @@ public:
             dpi = 96;
         QPaintEngine *engine = painter.paintEngine();
         vectorDevice = engine && engine->type() != QPaintEngine::Raster;
+        paperWidths = o.paperWidths;
+        const bool paperLike = vectorDevice || paperWidths;
         // Vector output keeps detail down to 0.15 mm on paper, half the width
         // of a coastline; finer than that nobody sees, and it only swells the
         // file (and its compression, most of the time a PDF page takes).
-        const double pixels = vectorDevice ? std::max(0.6, 0.15 * dpi / 25.4) : 0.6;
+        const double pixels = paperLike ? std::max(0.6, 0.15 * dpi / 25.4) : 0.6;
         tolerance = pixels / scale;
         onePixel = 1.0 / scale;
         toDevice = t;
         // Objects smaller than a dot are drawn as one: a pixel and a half on
         // screen, a fifth of a millimetre on paper (finer is lost under the pen).
-        dotSize = (vectorDevice ? std::max(1.0, 0.2 * dpi / 25.4) : 1.5) / scale;
+        dotSize = (paperLike ? std::max(1.0, 0.2 * dpi / 25.4) : 1.5) / scale;
         const double cols = std::ceil(clip.width() / dotSize), rows = std::ceil(clip.height() / dotSize);
         if (cols * rows <= 8e6 && cols > 0 && rows > 0) {
             dotCols = qint64(cols);
@@ -135,8 +137,19 @@ private:
     {
         QPen pen(ToQColor(color));
         double px = PenWidthInPixels(width, dpi);
+        if (paperWidths) {
+            px = std::max(width, 0.05) * dpi / 25.4;
+            // A pixel cannot be partly covered by a line; a line thinner
+            // than one is shown as one pixel of its share of the ink.
+            if (px < 1) {
+                QColor ink = pen.color();
+                ink.setAlphaF(float(ink.alphaF() * px));
+                pen.setColor(ink);
+                px = 0;
+            }
+        }
         // Up to about one pixel Qt's fast thin-line path is used; it looks the same.
-        if (px < 1.5)
+        else if (px < 1.5)
             px = 0;
         // Cosmetic: the width is in device pixels, whatever the transformation.
         pen.setWidthF(px);
@@ -460,6 +473,7 @@ private:
     std::vector<QPointF> runPoints;
     std::vector<QLineF> lines;
     bool vectorDevice = false;
+    bool paperWidths = false;
     QTransform toDevice;
     // One stamp per device pixel of the target, to draw one dot per pixel.
     std::vector<quint32> dotStamps;

@@ -18,6 +18,9 @@ struct RenderOptions {
     bool background = true;
     // Draw sizing handles around selected objects (for the view).
     bool selection = false;
+    // Lines as wide as on paper even on a screen-sized image (thinner than a
+    // pixel shows lighter), dots and detail as on paper: a print preview.
+    bool paperWidths = false;
 };
 
 // Draws the part `clip` (picture units) of `picture` into `target` (the

@@ -362,6 +362,8 @@ void frmPlaceNames::cmdOK_Click()
                               "place names must be reduced before the list can be placed on the worksheet."));
         return;
     }
+    if (mHost.fits && !mHost.fits(names()))
+        return;
     if (mHost.worksheetHasNames &&
         ShowMessageBox(
             QStringLiteral("The current place name list will be overwritten. Do you wish to continue?"),

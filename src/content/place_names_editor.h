@@ -23,6 +23,9 @@ struct PlaceNamesEditorHost {
     bool worksheetHasNames = false;
     // Replaces the worksheet's list and puts it on the page.
     std::function<void(const QStringList &)> handOver;
+    // Whether the page can hold these names; when not, it has said why and
+    // the editor stays open with the names.
+    std::function<bool(const QStringList &)> fits;
     // Opens the editor's help topic; without one "Help" stays disabled.
     std::function<void()> showHelp;
 };

@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "worksheet/worksheet.h"
 
 namespace kartavel {
@@ -166,11 +168,23 @@ void PaintPage(QPainter &painter, const Worksheet &ws, const PagePaintOptions &o
     for (const PageTextBox &b : ws.txtWrapHeader)
         d.textBox(b);
     painter.restore();
+    // The list keeps between the map (or the header) and the footer line, even
+    // when it came longer than the page holds (an older file, a page turned).
+    painter.save();
+    {
+        double listTop = ws.mlngPageTop;
+        if (ws.mdMap.Visible())
+            listTop = std::max(listTop, ws.mdMap.Top() + ws.mdMap.Height());
+        const double listBottom = ws.linFooter.y1 - 7.5;
+        painter.setClipRect(d.scaled(QRectF(0, listTop, page.width(), std::max(0.0, listBottom - listTop))),
+                            Qt::IntersectClip);
+    }
     for (int n = 1; n <= ws.wordListEntries(); ++n) {
         d.line(ws.linHorizontal(n));
         d.label(ws.lblNumber(n));
         d.label(ws.lblWordList(n));
     }
+    painter.restore();
     d.line(ws.linFooter);
     for (const PageLabel &l : ws.lblFooterTextFields)
         d.label(l);

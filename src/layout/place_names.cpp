@@ -59,6 +59,27 @@ QStringList MapTextLabels(canvas::Canvas &md)
     return texts;
 }
 
+bool CheckWordListFits(const Worksheet &ws, int names, double fontSize)
+{
+    const int capacity = WordListCapacity(ws, fontSize);
+    if (names <= capacity)
+        return true;
+    QString size = ListFontSizeText(fontSize);
+    if (size.isEmpty())
+        size = QString::number(fontSize * 2);
+    ShowMessageBox(WordListTooLongMessage(names, capacity, size), box::kOkOnly | box::kExclamation,
+                   kAppTitle);
+    return false;
+}
+
+QString ListFontSizeText(double fontSize)
+{
+    for (const QString &text : ListFontSizes())
+        if (ListFontSize(text) == float(fontSize))
+            return text;
+    return {};
+}
+
 bool AddNamesFromMap(Worksheet &ws)
 {
     ErrorScope es(kModule, QStringLiteral("cmdNamesFromMap_Click"));
@@ -66,7 +87,6 @@ bool AddNamesFromMap(Worksheet &ws)
     if (!ws.lstPlaceNames.isEmpty() &&
         ShowMessageBox(kOverwriteListQuestion, box::kYesNo | box::kInformation, kAppTitle) != BoxAnswer::Yes)
         return false;
-    es.step(3, [&] { ws.lstPlaceNames.clear(); });
     QStringList labels;
     es.step(4, [&] { labels = MapTextLabels(ws.mdMap); });
     if (labels.size() > kMaxPlaceNames) {
@@ -77,6 +97,9 @@ bool AddNamesFromMap(Worksheet &ws)
                        box::kOkOnly | box::kInformation, kAppTitle);
         labels = labels.mid(0, kMaxPlaceNames);
     }
+    if (!CheckWordListFits(ws, int(labels.size()), ws.msngWordListFontSize))
+        return false;
+    es.step(3, [&] { ws.lstPlaceNames.clear(); });
     ws.lstPlaceNames = labels;
     es.step(5, [&] { EnterWords(ws); });
     return true;
@@ -106,15 +129,18 @@ void WordListFontNameChanged(Worksheet &ws, const QString &font)
     AdjustLayout(ws);
 }
 
-void WordListFontSizeChanged(Worksheet &ws, const QString &sizeText)
+bool WordListFontSizeChanged(Worksheet &ws, const QString &sizeText)
 {
     const float size = ListFontSize(sizeText);
     if (size <= 0)
-        return;
+        return true;
+    if (!CheckWordListFits(ws, ws.mintPlaceNameCount, size))
+        return false;
     ws.msngWordListFontSize = size;
     SetWordListFont(ws);
     WordListLayout(ws);
     AdjustLayout(ws);
+    return true;
 }
 
 void IncludePlaceNamesListChanged(Worksheet &ws, bool include)

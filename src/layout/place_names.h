@@ -26,15 +26,24 @@ QStringList MapTextLabels(canvas::Canvas &md);
 
 // "&Add Names from Map": asks before replacing a list, then takes the map's
 // text labels as the list (the first 100 when there are more, and says so).
-// False when the user kept the old list.
+// False when the user kept the old list, or when the names would not fit the
+// page at the list's font size (said in a message; the old list stays).
 bool AddNamesFromMap(Worksheet &ws);
+
+// True when `names` place names fit the page at `fontSize` (on-screen
+// points); otherwise says in one message what to change and answers false.
+bool CheckWordListFits(const Worksheet &ws, int names, double fontSize);
 
 // Gives every number and name label the list font (not bold, not italic).
 void SetWordListFont(Worksheet &ws);
 // The list's font and size lists changed; a size text outside the list's
-// sizes changes nothing.
+// sizes changes nothing, and a size at which the list does not fit is
+// refused with a message (false: the size list should show the old size).
 void WordListFontNameChanged(Worksheet &ws, const QString &font);
-void WordListFontSizeChanged(Worksheet &ws, const QString &sizeText);
+bool WordListFontSizeChanged(Worksheet &ws, const QString &sizeText);
+
+// The size list's text for an on-screen list font size ("" when none).
+QString ListFontSizeText(double fontSize);
 
 // "&Include Place Names List" changed: switched on, the frame takes the
 // largest size above the list; then the view in force is applied again.

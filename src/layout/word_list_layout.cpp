@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "layout/page_geometry.h"
 #include "util/error_reporting.h"
 #include "worksheet/worksheet.h"
 
@@ -16,7 +17,38 @@ constexpr double kLandscapeListBottom = 5320;
 constexpr double kNameGap = 30;
 constexpr double kAnswerLineLength = 800;
 constexpr double kAnswerLineLift = 30;
+// Between the map's lowest edge and the list's top (as the map area keeps).
+constexpr double kMapToList = 45;
 } // namespace
+
+int WordListCapacity(const Worksheet &ws, double fontSize)
+{
+    const bool portrait = ws.mbytOrientation == kPortrait;
+    const int columns = portrait ? 4 : 5;
+    const double bottom = portrait ? kPortraitListBottom : kLandscapeListBottom;
+    // Entries are as high as their number text; "100." is as high as "1.".
+    const PageLabel number(QStringLiteral("100."), PageFont{ws.mstrWordListFont, fontSize, false, false},
+                           false);
+    const double room = bottom - (ws.mlngPageTop + page::kMinFrameHeight + kMapToList);
+    if (!(number.height() > 0) || room < number.height())
+        return 0;
+    const int rows = int(room / number.height());
+    return std::min(rows * columns, ws.wordListEntries());
+}
+
+QString WordListTooLongMessage(int names, int capacity, const QString &sizeText)
+{
+    if (capacity <= 0)
+        return QStringLiteral("At font size %1 the place names list does not fit between the map and the "
+                              "footer. Choose a smaller font size for the place names, or shorten the "
+                              "header.")
+            .arg(sizeText);
+    return QStringLiteral("%1 place names do not fit on the page at font size %2: it holds %3 under the map. "
+                          "Choose a smaller font size for the place names, or use at most %3 names.")
+        .arg(names)
+        .arg(sizeText)
+        .arg(capacity);
+}
 
 void WordListLayout(Worksheet &ws)
 {

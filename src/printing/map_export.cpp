@@ -114,18 +114,35 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
             QStringLiteral("%1 dots per inch is no resolution a picture can be written at.").arg(bitmapDpi)};
     if (QFileInfo(path).fileName().isEmpty())
         return Error{err::kBadFileName, QStringLiteral("No file name was given for the picture.")};
-    FitFrameToMap(ws);
     canvas::Canvas &md = ws.mdMap;
-    const double w = md.Width(), h = md.Height();
+    // What the frame shows. The worksheet is left as it is: exporting changes
+    // neither the frame the teacher set nor anything saved.
+    const QRectF shown(md.PicXOfs(), md.PicYOfs(), md.Width(), md.Height());
+    QRectF clip = shown;
+    // Where the page allows a frame larger than the map, the blank beyond the
+    // map's edges is left out, as the frame fitted to the map would show it.
+    const double half = kOverlayMargin / 2;
+    if (ws.mlngMaxFrameWidth > md.PicXSize()) {
+        clip.setLeft(std::max(shown.left(), half));
+        clip.setRight(std::min(shown.right(), md.PicXSize() - half));
+    }
+    if (ws.mlngMaxFrameHeight > md.PicYSize()) {
+        clip.setTop(std::max(shown.top(), half));
+        clip.setBottom(std::min(shown.bottom(), md.PicYSize() - half));
+    }
+    const double w = clip.width(), h = clip.height();
     if (!(w > 0 && h > 0) || 2 * w > kMaxExportTwips || 2 * h > kMaxExportTwips)
         return Error{err::kInvalidProcedureCall,
                      QStringLiteral("The map frame has no size that can be exported.")};
-    // What the frame shows, drawn into a target twice the frame's size.
+    // Drawn into a target twice the size shown.
     const canvas::Handle current = md.Current();
+    const int exportOptions = md.ExportOptions();
+    const QRectF oldClip(md.ClipLeft(), md.ClipTop(), md.ClipWidth(), md.ClipHeight());
+    const QRectF oldTarget(md.ExportLeft(), md.ExportTop(), md.ExportWidth(), md.ExportHeight());
     md.setCurrent(5);
     md.setExportOptions(11 + 16);
-    md.setClipLeft(md.PicXOfs());
-    md.setClipTop(md.PicYOfs());
+    md.setClipLeft(clip.left());
+    md.setClipTop(clip.top());
     md.setClipWidth(w);
     md.setClipHeight(h);
     const auto draw = [&](QPainter &p, const QRectF &target) {
@@ -215,6 +232,15 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
         result = e.error();
     }
     md.setCurrent(current);
+    md.setExportOptions(exportOptions);
+    md.setClipLeft(oldClip.left());
+    md.setClipTop(oldClip.top());
+    md.setClipWidth(oldClip.width());
+    md.setClipHeight(oldClip.height());
+    md.setExportLeft(oldTarget.left());
+    md.setExportTop(oldTarget.top());
+    md.setExportWidth(oldTarget.width());
+    md.setExportHeight(oldTarget.height());
     return result;
 }
 

@@ -41,10 +41,10 @@ inline constexpr int kDefaultPngDpi = 300;
 int StoredPngDpi();
 void StorePngDpi(int dpi);
 
-// Fits the frame to the map (a map smaller than the largest frame is framed
-// without margin), then writes the framed map at twice the frame's size to
-// `path`; bitmaps at `bitmapDpi` of that size (BMP and PNG at the screen's
-// 96 give one pixel per 15 twips). The file appears only when complete; an
+// Writes what the frame shows (without the blank a frame larger than the map
+// shows beyond its edges) at twice its size to `path`; bitmaps at `bitmapDpi`
+// of that size (BMP and PNG at the screen's 96 give one pixel per 15 twips).
+// The worksheet is not changed. The file appears only when complete; an
 // existing one is replaced.
 Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format, int bitmapDpi = kScreenDpi);
 

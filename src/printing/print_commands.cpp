@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "printing/map_export.h"
+#include "printing/print_options_dialog.h"
+#include "printing/print_preview.h"
 #include "printing/print_rendering.h"
 #include "printing/printer.h"
 #include "settings/app_settings.h"
@@ -24,18 +25,11 @@ void ShowPrintPreview(Worksheet *ws, QWidget *parent)
         ShowMessageBox(QStringLiteral("There is nothing to print."), box::kInformation, kAppTitle);
         return;
     }
-    QPrinter &printer = ThePrinter();
-    PreparePrinter(printer, *ws, AppSettings());
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("Print Preview"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [ws](QPrinter *target) {
-        const Error e = PrintData(*ws, *target, 1, 1, AppSettings());
-        if (e.number)
-            ShowMessageBox(QStringLiteral("The worksheet was not printed. ") + e.description,
-                           box::kExclamation, kAppTitle);
-    });
-    dialog.resize(QSize(900, 800).boundedTo(parent ? parent->size() : QSize(900, 800)));
-    dialog.exec();
+    frmPrintPreview dialog(*ws, parent);
+    dialog.resize(QSize(1200, 800).boundedTo(parent ? parent->size() : QSize(1200, 800)));
+    // Printing goes through Print Options, so the copies are the ones it shows.
+    if (dialog.exec() == frmPrintPreview::kPrintRequested)
+        ShowPrintOptions(parent);
 }
 
 PdfPagesChooser &ExportPdfPagesDialog()

@@ -13,7 +13,7 @@ namespace kartavel {
 class Worksheet;
 
 // "Print Preview...": one worksheet page and one answer-key page as the
-// printer would get them; printing from the preview uses the program's printer.
+// printer would get them; "Print..." there opens Print Options.
 void ShowPrintPreview(Worksheet *ws, QWidget *parent);
 
 // Which pages "Export as PDF..." writes: the user's choice, none when cancelled.

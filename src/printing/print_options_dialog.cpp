@@ -101,10 +101,13 @@ frmPrintMenu::PrinterChooser &frmPrintMenu::printerChooser()
     static PrinterChooser chooser = [](QWidget *parent) {
         QPrintDialog dialog(&ThePrinter(), parent);
         dialog.setWindowTitle(QStringLiteral("Printer Setup"));
-        // Copies and pages belong to the worksheet and answer-key counts.
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        // Copies and pages belong to the worksheet and answer-key counts;
+        // a PDF comes from Export as PDF.
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        return dialog.exec() == QDialog::Accepted;
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        ForgetJobSettings(ThePrinter());
+        return accepted;
     };
     return chooser;
 }
@@ -320,9 +323,17 @@ void frmPrintMenu::build()
     buttons->addWidget(cmdHelp);
     buttons->addWidget(cmdCancel);
     buttons->addStretch();
-    auto *top = new QHBoxLayout(this);
+    // Which printer Print sends to, whichever tab shows.
+    lblPrinterName = new QLabel;
+    lblPrinterName->setObjectName(QStringLiteral("lblPrinterName"));
+    lblPrinterName->setWordWrap(true);
+    lblPrinterName->setMinimumHeight(2 * lblPrinterName->fontMetrics().lineSpacing());
+    auto *top = new QHBoxLayout;
     top->addWidget(SSTab1, 1);
     top->addLayout(buttons);
+    auto *all = new QVBoxLayout(this);
+    all->addLayout(top);
+    all->addWidget(lblPrinterName);
     setFixedSize(sizeHint().expandedTo(QSize(520, 260)));
 }
 
@@ -353,8 +364,7 @@ void frmPrintMenu::load()
     // 4: only the chosen tab's contents take input.
     SSTab1_Click(SSTab1->currentIndex());
     // 5
-    lblDefaultPrinter->setText(ThePrinter().printerName().isEmpty() ? QStringLiteral("(no printer installed)")
-                                                                    : ThePrinter().printerName());
+    showPrinter();
     // 6
     paintColorBoxes();
     // 7
@@ -492,7 +502,15 @@ void frmPrintMenu::cmdSetup_Click()
 {
     if (!printerChooser()(this))
         return;
-    lblDefaultPrinter->setText(ThePrinter().printerName());
+    showPrinter();
+}
+
+void frmPrintMenu::showPrinter()
+{
+    const QString name = JobPrinterName();
+    lblDefaultPrinter->setText(name.isEmpty() ? QStringLiteral("(no printer set up)") : name);
+    lblPrinterName->setText(name.isEmpty() ? QStringLiteral("No printer is set up: use Export as PDF...")
+                                           : QStringLiteral("Prints on: %1").arg(name));
 }
 
 void frmPrintMenu::cmdPrint_Click()
@@ -505,13 +523,14 @@ void frmPrintMenu::cmdPrint_Click()
         ShowMessageBox(QStringLiteral("There is nothing to print."), box::kInformation, kAppTitle);
         return;
     }
-    QPrinter &printer = ThePrinter();
-    if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName().isEmpty()) {
-        ShowMessageBox(QStringLiteral("No printer is installed. Add a printer in the system's settings, or "
-                                      "choose Export as PDF from the File menu."),
-                       box::kExclamation, kAppTitle);
+    const QString name = JobPrinterName();
+    if (name.isEmpty()) {
+        ShowMessageBox(kNoPrinterMessage, box::kExclamation, kAppTitle);
         return;
     }
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpJobPrinter(printer, name);
+    printer.setDocName(ws->caption);
     hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PauseForEvents(1);

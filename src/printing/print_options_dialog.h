@@ -65,6 +65,7 @@ public:
     QScrollBar *vsbPrintAKCopies = nullptr;
     QCheckBox *chkSaveSettings = nullptr;
     QLabel *lblDefaultPrinter = nullptr;
+    QLabel *lblPrinterName = nullptr; // below the tabs: where Print sends the job
     QPushButton *cmdSetup = nullptr;
     QFrame *Picture1 = nullptr;
     QFrame *Picture2 = nullptr;
@@ -88,6 +89,7 @@ private:
     void placePreview();
     void writeOffsets();
     void paintColorBoxes();
+    void showPrinter();
     void saveCopySettings();
 
     double mLeft = 8.25;

@@ -1,10 +1,14 @@
 #include "printing/print_rendering.h"
 
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 
+#include <cmath>
+
 #include "canvas/canvas.h"
 #include "layout/page_painter.h"
+#include "printing/printer.h"
 #include "util/error_reporting.h"
 #include "worksheet/views.h"
 #include "worksheet/worksheet.h"
@@ -44,7 +48,9 @@ void PrintMapLayers(QPainter &painter, canvas::Canvas &md, const QRectF &target)
                 return;
             if (!md.ObjVisible())
                 return;
-            md.setExportOptions(19);
+            // Paper's line widths also when a preview draws the page at
+            // screen size (on printers and PDF they are so anyway).
+            md.setExportOptions(19 | canvas::Canvas::kExportPaperWidths);
             // The part of the picture the frame shows at its zoom and pan.
             md.setClipLeft(md.PicXOfs() * md.OrigWidth() / md.PicXSize());
             md.setClipTop(md.PicYOfs() * md.OrigHeight() / md.PicYSize());
@@ -62,6 +68,16 @@ void PrintMapLayers(QPainter &painter, canvas::Canvas &md, const QRectF &target)
     md.setCurrent(current);
 }
 
+namespace {
+void RestoreView(Worksheet &ws, const QString &caption)
+{
+    if (caption == kDesignViewCaption)
+        AnswerKeyView(ws);
+    else
+        WorksheetView(ws);
+}
+} // namespace
+
 void PrintRoutines(QPainter &painter, Worksheet &ws, const AppSettingsData &s)
 {
     PagePaintOptions o;
@@ -73,10 +89,11 @@ void PrintRoutines(QPainter &painter, Worksheet &ws, const AppSettingsData &s)
     PaintPage(painter, ws, o);
 }
 
-void SetPrintTransform(QPainter &painter, int resolution, const PrintOrigin &origin)
+void SetPrintTransform(QPainter &painter, double resolution, const PrintOrigin &origin, const QPointF &corner)
 {
     const double k = resolution / 1440.0;
     painter.resetTransform();
+    painter.translate(corner);
     painter.scale(k, k);
     painter.translate(-origin.x, -origin.y);
 }
@@ -103,6 +120,8 @@ Error PrintData(Worksheet &ws, QPrinter &printer, int worksheetCopies, int answe
     if (!painter.begin(&printer)) {
         const QString where =
             printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        if (where.isEmpty())
+            return Error{err::kPrinterError, kNoPrinterMessage};
         return Error{err::kPrinterError,
                      QStringLiteral("The printer could not start the job (%1).").arg(where)};
     }
@@ -130,13 +149,47 @@ Error PrintData(Worksheet &ws, QPrinter &printer, int worksheetCopies, int answe
     });
     if (printer.printerState() == QPrinter::Error && result.number == 0)
         result = Error{err::kPrinterError, QStringLiteral("The printer reported an error.")};
-    es.step(11, [&] {
-        if (shownView == kDesignViewCaption)
-            AnswerKeyView(ws);
-        else
-            WorksheetView(ws);
-    });
+    es.step(11, [&] { RestoreView(ws, shownView); });
     return result;
+}
+
+std::vector<QImage> RenderPrintedPages(Worksheet &ws, const QPageLayout &layout,
+                                       const std::vector<bool> &answerKeys, const AppSettingsData &s,
+                                       double dpi)
+{
+    ErrorScope es(kModule, QStringLiteral("PrintData"));
+    std::vector<QImage> pages;
+    // In points, the paper's own unit (inches are rounded to hundredths).
+    const QRectF sheet = layout.fullRect(QPageLayout::Point);
+    const QRectF printable = layout.paintRect(QPageLayout::Point);
+    // Whole pixels round up, as PDF viewers do: the sheet's edge is not lost.
+    const double k = dpi / 72.0;
+    const QSize size(int(std::ceil(sheet.width() * k - 1e-6)), int(std::ceil(sheet.height() * k - 1e-6)));
+    // A preview is never larger than a sheet at print resolution.
+    if (!(dpi > 0) || size.isEmpty() || qint64(size.width()) * size.height() > 200'000'000)
+        return pages;
+    PrintOrigin origin;
+    es.step(2, [&] { origin = ComputePrintOrigin(s); });
+    const QString shownView = ws.lblView;
+    for (const bool answerKey : answerKeys) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        es.step(answerKey ? 9 : 8, [&] {
+            answerKey ? AnswerKeyView(ws) : WorksheetView(ws);
+            QPainter painter(&image);
+            SetPrintTransform(painter, dpi, origin, printable.topLeft() * k);
+            PrintRoutines(painter, ws, s);
+        });
+        // Black printing turns every colour into its grey, as the printer does.
+        if (s.BWPrinting)
+            image = image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+        pages.push_back(std::move(image));
+    }
+    es.step(11, [&] { RestoreView(ws, shownView); });
+    return pages;
 }
 
 } // namespace kartavel

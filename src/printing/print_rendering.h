@@ -2,12 +2,15 @@
 // Printing a worksheet: one job of worksheet copies followed by answer-key
 // copies, each page drawn by the page painter at twice the on-screen size.
 // The same drawing feeds the printer, the print preview and PDF export.
+#include <QImage>
 #include <QRectF>
 #include <functional>
+#include <vector>
 
 #include "settings/app_settings.h"
 #include "util/error.h"
 
+class QPageLayout;
 class QPainter;
 class QPrinter;
 
@@ -42,9 +45,11 @@ void PrintMapLayers(QPainter &painter, canvas::Canvas &md, const QRectF &target)
 // twips of paper with the print origin applied; starts and ends no page.
 void PrintRoutines(QPainter &painter, Worksheet &ws, const AppSettingsData &settings);
 
-// Sets `painter` (active on a device of `resolution` dots per inch, its
-// origin at the printable area's corner) to twips of paper with the origin.
-void SetPrintTransform(QPainter &painter, int resolution, const PrintOrigin &origin);
+// Sets `painter` (active on a device of `resolution` dots per inch) to twips
+// of paper with the origin; `corner` is the printable area's corner in device
+// pixels (a printer's painter starts there already).
+void SetPrintTransform(QPainter &painter, double resolution, const PrintOrigin &origin,
+                       const QPointF &corner = {});
 
 // Prepares a printer for a worksheet: orientation and colour mode.
 void PreparePrinter(QPrinter &printer, const Worksheet &ws, const AppSettingsData &settings);
@@ -56,5 +61,13 @@ void PreparePrinter(QPrinter &printer, const Worksheet &ws, const AppSettingsDat
 // the error (printer errors are otherwise shown to nobody, so callers say it).
 Error PrintData(Worksheet &ws, QPrinter &printer, int worksheetCopies, int answerKeyCopies,
                 const AppSettingsData &settings);
+
+// The sheets of one job as pictures: for each entry (true: answer key) a
+// whole sheet of `layout`'s paper at `dpi`, drawn exactly as the printer
+// draws it (same painter, same origin, grey when printing in black), without
+// a printer. The worksheet returns to the view it showed.
+std::vector<QImage> RenderPrintedPages(Worksheet &ws, const QPageLayout &layout,
+                                       const std::vector<bool> &answerKeys, const AppSettingsData &settings,
+                                       double dpi);
 
 } // namespace kartavel

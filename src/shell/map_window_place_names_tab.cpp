@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "content/place_names_editor.h"
@@ -64,6 +65,9 @@ void frmMap::cmdAddPlaceNames_Click()
         EnterWords(mWs);
         viewChanged();
     };
+    host.fits = [this](const QStringList &names) {
+        return CheckWordListFits(mWs, int(names.size()), mWs.msngWordListFontSize);
+    };
     if (help::HelpAvailable())
         host.showHelp = [] { help::ShowTopic(help::kTopicPlaceNames); };
     frmPlaceNames editor(host, this);
@@ -90,7 +94,12 @@ void frmMap::cboFontSizeList_Click()
 {
     if (gblnFormLoading())
         return;
-    WordListFontSizeChanged(mWs, cboFontSizeList->currentText());
+    if (!WordListFontSizeChanged(mWs, cboFontSizeList->currentText())) {
+        // Refused: the list shows the size the page still has.
+        const QSignalBlocker quiet(cboFontSizeList);
+        cboFontSizeList->setCurrentText(ListFontSizeText(mWs.msngWordListFontSize));
+        return;
+    }
     mapChanged();
 }
 

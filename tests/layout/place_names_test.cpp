@@ -7,6 +7,7 @@
 
 #include "layout/place_names.h"
 #include "layout/word_list_layout.h"
+#include "page_image.h"
 #include "worksheet/views.h"
 #include "worksheet_fixture.h"
 
@@ -232,6 +233,86 @@ TEST_F(PlaceNamesTest, ListFont)
     EXPECT_DOUBLE_EQ(ws.lblNumber(3).right(), 640);
     EXPECT_DOUBLE_EQ(ws.lblWordList(3).left, 670);
     EXPECT_TRUE(boxes.empty());
+}
+
+// A list that would not fit between the map's smallest height and the footer
+// is refused with one message saying what to change, whether a larger list
+// font or more names ask for it; the page keeps the list it had.
+TEST_F(PlaceNamesTest, AListThatDoesNotFitThePageIsRefusedWithOneMessage)
+{
+    Worksheet &ws = newWorksheet();
+    ws.mstrWordListFont = QStringLiteral("Arial");
+    SetWordListFont(ws);
+    ws.lstPlaceNames = Names(100);
+    EnterWords(ws);
+    const float size = ws.msngWordListFontSize;
+    const double top = ws.lblNumber(1).top;
+    const double lowestTop = ws.mlngPageTop + 720 + 45; // the smallest map above the list
+    ASSERT_GE(top, lowestTop);
+    ASSERT_TRUE(boxes.empty());
+
+    // 100 names in 25 rows of 24-point text reach into the header.
+    WordListFontSizeChanged(ws, QStringLiteral("24"));
+    ASSERT_EQ(boxes.size(), 1u);
+    const QString said = boxes[0].text;
+    EXPECT_TRUE(said.contains(QStringLiteral("font size 24"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("smaller font size"))) << said.toStdString();
+    EXPECT_FLOAT_EQ(ws.msngWordListFontSize, size);
+    EXPECT_DOUBLE_EQ(ws.lblNumber(1).top, top);
+    EXPECT_EQ(ws.lblNumber(1).font().size, size);
+
+    // The same size with a short list is taken, and the list stays below the map.
+    boxes.clear();
+    ws.lstPlaceNames = Names(8);
+    EnterWords(ws);
+    WordListFontSizeChanged(ws, QStringLiteral("24"));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FLOAT_EQ(ws.msngWordListFontSize, 12.0f);
+    EXPECT_GE(ws.lblNumber(1).top, lowestTop);
+
+    // Then 100 names from the map at that size: refused, the 8 stay.
+    putLabels(ws, Names(100, QStringLiteral("Town")));
+    {
+        BoxRecorder yes(BoxAnswer::Yes);
+        AddNamesFromMap(ws);
+        const auto refusal = std::find_if(yes.boxes.begin(), yes.boxes.end(), [](const BoxRequest &b) {
+            return b.text.contains(QStringLiteral("do not fit"));
+        });
+        ASSERT_NE(refusal, yes.boxes.end());
+        EXPECT_TRUE(refusal->text.contains(QStringLiteral("100 place names"))) << refusal->text.toStdString();
+    }
+    EXPECT_EQ(ws.lstPlaceNames, Names(8));
+    EXPECT_EQ(ws.mintPlaceNameCount, 8);
+}
+
+// A list longer than the page (from an older file, or a page turned) is drawn
+// only between the map and the footer line: not over the header, the map or
+// the footer.
+TEST_F(PlaceNamesTest, AListLongerThanThePageIsNotDrawnOverHeaderMapOrFooter)
+{
+    Worksheet &ws = newWorksheet();
+    ws.mstrWordListFont = QStringLiteral("Arial");
+    const QImage empty = RenderPage(ws);
+    ws.msngWordListFontSize = 12;
+    SetWordListFont(ws);
+    ws.lstPlaceNames = Names(100, QStringLiteral("Wide Place"));
+    for (int k = 1; k <= 100; ++k) {
+        ws.lblWordList(k).setCaption(ws.lstPlaceNames[k - 1]);
+        ws.lblWordList(k).visible = ws.lblNumber(k).visible = true;
+    }
+    ws.mintPlaceNameCount = 100;
+    WordListLayout(ws);
+    ASSERT_LT(ws.lblNumber(1).top, ws.mdMap.Top()); // it does reach into the header
+    const QImage page = RenderPage(ws);
+    const double k = kPageImageScale * kPageImageDpi / kTwipsPerInch;
+    const int mapBottom = int(std::floor((ws.mdMap.Top() + ws.mdMap.Height()) * k));
+    const int footer = int(std::ceil(ws.linFooter.y1 * k)) - 1;
+    for (const QRect band :
+         {QRect(0, 0, page.width(), mapBottom), QRect(0, footer, page.width(), page.height() - footer)}) {
+        SCOPED_TRACE(band.top());
+        EXPECT_EQ(page.copy(band), empty.copy(band));
+    }
+    EXPECT_NE(page, empty); // the part that fits is drawn
 }
 
 TEST_F(PlaceNamesTest, IncludingTheListGivesItItsRoom)

@@ -13,6 +13,8 @@
 #include "../canvas/wmf_test_support.h"
 #include "canvas/wmf_reader.h"
 #include "print_fixture.h"
+#include "files/worksheet_elements.h"
+#include "files/worksheet_record.h"
 #include "printing/map_export.h"
 
 using namespace kartavel;
@@ -54,6 +56,33 @@ protected:
         PrintFixture::TearDown();
     }
 };
+
+// A frame the teacher dragged out past the map stays as it is after every
+// kind of export, and nothing the worksheet saves changes; the picture is
+// the map the frame shows, without the blank beyond the map's edges.
+TEST_F(MapExportTest, ExportNeverChangesTheWorksheet)
+{
+    for (const char *ext : {"png", "bmp", "wmf", "svg", "pdf"}) {
+        SCOPED_TRACE(ext);
+        Worksheet &ws = fullWorksheet();
+        canvas::Canvas &md = ws.mdMap;
+        const QSizeF map(md.Width(), md.Height());          // fitted to the map
+        ASSERT_DOUBLE_EQ(map.height(), md.PicYSize() - 30); // the map is lower than the page allows
+        md.setHeight(md.Height() + 300);                    // dragged out below the map
+        const QRectF frame(md.Left(), md.Top(), md.Width(), md.Height());
+        const QPointF pan(md.PicXOfs(), md.PicYOfs());
+        const QByteArray saved = EncodeWorksheetRecord(BuildWorksheetRecord(ws, nullptr));
+        const QString path = dir.filePath(QStringLiteral("map.") + QLatin1String(ext));
+        const Error e = WriteMapPicture(ws, path, *MapExportFormatForPath(path));
+        ASSERT_EQ(e.number, 0) << e.description.toStdString();
+        EXPECT_EQ(QRectF(md.Left(), md.Top(), md.Width(), md.Height()), frame);
+        EXPECT_EQ(QPointF(md.PicXOfs(), md.PicYOfs()), pan);
+        EXPECT_EQ(EncodeWorksheetRecord(BuildWorksheetRecord(ws, nullptr)), saved);
+        if (QLatin1String(ext) == QLatin1String("png")) {
+            EXPECT_EQ(QImage(path).size(), (2 * map / kExportTwipsPerPixel).toSize());
+        }
+    }
+}
 
 TEST_F(MapExportTest, BitmapsAreTwiceTheFrameAtScreenResolution)
 {

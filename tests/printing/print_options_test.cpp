@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -165,30 +166,41 @@ TEST_F(PrintOptionsTest, ColoursBlackPrintingAndLineWidthAreWrittenAtOnce)
     EXPECT_EQ(AppSettings().LineWidth, 12);
 }
 
-TEST_F(PrintOptionsTest, PrintSendsTheCopiesToTheProgramsPrinter)
+// Both counts 0: Print does nothing and the dialog stays. (Printing the
+// counts goes through a real queue: cups_print_test.)
+TEST_F(PrintOptionsTest, PrintWithBothCountsZeroDoesNothing)
 {
     Worksheet &ws = fullWorksheet();
-    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
-    ConfigurePdfPrinter(ThePrinter(), pdf);
-
     auto *dialog = new frmPrintMenu;
     dialog->worksheet = [&ws] { return &ws; };
     dialog->txtPrintWSCopies->setText(QString());
     dialog->txtPrintAKCopies->setText(QStringLiteral("0"));
     dialog->show();
-    dialog->cmdPrint_Click(); // both 0: nothing happens
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(QFileInfo::exists(pdf));
-
-    QPointer<frmPrintMenu> watch(dialog);
-    dialog->txtPrintWSCopies->setText(QStringLiteral("2"));
-    dialog->txtPrintAKCopies->setText(QStringLiteral("1"));
     dialog->cmdPrint_Click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(watch.isNull()) << "the dialog closes after printing";
-    EXPECT_EQ(PdfPageCount(pdf), 3);
-    EXPECT_EQ(stored(QStringLiteral("PrintWSCopies")), QStringLiteral("2"));
+    EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(boxes.empty());
+    dialog->close();
+}
+
+// No printer on the computer: Print says so and points to Export as PDF,
+// and the dialog shows it before anything is tried.
+TEST_F(PrintOptionsTest, WithoutAPrinterPrintSaysSoAndPointsToExportAsPdf)
+{
+    // A scheduler that is not there: CUPS knows no printer.
+    qputenv("CUPS_SERVER", QFile::encodeName(dir.filePath(QStringLiteral("no-scheduler.sock"))));
+    Worksheet &ws = fullWorksheet();
+    auto *dialog = new frmPrintMenu;
+    dialog->worksheet = [&ws] { return &ws; };
+    EXPECT_EQ(dialog->lblPrinterName->text(), QStringLiteral("No printer is set up: use Export as PDF..."));
+    dialog->show();
+    dialog->cmdPrint_Click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("No printer is set up on this computer. Add a printer in the "
+                                            "system's printer settings, or choose Export as PDF... from the "
+                                            "File menu and print the PDF elsewhere."));
+    EXPECT_TRUE(dialog->isVisible()) << "the teacher can still change the options";
+    dialog->close();
+    qunsetenv("CUPS_SERVER");
 }
 
 } // namespace

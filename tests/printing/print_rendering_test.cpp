@@ -10,10 +10,12 @@
 
 #include <unistd.h>
 
+#include "layout/map_frame.h"
 #include "layout/page_painter.h"
 #include "image_comparison.h"
 #include "print_fixture.h"
 #include "printing/pdf_export.h"
+#include "printing/print_preview.h"
 #include "printing/print_rendering.h"
 #include "worksheet/views.h"
 
@@ -350,6 +352,98 @@ TEST_F(PrintRenderingTest, BlackPrintingPrintsNoColour)
     EXPECT_GT(colourful(QStringLiteral("colour.pdf")), 100); // the mark, the coasts, the river
     AppSettings().BWPrinting = true;
     EXPECT_EQ(colourful(QStringLiteral("black.pdf")), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The students' copy of a job gives no answer away, and the key shows every
+// one: names hidden under "Show Numbers", the map's text labels and auto
+// numbers hidden as the Worksheet tab says, "Answer Key" only on the key.
+TEST_F(PrintRenderingTest, StudentsCopyShowsNoAnswerAndTheKeyShowsThemAll)
+{
+    Worksheet &ws = fullWorksheet();
+    // An auto number on the map beside the text label.
+    canvas::Canvas &md = ws.mdMap;
+    md.setCurrent(5);
+    ASSERT_GT(
+        md.FindObjectTags(QStringLiteral("Frame"), QStringLiteral("Layer"), canvas::Canvas::kFindLayers), 0);
+    canvas::Picture picture = md.picture();
+    const canvas::Handle number = picture.addText(md.Current(), QRectF(1500, 2600, 600, 400),
+                                                  QStringLiteral("47"), QStringLiteral("Arial"), 9);
+    picture.findForEdit(number)->setTag(QStringLiteral("47"), QStringLiteral("NumberLabel"));
+    putPicture(ws, picture);
+    ws.optPlaceNamesList = 1; // "Show Numbers"
+    ws.chkMapLabels = {false, false};
+    AnswerKeyView(ws);
+
+    const QString pdf = printPdf(ws, 1, 1);
+    const QStringList students =
+        PdfText(pdf, 1).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList key =
+        PdfText(pdf, 2).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const char *answer : {"Danube", "Rhine", "Volga", "Carpathia", "47", "Answer", "Key"}) {
+        SCOPED_TRACE(answer);
+        EXPECT_FALSE(students.contains(QLatin1String(answer)));
+        EXPECT_TRUE(key.contains(QLatin1String(answer)));
+    }
+    // The numbers of the list stay for the students to write beside.
+    for (const char *n : {"1.", "2.", "3."}) {
+        EXPECT_TRUE(students.contains(QLatin1String(n))) << n;
+        EXPECT_TRUE(key.contains(QLatin1String(n))) << n;
+    }
+    EXPECT_EQ(ws.lblView, kDesignViewCaption); // the window shows what it showed
+}
+
+// Print Preview shows what prints: its sheets, drawn at the resolution they
+// are shown, against the PDF of the same job drawn by poppler at the same
+// resolution. Map lines a screen pixel wide must stay so (not swell into
+// blots of the printer's pen width), colours and places must agree.
+TEST_F(PrintRenderingTest, PreviewPagesAreThePrintedPages)
+{
+    constexpr int kDpi = 100;
+    struct Case {
+        const char *name;
+        bool landscape;
+        bool black;
+    } const cases[] = {{"portrait colour", false, false}, {"landscape black", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Worksheet &ws = fullWorksheet();
+        if (c.landscape)
+            ChangeOrientation(ws, kLandscape);
+        AppSettings().BWPrinting = c.black;
+        const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(c.name)));
+        ASSERT_EQ(ExportWorksheetPdf(ws, pdf, PdfPages::Both, AppSettings()).number, 0);
+        // The PDF's paper is the preview's: the program's printer's, turned.
+        QPrinter paper(QPrinter::HighResolution);
+        ConfigurePdfPrinter(paper, pdf);
+        paper.setPageOrientation(c.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        const std::vector<QImage> shown =
+            RenderPrintedPages(ws, paper.pageLayout(), {false, true}, AppSettings(), kDpi);
+        ASSERT_EQ(shown.size(), 2u);
+        for (int page = 1; page <= 2; ++page) {
+            SCOPED_TRACE(page);
+            const QImage printed = PdfPageImage(pdf, page, kDpi, dir.path());
+            const QImage preview = shown[size_t(page - 1)].convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(preview.size(), printed.size());
+            // Two renderers: poppler snaps thin lines to whole pixels and
+            // places glyphs by its own hinting. Compared in 4 x 4 blocks, no
+            // block may differ by more than a quarter, and on average the
+            // sheets agree within a few levels of 255.
+            const ImageDifference d = CompareImages(preview, printed, 4);
+            EXPECT_LE(d.pixels, 12) << "mean " << d.meanDelta << ", worst square " << d.worstSquare;
+            EXPECT_LE(d.worstSquare, 4);
+            EXPECT_LT(d.meanDelta, 1.0);
+            if (HasFailure()) {
+                preview.save(dir.filePath(QStringLiteral("preview%1.png").arg(page)));
+                printed.save(dir.filePath(QStringLiteral("printed%1.png").arg(page)));
+                dir.setAutoRemove(false);
+                ADD_FAILURE() << "pictures kept in " << dir.path().toStdString();
+            }
+        }
+    }
 }
 
 } // namespace
