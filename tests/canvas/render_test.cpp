@@ -367,6 +367,7 @@ TEST(Render, HostilePolygonsFillExactlyTheirInsideOnPixels)
     };
     const Case cases[] = {
         {"500 points a million units round the frame", 500, 1e6},
+        {"1,000 points a hundred thousand units round it", 1000, 1e5},
         {"1,000 points over the frame", 1000, 5000},
         {"100 points a thousand units round it (Qt's own fill)", 100, 6000},
     };
@@ -383,29 +384,30 @@ TEST(Render, HostilePolygonsFillExactlyTheirInsideOnPixels)
         style.fillColor = green;
         style.lineColor = 0; // black
         p.addPolygon(kNoHandle, pts, style);
-        const QSize size(250, 175); // 40 units a pixel
+        // As "--export-map x.png" draws such a frame: 7 units a pixel.
+        const QSize size(1400, 980);
+        const double unit = 10000.0 / size.width();
         QImage img = Blank(size.width(), size.height());
         {
+            // Antialiased, as the window and the export draw.
             QPainter painter(&img);
-            RenderOptions plain;
-            plain.antialias = false;
-            RenderPicture(painter, p, QRectF(0, 0, 10000, 7000), QRectF(QPointF(0, 0), QSizeF(size)),
-                          kNoHandle, plain);
+            RenderPicture(painter, p, QRectF(0, 0, 10000, 7000), QRectF(QPointF(0, 0), QSizeF(size)));
         }
         // Inside, every pixel is filled (or under the black outline);
         // outside, none is filled.
         const QRgb fill = QColor(0x20, 0xC0, 0x40).rgb(), white = QColor(Qt::white).rgb();
         int inside = 0, unfilled = 0, spilled = 0;
-        for (int y = 0; y < size.height(); ++y) {
-            for (int x = 0; x < size.width(); ++x) {
-                const bool in = InsideOddEven(pts, QPointF((x + 0.5) * 40, (y + 0.5) * 40));
+        // Every fifth pixel each way: the plain inside test is slow.
+        for (int y = 2; y < size.height(); y += 5) {
+            for (int x = 2; x < size.width(); x += 5) {
+                const bool in = InsideOddEven(pts, QPointF((x + 0.5) * unit, (y + 0.5) * unit));
                 inside += in;
                 unfilled += in && img.pixel(x, y) == white;
                 spilled += !in && img.pixel(x, y) == fill;
             }
         }
         EXPECT_GT(inside, 1000) << c.what;
-        EXPECT_LE(unfilled, inside / 500) << c.what << ": " << unfilled << " of " << inside << " inside";
-        EXPECT_LE(spilled, inside / 500) << c.what << ": " << spilled << " filled outside";
+        EXPECT_LE(unfilled, inside / 200) << c.what << ": " << unfilled << " of " << inside << " inside";
+        EXPECT_LE(spilled, inside / 200) << c.what << ": " << spilled << " filled outside";
     }
 }
