@@ -3,6 +3,8 @@
 // and painting. Include it in exactly one file of a fuzzer.
 #include <QGuiApplication>
 
+#include "draw_time_limit.h"
+
 // Qt keeps font and glyph caches (filled by drawing texts) for the whole run
 // and frees them only in part at exit, which the leak checker would report
 // as a failure of the last input. The library's own leaks are caught by the

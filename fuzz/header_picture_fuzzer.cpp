@@ -23,9 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const kartavel::FittedPicture fit = kartavel::FitPictureToBox(picture->naturalSize(), 1905, 1290);
             if (!(fit.width <= 1905.5f && fit.height <= 1290.5f))
                 __builtin_trap();
-            // 15 twips a pixel on screen; then stretched and squeezed boxes.
+            // 15 twips a pixel on screen; then stretched and squeezed boxes,
+            // and the box printed at 600 dpi. Within a time limit, so that a
+            // slow drawing is a finding.
+            const DrawTimeLimit limit;
             const QSize sizes[] = {QSize(int(fit.width / 15) + 1, int(fit.height / 15) + 1), QSize(130, 20),
-                                   QSize(20, 88), QSize(51, 34)};
+                                   QSize(20, 88), QSize(51, 34), QSize(794, 538)};
             for (const QSize &s : sizes) {
                 QImage image(s, QImage::Format_ARGB32_Premultiplied);
                 image.fill(Qt::white);

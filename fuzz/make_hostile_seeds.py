@@ -7,6 +7,17 @@
   x and y scales.
 - scattered-polygon.wmf: one polygon of 32,767 points spread over the whole
   16-bit plane with a wide pen; drawn in one call it took two minutes.
+- scattered-fill-4096.wmf, scattered-fill-8192.wmf: 4,096 and 8,192 points
+  spread the same way, filled with a null pen (no outline to stroke in
+  pieces); the fill alone took 30 and 62 seconds.
+
+And in fuzz/corpus/picture and fuzz/corpus/worksheet:
+
+- scattered-polygon.mw2: a canvas picture with one filled polygon of 500
+  points spread a million units round its 10,000 x 7,000 frame; Qt's raster
+  filler walked every cell the edges crossed, seen or not (minutes).
+- page-top-int-min.mw1: a sample worksheet whose page top is INT_MIN, which
+  overflowed a sum of the frame's layout.
 """
 import random
 import struct
@@ -60,7 +71,86 @@ def scattered_polygon():
     )
 
 
+def scattered_fill(count, seed):
+    rng = random.Random(seed)
+    points = [rng.randint(-32767, 32767) for _ in range(2 * count)]
+    return metafile(
+        [
+            record(0x02FA, words(5, 0, 0, 0, 0)),  # CreatePenIndirect, PS_NULL
+            record(0x012D, words(0)),
+            record(0x02FC, words(0, 0x40C0, 0x0020, 0)),  # CreateBrushIndirect, solid
+            record(0x012D, words(1)),
+            record(0x0324, words(count, *points)),  # Polygon
+        ],
+        (-32767, -32767, 32767, 32767),
+    )
+
+
+def checksum(data):
+    mask = (1 << 64) - 1
+    a = b = 0
+    whole = len(data) - len(data) % 4
+    for (word,) in struct.iter_unpack("<I", data[:whole]):
+        a = (a + word) & mask
+        b = (b + a) & mask
+    tail = int.from_bytes(data[whole:], "little")
+    a = (a + tail + len(data)) & mask
+    b = (b + a) & mask
+    return ((b << 32) ^ a) & mask
+
+
+def scattered_polygon_picture(count=500, spread=1e6):
+    rng = random.Random(500)
+    points = b"".join(
+        struct.pack("<ff", 5000 + rng.uniform(-spread, spread), 3500 + rng.uniform(-spread, spread))
+        for _ in range(count)
+    )
+    handle = 16
+    # handle, polygon, visible; solid thin black line, opaque; filled green
+    body = struct.pack("<iBBBBidII", handle, 7, 1, 0, 0, 3, 0.3, 0, 0x40C020)
+    body += struct.pack("<I", count) + points + b"\0"
+    head = b"KVPIC\r\n\x1a" + struct.pack("<HHIddIiII", 1, 0, 0, 10000.0, 7000.0, 0xFFFFFF, handle, 1, 1)
+    data = head + struct.pack("<i", handle) + struct.pack("<I", len(body)) + body
+    return data + b"KVEN" + struct.pack("<Q", checksum(data))
+
+
+def page_top_int_min(sample):
+    """The sample worksheet with settings position 8 (the page top) INT_MIN."""
+    data = bytearray(sample)
+    at = 3
+    (n,) = struct.unpack_from("<H", data, at)
+    at += 2 + n  # worksheet type
+    dims, count, _ = struct.unpack_from("<hii", data, at)
+    assert dims == 1 and count == 51
+    at += 10
+    sizes = {0: 0, 2: 2, 3: 4, 4: 4, 5: 8, 11: 2, 17: 1}
+    for position in range(count):
+        (code,) = struct.unpack_from("<h", data, at)
+        at += 2
+        if position == 8:
+            assert code == 3
+            struct.pack_into("<i", data, at, -(2**31))
+            return bytes(data)
+        if code == 8:
+            (n,) = struct.unpack_from("<H", data, at)
+            at += 2 + n
+        else:
+            at += sizes[code]
+    raise ValueError("no page top")
+
+
 if __name__ == "__main__":
-    for name, data in (("wild-font.wmf", wild_font()), ("scattered-polygon.wmf", scattered_polygon())):
+    with open("fuzz/corpus/picture/scattered-polygon.mw2", "wb") as f:
+        f.write(scattered_polygon_picture())
+    with open("fuzz/corpus/worksheet/auto_numbers.mw1", "rb") as f:
+        sample = f.read()
+    with open("fuzz/corpus/worksheet/page-top-int-min.mw1", "wb") as f:
+        f.write(page_top_int_min(sample))
+    for name, data in (
+        ("wild-font.wmf", wild_font()),
+        ("scattered-polygon.wmf", scattered_polygon()),
+        ("scattered-fill-4096.wmf", scattered_fill(4096, 4096)),
+        ("scattered-fill-8192.wmf", scattered_fill(8192, 8192)),
+    ):
         with open("fuzz/corpus/wmf/" + name, "wb") as f:
             f.write(data)

@@ -36,8 +36,11 @@ void Check(const QByteArray &bytes)
     if (!(again == p))
         abort();
     // Drawn whole at a few sizes, some stretched one way: embedded metafiles
-    // and texts meet the rasterisers differently at each.
-    for (const QSize s : {QSize(64, 64), QSize(130, 20), QSize(20, 88)}) {
+    // and texts meet the rasterisers differently at each; the largest is a
+    // map exported as a bitmap, where long edges cost the most. Within a time
+    // limit, so that a slow shape is a finding.
+    const DrawTimeLimit limit;
+    for (const QSize s : {QSize(64, 64), QSize(130, 20), QSize(20, 88), QSize(700, 490)}) {
         QImage img(s, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::white);
         QPainter painter(&img);

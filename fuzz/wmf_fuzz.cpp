@@ -20,8 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     // A few sizes, some with unequal x and y scales: glyphs and pens meet
-    // the rasterisers differently at each.
-    for (const QSize s : {QSize(48, 32), QSize(130, 20), QSize(20, 88), QSize(131, 88)}) {
+    // the rasterisers differently at each; the largest is a header picture
+    // printed at 600 dpi. Within a time limit, so that a slow shape is a
+    // finding.
+    const DrawTimeLimit limit;
+    for (const QSize s : {QSize(48, 32), QSize(130, 20), QSize(20, 88), QSize(131, 88), QSize(794, 538)}) {
         QImage image(s, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter painter(&image);

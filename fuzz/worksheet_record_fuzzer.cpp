@@ -4,12 +4,16 @@
 //
 //     mkdir -p /tmp/ws-corpus && cp fuzz/corpus/worksheet/* /tmp/ws-corpus/
 //     QT_QPA_PLATFORM=offscreen build-fuzz/fuzz/worksheet_record_fuzzer /tmp/ws-corpus -max_len=65536
+#include "draw_time_limit.h"
 #include "files/worksheet_elements.h"
+#include "layout/page_painter.h"
 #include "files/worksheet_record.h"
 #include "util/error.h"
 #include "worksheet/worksheet.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <cstdint>
 #include <cstdlib>
@@ -75,5 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (ws.mintPlaceNameCount < 0 || ws.mintPlaceNameCount > kMaxPlaceNames ||
         ws.mbytOrientation > kLandscape)
         abort();
+    // Every number that reaches the layout is within the page's range.
+    for (const qint32 v : {ws.mlngPageTop, ws.mlngXOffset, ws.mlngYOffset, ws.mlngXSize, ws.mlngYSize})
+        if (v < -10'000'000 || v > 10'000'000)
+            abort();
+    // The page as the screen shows it (15 twips a pixel), and then its top
+    // left corner printed at 600 dpi, within the drawing time limit: header
+    // texts without spaces once took seconds to wrap and draw.
+    const DrawTimeLimit limit;
+    for (const double twipsPerPixel : {15.0, 2.4}) {
+        QImage image(760, 1000, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(1 / twipsPerPixel, 1 / twipsPerPixel);
+        PaintPage(painter, ws);
+    }
     return 0;
 }

@@ -6,11 +6,14 @@
 #include "util/error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 
 #include <cmath>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace kartavel::canvas {
 
@@ -381,18 +384,28 @@ void ResealPictureBytes(QByteArray &bytes)
     qToLittleEndian<quint64>(Checksum(bytes.constData(), bodyEnd), bytes.data() + bodyEnd + 4);
 }
 
-Picture DecodePicture(const QByteArray &bytes)
+namespace {
+
+// The magic and the major version: enough to refuse a foreign file before
+// the rest of it is read.
+void CheckHead(const QByteArray &bytes)
 {
     if (bytes.size() < kHeaderSize + kTrailerSize ||
         std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
         Damaged(QStringLiteral("it does not start like a picture file"));
-    Reader head(bytes.constData() + sizeof kMagic, kHeaderSize - qsizetype(sizeof kMagic));
-    const quint16 major = head.le<quint16>("the header");
-    head.le<quint16>("the header"); // minor versions only add what older readers may skip
+    const quint16 major = qFromLittleEndian<quint16>(bytes.constData() + sizeof kMagic);
     if (major != kMajor)
         Raise(err::kBadFileFormat,
               QStringLiteral("The picture file was written by a newer version of the program (format %1).")
                   .arg(major));
+}
+
+} // namespace
+
+Picture DecodePicture(const QByteArray &bytes)
+{
+    CheckHead(bytes);
+    Reader head(bytes.constData() + sizeof kMagic + 4, kHeaderSize - qsizetype(sizeof kMagic) - 4);
     const qsizetype bodyEnd = bytes.size() - kTrailerSize;
     if (std::memcmp(bytes.constData() + bodyEnd, kEndMagic, sizeof kEndMagic) != 0)
         Damaged(QStringLiteral("its end is missing (the file was cut short)"));
@@ -441,21 +454,43 @@ Picture DecodePicture(const QByteArray &bytes)
 
 Picture LoadPictureFile(const QString &path)
 {
+    const auto fileError = [&](const QFile &f) {
+        const Error e = FromFileError(f.error(), path);
+        Raise(e.number, e.description);
+    };
+    const auto refuse = [&](const QString &why) {
+        Raise(err::kBadFileFormat, QStringLiteral("The picture file %1 cannot be read: %2.").arg(path, why));
+    };
+    // Only a regular file: opening a FIFO waits for a writer forever, and a
+    // device such as /dev/zero never ends.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        refuse(QStringLiteral("it is not a regular file"));
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        const Error e = FromFileError(f.error(), path);
-        Raise(e.number, e.description);
-    }
-    if (f.size() > kMaxFileSize)
-        Raise(err::kBadFileFormat, QStringLiteral("The picture file is too large: %1").arg(path));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        const Error e = FromFileError(f.error(), path);
-        Raise(e.number, e.description);
-    }
+    if (!f.open(QIODevice::ReadOnly))
+        fileError(f);
+    // The same test on what was opened, in case the name changed meanwhile.
+    struct stat st {};
+    if (::fstat(f.handle(), &st) != 0 || !S_ISREG(st.st_mode))
+        refuse(QStringLiteral("it is not a regular file"));
+    if (st.st_size > kMaxFileSize)
+        refuse(QStringLiteral("it is larger than %1 MB").arg(kMaxFileSize >> 20));
+    QByteArray bytes = f.read(kHeaderSize);
+    if (f.error() != QFileDevice::NoError)
+        fileError(f);
     try {
+        // The header decides before the rest is read: a large foreign file
+        // costs nothing.
+        CheckHead(bytes + QByteArray(kTrailerSize, '\0'));
+        bytes += f.read(kMaxFileSize + 1 - bytes.size());
+        if (f.error() != QFileDevice::NoError)
+            fileError(f);
+        if (bytes.size() > kMaxFileSize)
+            refuse(QStringLiteral("it is larger than %1 MB").arg(kMaxFileSize >> 20));
         return DecodePicture(bytes);
     } catch (const KartavelError &e) {
+        if (e.error().description.contains(path))
+            throw;
         // Name the file, so that the report says which one is damaged.
         Raise(e.error().number, e.error().description + QStringLiteral(" (") + path + u')');
     }

@@ -1,6 +1,7 @@
 #include "canvas/renderer.h"
 
 #include "canvas/object_resize.h"
+#include "canvas/raster_shapes.h"
 #include "canvas/spatial_index.h"
 #include "util/fonts.h"
 
@@ -14,6 +15,7 @@
 #endif
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
@@ -72,6 +74,7 @@ public:
         vectorDevice = engine && engine->type() != QPaintEngine::Raster;
         paperWidths = o.paperWidths;
         const bool paperLike = vectorDevice || paperWidths;
+        rasterDevice = IsRasterPainter(painter);
         // Vector output keeps detail down to 0.15 mm on paper, half the width
         // of a coastline; finer than that nobody sees, and it only swells the
         // file (and its compression, most of the time a PDF page takes).
@@ -287,9 +290,16 @@ private:
         } else {
             lines.clear();
             lines.reserve(runPoints.size());
+            // Cut to the view (and the pen beside it): a wide pen's outline
+            // of a segment reaching far outside costs as much as it is long.
+            const double margin = (batchPen.widthF() + 2) / scale;
+            const QRectF view = clipRect.adjusted(-margin, -margin, margin, margin);
             for (int n : runs) {
-                for (int i = 1; i < n; ++i)
-                    lines.push_back(QLineF(p[i - 1], p[i]));
+                for (int i = 1; i < n; ++i) {
+                    QPointF a = p[i - 1], b = p[i];
+                    if (ClipSegmentToRect(a, b, view))
+                        lines.push_back(QLineF(a, b));
+                }
                 p += n;
             }
             painter.drawLines(lines.data(), int(lines.size()));
@@ -315,8 +325,10 @@ private:
             flush();
             painter.setPen(penFor(o));
             const Vertices pts = verticesFor(o);
-            if (closed) {
-                painter.setBrush(filled ? QBrush(ToQColor(o.fillColor)) : QBrush(Qt::NoBrush));
+            painter.setBrush(filled ? QBrush(ToQColor(o.fillColor)) : QBrush(Qt::NoBrush));
+            if (rasterDevice) {
+                drawBounded(pts, closed, filled, bounds);
+            } else if (closed) {
                 painter.drawPolygon(pts.data, int(pts.size));
             } else {
                 painter.drawPolyline(pts.data, int(pts.size));
@@ -342,6 +354,22 @@ private:
             drawImage(o);
             return;
         }
+    }
+
+    // On pixels, within the time the shapes of one drawing may take
+    // together; what is left over shows as a placeholder.
+    void drawBounded(const Vertices &pts, bool closed, bool filled, const QRectF &bounds)
+    {
+        if (spentMs > kShapeBudgetMs) {
+            DrawPlaceholder(painter, bounds);
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const DrawBudget budget{&clock, kShapeBudgetMs - spentMs};
+        if (!DrawPolyBounded(painter, pts.data, pts.size, closed, filled, Qt::OddEvenFill, budget))
+            DrawPlaceholder(painter, bounds);
+        spentMs += clock.elapsed();
     }
 
     void drawText(const Object &o)
@@ -474,6 +502,10 @@ private:
     std::vector<QLineF> lines;
     bool vectorDevice = false;
     bool paperWidths = false;
+    bool rasterDevice = false;
+    // Time the polygons and outlines of one drawing may take on pixels.
+    static constexpr qint64 kShapeBudgetMs = 2000;
+    qint64 spentMs = 0;
     QTransform toDevice;
     // One stamp per device pixel of the target, to draw one dot per pixel.
     std::vector<quint32> dotStamps;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/raster_shapes.h"
 #include "canvas/wmf_player.h"
 #include "util/fonts.h"
 
@@ -51,6 +52,15 @@ QRectF Player::rectFrom(Params &a, qsizetype at)
 void Player::drawPoly(const QPolygonF &poly, bool closed)
 {
     prepare(closed);
+    // On pixels, clipped to the target and filled by rows with the clock
+    // checked as it goes: Qt's own fill of one record of a few thousand
+    // scattered points took a minute.
+    if (IsRasterPainter(*p)) {
+        const DrawBudget budget{&mClock, WmfLimits::kMaxPlayMilliseconds};
+        if (!DrawPolyBounded(*p, poly.constData(), poly.size(), closed, closed, s.fillRule, budget))
+            DrawPlaceholder(*p, poly.boundingRect());
+        return;
+    }
     // One record may hold 32,767 points spread over the whole plane; stroked
     // in one call that takes minutes, so long outlines are drawn in pieces
     // and the time budget is checked between them.
@@ -141,6 +151,13 @@ bool Player::drawRecord(quint16 fn, Params &a)
         }
         if (!p)
             return true;
+        if (IsRasterPainter(*p)) {
+            prepare(true);
+            const DrawBudget budget{&mClock, WmfLimits::kMaxPlayMilliseconds};
+            if (!DrawRingsBounded(*p, polys, true, true, s.fillRule, budget))
+                DrawPlaceholder(*p, path.boundingRect());
+            return true;
+        }
         if (total <= kPolyPiece) {
             drawShape(path, true);
             return true;

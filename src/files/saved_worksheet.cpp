@@ -127,6 +127,12 @@ void LoadSavedMapView(Worksheet &ws)
     md.setPicFit(0);
     ws.mlngBaseXSize = qint32(std::lround(md.PicXSize()));
     ws.mlngBaseYSize = qint32(std::lround(md.PicYSize()));
+    // A file without a usable zoom (the reader refuses sizes below one
+    // twip) shows the map at its own size, fitted as just now.
+    if (ws.mlngXSize <= 0 || ws.mlngYSize <= 0) {
+        ws.mlngXSize = ws.mlngBaseXSize;
+        ws.mlngYSize = ws.mlngBaseYSize;
+    }
     md.setPicXSize(ws.mlngXSize);
     md.setPicYSize(ws.mlngYSize);
     md.setPicXOfs(ws.mlngXOffset);

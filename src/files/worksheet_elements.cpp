@@ -33,6 +33,28 @@ double Extent(double v)
     return v;
 }
 
+// Positions on the page are twips, a few tens of thousands at most. Stored
+// values beyond this would overflow the layout's sums of positions and sizes
+// (sizes are bounded by Extent), so they are refused like any bad property.
+constexpr qint32 kMaxPosition = 10'000'000;
+
+qint32 Position(qint32 v)
+{
+    if (v < -kMaxPosition || v > kMaxPosition)
+        InvalidValue();
+    return v;
+}
+
+// A map canvas narrower or lower than a twip would hide the map (printing
+// it then fails on every page): such a size is refused, and the canvas
+// keeps the frame the page set-up gave it.
+double CanvasExtent(double v)
+{
+    if (!(Extent(v) >= 1))
+        InvalidValue();
+    return v;
+}
+
 double FontSize(float v)
 {
     if (!std::isfinite(v) || v <= 0 || v > 2048)
@@ -513,8 +535,8 @@ void RestoreLabel(const LabelGroup &g, qsizetype k, const ElementRef &e)
     Try([&] { l.setCaption(Text(Need(g.Caption.get(k)))); });
     if (e.container == ElementContainer::ControlPanel)
         return;
-    Try([&] { l.left = Need(g.Left.get(k)); });
-    Try([&] { l.top = Need(g.Top.get(k)); });
+    Try([&] { l.left = Position(Need(g.Left.get(k))); });
+    Try([&] { l.top = Position(Need(g.Top.get(k))); });
     Try([&] { l.setWidth(Extent(Need(g.Width.get(k)))); });
     Try([&] { l.setHeight(Extent(Need(g.Height.get(k)))); });
     Try([&] { l.visible = Need(g.Visible.get(k)); });
@@ -533,8 +555,8 @@ void RestoreLabel(const LabelGroup &g, qsizetype k, const ElementRef &e)
 
 void RestoreTextBox(const TextBoxGroup &g, qsizetype k, PageTextBox &t)
 {
-    Try([&] { t.left = Need(g.Left.get(k)); });
-    Try([&] { t.top = Need(g.Top.get(k)); });
+    Try([&] { t.left = Position(Need(g.Left.get(k))); });
+    Try([&] { t.top = Position(Need(g.Top.get(k))); });
     Try([&] { t.width = Extent(Need(g.Width.get(k))); });
     Try([&] { t.height = Extent(Need(g.Height.get(k))); });
     Try([&] { t.visible = Need(g.Visible.get(k)); });
@@ -567,17 +589,17 @@ void RestoreBox(const BoxGroup &g, qsizetype k, const ElementRef &e)
         visible = &e.panel->visible;
     }
     if (left) {
-        Try([&] { *left = Need(g.Left.get(k)); });
-        Try([&] { *top = Need(g.Top.get(k)); });
+        Try([&] { *left = Position(Need(g.Left.get(k))); });
+        Try([&] { *top = Position(Need(g.Top.get(k))); });
         Try([&] { *width = Extent(Need(g.Width.get(k))); });
         Try([&] { *height = Extent(Need(g.Height.get(k))); });
         Try([&] { *visible = Need(g.Visible.get(k)); });
     } else if (e.canvas) {
         canvas::Canvas &c = *e.canvas;
-        Try([&] { c.setLeft(Need(g.Left.get(k))); });
-        Try([&] { c.setTop(Need(g.Top.get(k))); });
-        Try([&] { c.setWidth(Extent(Need(g.Width.get(k)))); });
-        Try([&] { c.setHeight(Extent(Need(g.Height.get(k)))); });
+        Try([&] { c.setLeft(Position(Need(g.Left.get(k)))); });
+        Try([&] { c.setTop(Position(Need(g.Top.get(k)))); });
+        Try([&] { c.setWidth(CanvasExtent(Need(g.Width.get(k)))); });
+        Try([&] { c.setHeight(CanvasExtent(Need(g.Height.get(k)))); });
         Try([&] { c.setVisible(Need(g.Visible.get(k))); });
     }
 }
@@ -708,10 +730,10 @@ void RestoreElement(const WorksheetRecord &r, const ElementRef &e)
             PageLine &l = *e.line;
             Try([&] { l.visible = Need(r.Line.Visible.get(*k)); });
             Try([&] { l.tag = Text(Need(r.Line.Tag.get(*k))); });
-            Try([&] { l.x1 = Need(r.Line.X1.get(*k)); });
-            Try([&] { l.x2 = Need(r.Line.X2.get(*k)); });
-            Try([&] { l.y1 = Need(r.Line.Y1.get(*k)); });
-            Try([&] { l.y2 = Need(r.Line.Y2.get(*k)); });
+            Try([&] { l.x1 = Position(Need(r.Line.X1.get(*k))); });
+            Try([&] { l.x2 = Position(Need(r.Line.X2.get(*k))); });
+            Try([&] { l.y1 = Position(Need(r.Line.Y1.get(*k))); });
+            Try([&] { l.y2 = Position(Need(r.Line.Y2.get(*k))); });
         }
         break;
     case K::HScrollBar:
@@ -751,7 +773,6 @@ void ApplyRecordToWorksheet(const WorksheetRecord &r, Worksheet &ws, QWidget *wi
 {
     ws.mstrWorksheetType = Text(r.worksheetType);
     const auto text = [](const RecordValue &v) { return std::optional<QString>(v.toText()); };
-    const auto whole = [](const RecordValue &v) { return v.toLong(); };
     const auto flag = [](const RecordValue &v) { return v.toBool(); };
     const auto inRange = [](qint32 lo, qint32 hi) {
         return [lo, hi](const RecordValue &v) -> std::optional<qint32> {
@@ -762,13 +783,16 @@ void ApplyRecordToWorksheet(const WorksheetRecord &r, Worksheet &ws, QWidget *wi
         };
     };
     Setting(r, setting::kPicturePath, text, ws.mstrPicturePath);
-    Setting(r, setting::kPicXSize, whole, ws.mlngXSize);
-    Setting(r, setting::kPicYSize, whole, ws.mlngYSize);
-    Setting(r, setting::kPicXOfs, whole, ws.mlngXOffset);
-    Setting(r, setting::kPicYOfs, whole, ws.mlngYOffset);
+    // Every number is checked before it reaches the layout: the picture's
+    // displayed size is at least a twip, offsets and the page top are page
+    // positions.
+    Setting(r, setting::kPicXSize, inRange(1, kMaxPosition), ws.mlngXSize);
+    Setting(r, setting::kPicYSize, inRange(1, kMaxPosition), ws.mlngYSize);
+    Setting(r, setting::kPicXOfs, inRange(-kMaxPosition, kMaxPosition), ws.mlngXOffset);
+    Setting(r, setting::kPicYOfs, inRange(-kMaxPosition, kMaxPosition), ws.mlngYOffset);
     Setting(r, setting::kOrientation, inRange(kPortrait, kLandscape), ws.mbytOrientation);
     Setting(r, setting::kPlaceNameCount, inRange(0, kMaxPlaceNames), ws.mintPlaceNameCount);
-    Setting(r, setting::kPageTop, whole, ws.mlngPageTop);
+    Setting(r, setting::kPageTop, inRange(-kMaxPosition, kMaxPosition), ws.mlngPageTop);
     Setting(r, setting::kPictureVisible, flag, ws.mblnPictureVisible);
     Setting(r, setting::kPictureLeft, flag, ws.mblnPictureLeft);
     Setting(r, setting::kAutoDate, flag, ws.mblnAutoDate);

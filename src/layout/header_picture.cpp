@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QElapsedTimer>
+#include <QPainter>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include "canvas/wmf_reader.h"
 #include "layout/page_geometry.h"
@@ -33,18 +37,78 @@ bool LooksLikeSvg(const QByteArray &data, const QString &name)
     return head.startsWith("<svg") || (head.startsWith("<?xml") && head.contains("<svg"));
 }
 
+// The drawing with every reference to something outside it removed: Qt's
+// renderer would load an <image> from any file (a FIFO hung the program) or
+// address. Only references inside the document ("#id") and embedded data
+// ("data:") stay. Also counts what the renderer would have to lay out.
+QByteArray SelfContainedSvg(const QByteArray &data, const QString &name)
+{
+    // Names are copied as written (prefixes and all), as the renderer
+    // looks for "xlink:href" by that name.
+    QXmlStreamReader in(data);
+    in.setNamespaceProcessing(false);
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    qint64 elements = 0, text = 0;
+    const auto external = [](const QXmlStreamAttribute &a) {
+        const QStringView n = a.qualifiedName();
+        if (n != QLatin1String("href") && !n.endsWith(QLatin1String(":href")))
+            return false;
+        const QStringView v = a.value().trimmed();
+        return !v.startsWith(u'#') && !v.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+    };
+    while (!in.atEnd()) {
+        switch (in.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (++elements > kMaxSvgElements)
+                InvalidPicture(QStringLiteral("%1 holds too many shapes").arg(name));
+            writer.writeStartElement(in.qualifiedName().toString());
+            for (const QXmlStreamAttribute &a : in.attributes()) {
+                if (!external(a))
+                    writer.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+            }
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (!in.isWhitespace() && (text += in.text().size()) > kMaxSvgTextCharacters)
+                InvalidPicture(QStringLiteral("%1 holds too much text").arg(name));
+            writer.writeCurrentToken(in);
+            break;
+        case QXmlStreamReader::Invalid: break;
+        default: writer.writeCurrentToken(in); break;
+        }
+    }
+    if (in.hasError())
+        InvalidPicture(name);
+    return out;
+}
+
 // SVG clip art stays a drawing, so it prints as crisply as a metafile. Its
 // natural size is its stated size at 96 per inch, as browsers take it.
 std::shared_ptr<const PagePicture> PictureFromSvg(const QByteArray &data, const QString &name)
 {
+    if (data.size() > kMaxSvgFileBytes)
+        InvalidPicture(QStringLiteral("%1 is too large for a drawing").arg(name));
     auto renderer = std::make_shared<QSvgRenderer>();
-    if (!renderer->load(data) || !renderer->isValid())
+    if (!renderer->load(SelfContainedSvg(data, name)) || !renderer->isValid())
         InvalidPicture(name);
     const QSizeF size = renderer->defaultSize();
     if (!(size.width() > 0 && size.height() > 0) || size.width() > kMaxPictureSide ||
         size.height() > kMaxPictureSide)
         InvalidPicture(QStringLiteral("%1 has no usable size").arg(name));
     renderer->setAspectRatioMode(Qt::IgnoreAspectRatio);
+    // Drawn once now, at the size of the header picture on paper: a drawing
+    // that takes longer than this would freeze every repaint of the page.
+    {
+        QImage probe(QSize(384, 256), QImage::Format_ARGB32_Premultiplied);
+        probe.fill(Qt::transparent);
+        QPainter painter(&probe);
+        QElapsedTimer clock;
+        clock.start();
+        renderer->render(&painter, QRectF(probe.rect()));
+        if (clock.elapsed() > kMaxSvgRenderMilliseconds)
+            InvalidPicture(QStringLiteral("%1 takes too long to draw").arg(name));
+    }
     return PagePicture::fromDrawing(
         size * (kTwipsPerInch / 96.0),
         [renderer](QPainter &painter, const QRectF &target) { renderer->render(&painter, target); });

@@ -40,6 +40,12 @@ std::shared_ptr<const PagePicture> LoadPagePicture(const QString &path);
 // a name ending ".svg" or an SVG document the SVG renderer.
 std::shared_ptr<const PagePicture> DecodePagePicture(const QByteArray &data, const QString &name);
 inline constexpr qint64 kMaxPictureFileBytes = 64LL * 1024 * 1024;
+// SVG drawings are smaller: clip art is a few kilobytes, and a parsed
+// drawing costs many times its size. Beyond these a drawing is refused.
+inline constexpr qint64 kMaxSvgFileBytes = 4LL * 1024 * 1024;
+inline constexpr qint64 kMaxSvgElements = 100000;
+inline constexpr qint64 kMaxSvgTextCharacters = 50000;
+inline constexpr qint64 kMaxSvgRenderMilliseconds = 1000;
 
 // Fits the worksheet's image into its picture box and centres it.
 void FitWorksheetPicture(Worksheet &ws);

@@ -142,12 +142,16 @@ int RunBatchCommand(int &argc, char **argv)
 
     // Reports that the window would show become lines on standard error.
     QString reported;
-    SetMessageBoxHandler([&reported](const BoxRequest &r) {
+    QString errorReported; // the first error report (OK and Cancel) while exporting
+    bool exporting = false;
+    SetMessageBoxHandler([&](const BoxRequest &r) {
         QString text = r.text;
         text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ');
         Say(text);
         if (reported.isEmpty())
             reported = text;
+        if (exporting && errorReported.isEmpty() && (r.style & 0xF) == box::kOkCancel)
+            errorReported = text;
         return BoxAnswer::Ok;
     });
     SetTerminateHandler([] {});
@@ -182,6 +186,7 @@ int RunBatchCommand(int &argc, char **argv)
     }
 
     Error e;
+    exporting = true;
     if (pdf) {
         const PdfPages pages = parser.isSet(both)        ? PdfPages::Both
                                : parser.isSet(answerKey) ? PdfPages::AnswerKey
@@ -192,6 +197,12 @@ int RunBatchCommand(int &argc, char **argv)
     }
     if (e.number)
         return fail({batch_exit::kCannotWrite, e.description});
+    // A step that failed while drawing (the map, a picture) leaves a page
+    // that is not the worksheet: a script must not take it for done.
+    if (!errorReported.isEmpty())
+        return fail(
+            {batch_exit::kCannotWrite,
+             QStringLiteral("%1 is incomplete: a part of the worksheet could not be drawn").arg(output)});
     return batch_exit::kOk;
 }
 

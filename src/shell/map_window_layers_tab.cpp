@@ -127,6 +127,11 @@ void frmMap::LoadSavedMap()
         mWs.mlngBaseYSize = qint32(std::lround(md.PicYSize()));
     });
     es.step(3, [&] {
+        // A file without a usable zoom shows the map at its own size.
+        if (mWs.mlngXSize <= 0 || mWs.mlngYSize <= 0) {
+            mWs.mlngXSize = mWs.mlngBaseXSize;
+            mWs.mlngYSize = mWs.mlngBaseYSize;
+        }
         md.setPicXSize(mWs.mlngXSize);
         md.setPicYSize(mWs.mlngYSize);
         md.setPicXOfs(mWs.mlngXOffset);

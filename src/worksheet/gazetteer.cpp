@@ -12,8 +12,12 @@ namespace kartavel {
 
 namespace {
 
-constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
-constexpr qsizetype kMaxPlaces = 200000;
+// A map's gazetteer holds a few hundred places (the world's about 900) in
+// some 60 kB. The caps keep a file nobody on the project wrote from costing
+// hundreds of megabytes or making "Label All Countries" crawl.
+constexpr qint64 kMaxFileSize = 2 * 1024 * 1024;
+constexpr qsizetype kMaxPlaces = 10000;
+constexpr qsizetype kMaxLines = 100000;
 constexpr qsizetype kMaxNameLength = 400;
 constexpr double kMaxCoordinate = 1e9;
 const QByteArray kFirstLine = "Kartavel gazetteer 1";
@@ -44,14 +48,26 @@ QString GazetteerPathForMap(const QString &mapPath)
 
 std::vector<GazetteerPlace> ParseGazetteer(const QByteArray &bytes)
 {
-    const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.isEmpty() || lines.front().trimmed() != kFirstLine)
+    if (bytes.size() > kMaxFileSize)
+        Raise(err::kBadFileFormat, QStringLiteral("The gazetteer is too large."));
+    // Line by line in place: splitting first made one array per line, 400 MB
+    // for a file of line ends.
+    qsizetype at = 0;
+    const auto nextLine = [&] {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArray line = QByteArray::fromRawData(bytes.constData() + at, end - at);
+        at = end + 1;
+        return line;
+    };
+    if (nextLine().trimmed() != kFirstLine)
         Raise(err::kBadFileFormat, QStringLiteral("The file is not a map gazetteer."));
-    if (lines.size() > kMaxPlaces)
-        Raise(err::kBadFileFormat, QStringLiteral("The gazetteer holds too many places."));
     std::vector<GazetteerPlace> places;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        QByteArray text = lines[i];
+    for (qsizetype i = 1; at <= bytes.size(); ++i) {
+        if (i >= kMaxLines)
+            Raise(err::kBadFileFormat, QStringLiteral("The gazetteer holds too many places."));
+        QByteArray text = nextLine();
         if (text.endsWith('\r'))
             text.chop(1);
         if (text.isEmpty() || text.startsWith('#'))
@@ -81,12 +97,18 @@ std::vector<GazetteerPlace> ParseGazetteer(const QByteArray &bytes)
         place.longitude = Number(f[6], number, 360);
         place.latitude = Number(f[7], number, 90);
         places.push_back(std::move(place));
+        if (qsizetype(places.size()) > kMaxPlaces)
+            Raise(err::kBadFileFormat, QStringLiteral("The gazetteer holds too many places."));
     }
     return places;
 }
 
 std::vector<GazetteerPlace> LoadGazetteer(const QString &path)
 {
+    // Only a regular file: opening a FIFO would wait for a writer forever.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        Raise(err::kBadFileFormat, QStringLiteral("The gazetteer is not a regular file: %1").arg(path));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         const Error e = FromFileError(f.error(), path);
@@ -94,7 +116,7 @@ std::vector<GazetteerPlace> LoadGazetteer(const QString &path)
     }
     if (f.size() > kMaxFileSize)
         Raise(err::kBadFileFormat, QStringLiteral("The gazetteer is too large: %1").arg(path));
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = f.read(kMaxFileSize + 1);
     if (f.error() != QFileDevice::NoError) {
         const Error e = FromFileError(f.error(), path);
         Raise(e.number, e.description);

@@ -84,6 +84,78 @@ QStringList Paragraphs(const QString &text)
     return out;
 }
 
+namespace {
+
+void LayOut(QStringView text, const QFont &font, const QTextOption &option, double width, QStringList &lines)
+{
+    if (text.isEmpty())
+        return;
+    const QString paragraph = text.toString();
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+    }
+    layout.endLayout();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines.push_back(paragraph.mid(line.textStart(), line.textLength()));
+    }
+}
+
+// Qt looks for a word boundary through the rest of a word for every line it
+// breaks inside it: a 64,000-character word without a space took seconds.
+// Words wider than the line are therefore broken at the width here, one
+// pass over their characters, and only the text between them goes to Qt.
+void BreakParagraph(const QString &paragraph, const QFont &font, const QTextOption &option, double width,
+                    QStringList &lines)
+{
+    const QFontMetricsF fm(font);
+    const double widest = std::max(1.0, fm.maxWidth());
+    const qsizetype n = paragraph.size();
+    qsizetype start = 0; // the text not yet laid out begins here
+    qsizetype i = 0;
+    while (i < n) {
+        if (paragraph.at(i).isSpace()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && !paragraph.at(end).isSpace())
+            ++end;
+        const QStringView word = QStringView(paragraph).mid(i, end - i);
+        if (double(word.size()) * widest <= width || fm.horizontalAdvance(word.toString()) <= width) {
+            i = end;
+            continue;
+        }
+        LayOut(QStringView(paragraph).mid(start, i - start), font, option, width, lines);
+        qsizetype from = i;
+        double used = 0;
+        for (qsizetype at = i; at < end;) {
+            const qsizetype len = at + 1 < end && paragraph.at(at).isHighSurrogate() ? 2 : 1;
+            const double advance = len == 1 ? fm.horizontalAdvance(paragraph.at(at))
+                                            : fm.horizontalAdvance(paragraph.mid(at, len));
+            if (at > from && used + advance > width) {
+                lines.push_back(paragraph.mid(from, at - from));
+                from = at;
+                used = 0;
+            }
+            used += advance;
+            at += len;
+        }
+        // The word's last piece shares its line with what follows.
+        start = from;
+        i = end;
+    }
+    LayOut(QStringView(paragraph).mid(start), font, option, width, lines);
+}
+
+} // namespace
+
 QStringList BreakLines(const QString &text, const PageFont &font, double width)
 {
     const QFont qfont = PageQFont(font);
@@ -97,20 +169,7 @@ QStringList BreakLines(const QString &text, const PageFont &font, double width)
             lines.push_back(QString());
             continue;
         }
-        QTextLayout layout(paragraph, qfont);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(std::max(1.0, width));
-        }
-        layout.endLayout();
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            lines.push_back(paragraph.mid(line.textStart(), line.textLength()));
-        }
+        BreakParagraph(paragraph, qfont, option, std::max(1.0, width), lines);
     }
     return lines;
 }

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 using namespace kartavel;
 using namespace kartavel::canvas;
 using kartavel::test::PeakMemoryKb;
@@ -234,4 +236,58 @@ TEST(PictureFile, AClaimedObjectCountCostsNoMemoryBeforeTheObjectsAreRead)
     EXPECT_TRUE(e.description.contains(QLatin1String("ends in the middle of an object")))
         << e.description.toStdString();
     EXPECT_LT(grown, 64 * 1024) << "peak grew by " << grown << " kB";
+}
+
+TEST(PictureFile, OnlyRegularFilesWithinTheLimitAreReadAndTheHeaderDecidesFirst)
+{
+    // A worksheet's .mw2 can be anything a link points at: a device that
+    // never ends grew the program to many gigabytes, a FIFO blocked the open
+    // for good, and a gigabyte of zeros was read whole before its first
+    // bytes were looked at.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.mw2"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zeroLink = dir.filePath(QStringLiteral("zero.mw2"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeroLink));
+    const QString zeros = dir.filePath(QStringLiteral("zeros.mw2"));
+    {
+        QFile f(zeros);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(1) << 30)); // sparse: no disk space used
+    }
+    const QString tooLarge = dir.filePath(QStringLiteral("large.mw2"));
+    {
+        QFile f(tooLarge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(EncodePicture(Picture()).left(48));
+        ASSERT_TRUE(f.resize((qint64(1) << 30) + 1));
+    }
+    struct Case {
+        QString path;
+        const char *why;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/dev/zero"), "not a regular file"},
+        {zeroLink, "not a regular file"},
+        {fifo, "not a regular file"},
+        {zeros, "does not start like a picture file"},
+        {tooLarge, "larger than 1024 MB"},
+    };
+    for (const Case &c : cases) {
+        ResetPeakMemory();
+        const qint64 before = PeakMemoryKb();
+        try {
+            LoadPictureFile(c.path);
+            ADD_FAILURE() << "read " << c.path.toStdString();
+        } catch (const KartavelError &e) {
+            EXPECT_EQ(e.error().number, err::kBadFileFormat) << c.path.toStdString();
+            EXPECT_TRUE(e.error().description.contains(c.path)) << e.error().description.toStdString();
+            EXPECT_TRUE(e.error().description.contains(QLatin1String(c.why)))
+                << e.error().description.toStdString();
+        }
+        if (before >= 0) {
+            const qint64 grown = PeakMemoryKb() - before;
+            EXPECT_LT(grown, 16 * 1024) << c.path.toStdString() << ": peak grew by " << grown << " kB";
+        }
+    }
 }

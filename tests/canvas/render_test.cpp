@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRandomGenerator>
 #include <QSvgGenerator>
 #include <QTemporaryDir>
 
@@ -331,4 +332,82 @@ TEST(Render, EmbeddedPicturesShareOneMemoryBudget)
     EXPECT_EQ(img.pixel(50, 30), qRgb(255, 0, 0));
     EXPECT_NE(img.pixel(750, 30), qRgb(255, 0, 0));
     EXPECT_GT(Ink(img, QRect(705, 5, 90, 90)), 100);
+}
+
+namespace {
+
+// Whether the pixel centre (x, y) lies inside the polygon by the odd-even
+// rule: the plain definition, to check the filler against.
+bool InsideOddEven(const QVector<QPointF> &poly, const QPointF &p)
+{
+    bool inside = false;
+    for (qsizetype i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const QPointF &a = poly[i], &b = poly[j];
+        if ((a.y() > p.y()) != (b.y() > p.y()) &&
+            p.x() < (b.x() - a.x()) * (p.y() - a.y()) / (b.y() - a.y()) + a.x())
+            inside = !inside;
+    }
+    return inside;
+}
+
+} // namespace
+
+// Filled polygons of a file nobody on the project wrote: a few hundred
+// points spread far past the frame took Qt's raster filler minutes (it walks
+// every cell an edge crosses, seen or not), and a thousand points inside it
+// seconds. On pixels they are now clipped to the view and filled by rows;
+// what is filled must still be exactly the polygon's inside.
+TEST(Render, HostilePolygonsFillExactlyTheirInsideOnPixels)
+{
+    const ColorRef green = 0x40C020;
+    struct Case {
+        const char *what;
+        int points;
+        double spread;
+    };
+    const Case cases[] = {
+        {"500 points a million units round the frame", 500, 1e6},
+        {"1,000 points a hundred thousand units round it", 1000, 1e5},
+        {"1,000 points over the frame", 1000, 5000},
+        {"100 points a thousand units round it (Qt's own fill)", 100, 6000},
+    };
+    for (const Case &c : cases) {
+        QRandomGenerator rng{quint32(c.points)};
+        QVector<QPointF> pts;
+        for (int i = 0; i < c.points; ++i)
+            pts.push_back(QPointF(5000 + rng.bounded(2 * c.spread) - c.spread,
+                                  3500 + rng.bounded(2 * c.spread) - c.spread));
+        Picture p;
+        p.setSize(QSizeF(10000, 7000));
+        Style style;
+        style.filled = true;
+        style.fillColor = green;
+        style.lineColor = 0; // black
+        p.addPolygon(kNoHandle, pts, style);
+        // As "--export-map x.png" draws such a frame: 7 units a pixel.
+        const QSize size(1400, 980);
+        const double unit = 10000.0 / size.width();
+        QImage img = Blank(size.width(), size.height());
+        {
+            // Antialiased, as the window and the export draw.
+            QPainter painter(&img);
+            RenderPicture(painter, p, QRectF(0, 0, 10000, 7000), QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        // Inside, every pixel is filled (or under the black outline);
+        // outside, none is filled.
+        const QRgb fill = QColor(0x20, 0xC0, 0x40).rgb(), white = QColor(Qt::white).rgb();
+        int inside = 0, unfilled = 0, spilled = 0;
+        // Every fifth pixel each way: the plain inside test is slow.
+        for (int y = 2; y < size.height(); y += 5) {
+            for (int x = 2; x < size.width(); x += 5) {
+                const bool in = InsideOddEven(pts, QPointF((x + 0.5) * unit, (y + 0.5) * unit));
+                inside += in;
+                unfilled += in && img.pixel(x, y) == white;
+                spilled += !in && img.pixel(x, y) == fill;
+            }
+        }
+        EXPECT_GT(inside, 1000) << c.what;
+        EXPECT_LE(unfilled, inside / 200) << c.what << ": " << unfilled << " of " << inside << " inside";
+        EXPECT_LE(spilled, inside / 200) << c.what << ": " << spilled << " filled outside";
+    }
 }

@@ -16,7 +16,11 @@
 #include "canvas/picture.h"
 #include "files/saved_worksheet.h"
 #include "files/worksheet_record.h"
+#include "layout/map_frame.h"
 #include "util/disks.h"
+
+#include <functional>
+#include <limits>
 
 using namespace kartavel;
 using namespace kartavel::test;
@@ -449,6 +453,84 @@ TEST_F(SaveOpen, DocumentOpensWithoutAWindow)
         ADD_FAILURE() << "a damaged file opened";
     } catch (const KartavelError &e) {
         EXPECT_EQ(e.error().number, err::kBadFileFormat);
+    }
+}
+
+TEST_F(SaveOpen, NumbersOutOfRangeAndAMapCanvasWithoutWidthKeepWhatSetUpGave)
+{
+    // A settings file nobody on the project wrote: a page top of INT_MIN
+    // overflowed the frame layout's sums, and a map canvas of width 0 made
+    // every printed page lose its map. Refused values leave what the page
+    // set-up gave (the frame, the label's place) or the map's own size.
+    frmMap *w = editedWorksheet();
+    const QString path = file(QStringLiteral("hostile.mw1"));
+    WriteWorksheetPair(w->ws(), w, path);
+    Error mapError;
+    const Worksheet &plain = OpenWorksheetDocument(path, &mapError);
+    const qint32 pageTop = plain.mlngPageTop;
+    ASSERT_GT(plain.mdMap.Width(), 0);
+
+    WorksheetRecord r = ReadWorksheetRecordFile(path);
+    const qint32 kMin = std::numeric_limits<qint32>::min(), kMax = std::numeric_limits<qint32>::max();
+    struct Case {
+        const char *what;
+        std::function<void(WorksheetRecord &)> change;
+        std::function<bool(const Worksheet &)> kept;
+    };
+    const Case cases[] = {
+        {"page top INT_MIN",
+         [&](WorksheetRecord &h) { h.settings.items[setting::kPageTop] = RecordValue::longValue(kMin); },
+         [&](const Worksheet &ws) { return ws.mlngPageTop == pageTop; }},
+        {"picture width 0",
+         [&](WorksheetRecord &h) { h.settings.items[setting::kPicXSize] = RecordValue::longValue(0); },
+         [&](const Worksheet &ws) { return ws.mlngXSize > 0; }},
+        {"picture offset INT_MAX",
+         [&](WorksheetRecord &h) { h.settings.items[setting::kPicXOfs] = RecordValue::longValue(kMax); },
+         [&](const Worksheet &ws) { return std::abs(ws.mlngXOffset) < 100000; }},
+        {"canvas width 0",
+         [&](WorksheetRecord &h) {
+             for (auto &v : h.Canvas.Width.items)
+                 v = 0;
+         },
+         [&](const Worksheet &ws) { return ws.mdMap.Width() >= 1; }},
+        {"canvas height 0",
+         [&](WorksheetRecord &h) {
+             for (auto &v : h.Canvas.Height.items)
+                 v = 0;
+         },
+         [&](const Worksheet &ws) { return ws.mdMap.Height() >= 1; }},
+        {"canvas left INT_MIN",
+         [&](WorksheetRecord &h) {
+             for (qint32 &v : h.Canvas.Left.items)
+                 v = kMin;
+         },
+         [&](const Worksheet &ws) { return std::abs(ws.mdMap.Left()) < 100000; }},
+        {"label left INT_MAX",
+         [&](WorksheetRecord &h) {
+             for (qint32 &v : h.Label.Left.items)
+                 v = kMax;
+         },
+         [&](const Worksheet &ws) { return std::abs(ws.lblFooterTextFields[0].left) < 100000; }},
+        {"line end INT_MIN",
+         [&](WorksheetRecord &h) {
+             for (qint32 &v : h.Line.Y2.items)
+                 v = kMin;
+         },
+         [&](const Worksheet &ws) { return ws.linFooter.y2 > -100000; }},
+    };
+    for (const Case &c : cases) {
+        WorksheetRecord hostile = r;
+        c.change(hostile);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(EncodeWorksheetRecord(hostile));
+        f.close();
+        Worksheet &ws = OpenWorksheetDocument(path, &mapError);
+        EXPECT_TRUE(c.kept(ws)) << c.what;
+        // The layout runs on what was read, as "Max Frame Size" does.
+        MaxFrameSize(ws);
+        EXPECT_GT(ws.mdMap.Width(), 0) << c.what;
+        EXPECT_GT(ws.mdMap.Height(), 0) << c.what;
     }
 }
 

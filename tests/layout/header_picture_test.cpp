@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "canvas/wmf_writer.h"
 #include "layout/header_picture.h"
 #include "util/error.h"
@@ -289,5 +291,98 @@ TEST_F(HeaderPictureTest, OrientationChangeKeepsTheWorksheetsOwnPicture)
         EXPECT_DOUBLE_EQ(ws.lblHeaderTextFields[0].left, 2500);
         EXPECT_EQ(ws.mlngPageTop, 1770);
         EXPECT_DOUBLE_EQ(ws.mdMap.Top(), 1770);
+    }
+}
+
+namespace {
+
+QImage PaintedAt(const PagePicture &picture, int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    picture.paint(p, QRectF(0, 0, w, h));
+    return image;
+}
+
+int CountColor(const QImage &image, QRgb color)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == color;
+    return n;
+}
+
+QByteArray Svg(const QByteArray &body)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+           "width=\"40\" height=\"20\">" +
+           body + "</svg>";
+}
+
+} // namespace
+
+// SVG clip art nobody on the project drew: an <image> pointing at a FIFO
+// hung the program (the renderer opened the file), a 60 MB drawing took
+// 790 MB and one with a million characters of text 25 s.
+TEST(SvgPicture, NothingOutsideTheDrawingIsReadAndHugeDrawingsAreRefused)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("blue.png"));
+    {
+        QImage blue(4, 4, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        ASSERT_TRUE(blue.save(png));
+    }
+    const QString fifo = dir.filePath(QStringLiteral("fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray red = "<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>";
+    const QByteArray image = "<image x=\"20\" y=\"0\" width=\"20\" height=\"20\" ";
+    QByteArray dataUri;
+    {
+        QFile f(png);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        dataUri = "data:image/png;base64," + f.readAll().toBase64();
+    }
+    struct Case {
+        const char *what;
+        QByteArray svg;
+        bool blue; // the embedded picture is drawn
+    };
+    const Case cases[] = {
+        {"a file by path", Svg(red + image + "xlink:href=\"" + QFile::encodeName(png) + "\"/>"), false},
+        {"a file URL", Svg(red + image + "href=\"file://" + QFile::encodeName(png) + "\"/>"), false},
+        {"a FIFO", Svg(red + image + "xlink:href=\"" + QFile::encodeName(fifo) + "\"/>"), false},
+        {"embedded data", Svg(red + image + "xlink:href=\"" + dataUri + "\"/>"), true},
+    };
+    for (const Case &c : cases) {
+        const auto picture = DecodePagePicture(c.svg, QStringLiteral("clip.svg"));
+        ASSERT_TRUE(picture) << c.what;
+        const QImage drawn = PaintedAt(*picture, 40, 20);
+        EXPECT_GT(CountColor(drawn, qRgb(255, 0, 0)), 300) << c.what;
+        EXPECT_EQ(CountColor(drawn, qRgb(0, 0, 255)) > 300, c.blue) << c.what;
+    }
+
+    struct Refused {
+        const char *what;
+        QByteArray svg;
+        const char *why;
+    };
+    const Refused refused[] = {
+        {"5 MB", Svg(red + QByteArray(5 * 1024 * 1024, ' ')), "too large"},
+        {"60,000 characters of text", Svg("<text x=\"0\" y=\"10\">" + QByteArray(60000, 'W') + "</text>"),
+         "too much text"},
+        {"150,000 shapes", Svg(QByteArray("<g/>").repeated(150000)), "too many shapes"},
+    };
+    for (const Refused &r : refused) {
+        try {
+            DecodePagePicture(r.svg, QStringLiteral("clip.svg"));
+            ADD_FAILURE() << r.what << " was taken";
+        } catch (const KartavelError &e) {
+            EXPECT_EQ(e.error().number, err::kInvalidPicture) << r.what;
+            EXPECT_TRUE(e.error().description.contains(QLatin1String(r.why)))
+                << r.what << ": " << e.error().description.toStdString();
+        }
     }
 }

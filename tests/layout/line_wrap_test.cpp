@@ -134,3 +134,35 @@ TEST(LineWrap, BreaksHoldAtPrintScale)
         EXPECT_NEAR(paper.horizontalAdvance(line), 2 * screen.horizontalAdvance(line), 2.0);
     }
 }
+
+// A header text of 64,000 characters without a space (a file nobody on the
+// project wrote): the word is broken at the box's width, each piece as full
+// as it can be, and nothing of the text is lost.
+TEST(LineWrap, OverLongWordsBreakAtTheWidthAndKeepEveryCharacter)
+{
+    const QString word = QStringLiteral("Ab").repeated(32000);
+    const QString text =
+        QStringLiteral("Find the river ") + word + QStringLiteral(" and the sea. ") + word.left(900);
+    PageLabel field = Field(text, 3000);
+    PageTextBox box;
+    WrapLabelToTextBox(box, field);
+    const QStringList lines = box.text.split(kCRLF);
+    EXPECT_EQ(lines.join(QString()), text);
+    ASSERT_GT(lines.size(), 50);
+    EXPECT_EQ(lines.front(), QStringLiteral("Find the river "));
+    int full = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        EXPECT_LE(TextWidth(line.trimmed(), box.font), 3000) << i;
+        // A piece of the long word: one more character would not fit.
+        if (i + 1 < lines.size() && !line.contains(u' ') && !lines[i + 1].isEmpty()) {
+            EXPECT_GT(TextWidth(line + lines[i + 1].left(1), box.font), 3000) << i;
+            ++full;
+        }
+    }
+    EXPECT_GT(full, 50);
+    // The word's last piece shares its line with the words after it.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) {
+        return l.contains(QStringLiteral("b and the"));
+    })) << "the rest of the long word stands alone";
+}

@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include "files/saved_worksheet.h"
+#include "files/worksheet_record.h"
 #include "print_fixture.h"
 #include "shell/batch_export.h"
 #include "shell/single_instance.h"
@@ -118,6 +119,25 @@ TEST_F(BatchExportTest, ExportsASavedWorksheet)
     EXPECT_EQ(r.code, batch_exit::kBadInput);
     EXPECT_TRUE(r.err.contains(QStringLiteral(".mw2"))) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST_F(BatchExportTest, AMapCanvasWithoutWidthStillPrintsItsMap)
+{
+    // A settings file whose map canvas is 0 wide printed pages without
+    // their map, reported the failure on every page and still exited 0.
+    WorksheetRecord r = ReadWorksheetRecordFile(saved);
+    for (auto &w : r.Canvas.Width.items)
+        w = 0;
+    {
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(EncodeWorksheetRecord(r));
+    }
+    const QString out = dir.filePath(QStringLiteral("no width.pdf"));
+    const ProgramRun run1 = run({QStringLiteral("--export-pdf"), out, QStringLiteral("--both"), saved});
+    EXPECT_EQ(run1.code, batch_exit::kOk) << run1.err.toStdString();
+    EXPECT_TRUE(run1.err.isEmpty()) << run1.err.toStdString();
+    EXPECT_EQ(PdfPageCount(out), 2);
 }
 
 TEST_F(BatchExportTest, ExportsTheMapInEveryFormat)

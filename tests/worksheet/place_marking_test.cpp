@@ -8,10 +8,14 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 
+#include <sys/stat.h>
+
 #include "../shell/map_fixture.h"
 #include "canvas/picture.h"
 #include "test_support.h"
+#include "util/error.h"
 #include "worksheet/drawing_tools.h"
+#include "worksheet/gazetteer.h"
 #include "worksheet/place_marking.h"
 #include "worksheet/worksheet.h"
 
@@ -237,6 +241,58 @@ TEST_F(PlaceMarkingTest, ASavedMapNamesItsLibraryMapAndOnlyAPlainNameFindsAGazet
                 p.findForEdit(h)->setTag(kLibraryMapTag, QString::fromLatin1(hostile));
         EXPECT_TRUE(GazetteerPathOf(reopened, folder).isEmpty()) << hostile;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(GazetteerFile, HostileFilesAreRefusedWithinAFewMegabytes)
+{
+    // Files nobody on the project wrote: 16 MB of line ends took 429 MB to
+    // read, 200,000 country rows made "Label All Countries" crawl, and a
+    // FIFO named like a gazetteer would block its open.
+    const QByteArray head = "Kartavel gazetteer 1\n";
+    const QByteArray row = "country\tLand\tXX\t1000\t10\t10\t1\t1\n";
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.mwg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"16 MB of line ends", head + QByteArray(16 * 1024 * 1024, '\n')},
+        {"1.5 MB of line ends", head + QByteArray(1536 * 1024, '\n')},
+        {"20,000 country rows", head + row.repeated(20000)},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("hostile.mwg"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        kartavel::test::ResetPeakMemory();
+        const qint64 before = kartavel::test::PeakMemoryKb();
+        try {
+            LoadGazetteer(path);
+            ADD_FAILURE() << c.what << " was read";
+        } catch (const KartavelError &e) {
+            EXPECT_EQ(e.error().number, err::kBadFileFormat) << c.what;
+            EXPECT_TRUE(e.error().description.contains(path)) << e.error().description.toStdString();
+        }
+        if (before >= 0) {
+            EXPECT_LT(kartavel::test::PeakMemoryKb() - before, 64 * 1024) << c.what;
+        }
+    }
+    try {
+        LoadGazetteer(fifo);
+        ADD_FAILURE() << "a FIFO was read";
+    } catch (const KartavelError &e) {
+        EXPECT_TRUE(e.error().description.contains(fifo)) << e.error().description.toStdString();
+    }
+    // A real gazetteer's size still reads.
+    EXPECT_EQ(ParseGazetteer(head + row.repeated(2000)).size(), 2000u);
 }
 
 } // namespace
