@@ -7,12 +7,13 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <cmath>
 
 #include "canvas/wmf_writer.h"
+#include "files/saved_worksheet.h"
+#include "util/atomic_write.h"
 #include "util/error_reporting.h"
 #include "util/message_box.h"
 #include "layout/map_frame.h"
@@ -26,28 +27,16 @@ namespace {
 // bitmap limit keeps a damaged frame size from asking for gigabytes.
 constexpr double kMaxExportTwips = 30000;
 
-Error SaveError(const QSaveFile &f, const QString &path)
+// Makes the file's bytes with `fill`, then writes them through a temporary
+// file renamed over `path` (util/atomic_write.h).
+Error WriteAtomically(const QString &path, const QStringList &inputs,
+                      const std::function<bool(QIODevice &)> &fill)
 {
-    Error e = FromFileError(f.error(), path);
-    if (!e.number)
-        e.number = err::kPathFileAccess;
-    e.description = QStringLiteral("The picture cannot be written to %1: %2").arg(path, f.errorString());
-    return e;
-}
-
-// Writes `bytes` made by `fill` through a temporary file renamed over `path`.
-Error WriteAtomically(const QString &path, const std::function<bool(QIODevice &)> &fill)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return SaveError(f, path);
-    if (!fill(f)) {
-        f.cancelWriting();
-        return Error{err::kDiskFull, QStringLiteral("The picture could not be written to %1.").arg(path)};
-    }
-    if (!f.commit())
-        return SaveError(f, path);
-    return {};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!fill(buffer))
+        return Error{err::kInvalidPicture, QStringLiteral("The picture for %1 could not be made.").arg(path)};
+    return WriteFileAtomically(path, buffer.data(), inputs);
 }
 
 } // namespace
@@ -75,10 +64,15 @@ std::optional<MapExportFormat> MapExportFormatForPath(const QString &path)
     return std::nullopt;
 }
 
-Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format)
+Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format, const QStringList &inputs)
 {
     if (QFileInfo(path).fileName().isEmpty())
         return Error{err::kBadFileName, QStringLiteral("No file name was given for the picture.")};
+    const QStringList sources = WorksheetInputs(ws) + inputs;
+    // Refused before anything is drawn: the worksheet itself, a device, a
+    // write-protected file.
+    if (const Error e = CheckWriteTarget(path, sources); e.number)
+        return e;
     FitFrameToMap(ws);
     canvas::Canvas &md = ws.mdMap;
     const double w = md.Width(), h = md.Height();
@@ -117,7 +111,8 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
                 draw(p, QRectF(QPointF(0, 0), QSizeF(px)));
             }
             const char *fmt = format == MapExportFormat::Bmp ? "bmp" : "png";
-            result = WriteAtomically(path, [&](QIODevice &d) { return QImageWriter(&d, fmt).write(image); });
+            result = WriteAtomically(path, sources,
+                                     [&](QIODevice &d) { return QImageWriter(&d, fmt).write(image); });
             break;
         }
         case MapExportFormat::Wmf: {
@@ -126,9 +121,7 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
                 QPainter p(&wmf);
                 draw(p, QRectF(QPointF(0, 0), twips));
             }
-            Error e;
-            if (!wmf.save(path, &e))
-                result = e;
+            result = WriteFileAtomically(path, wmf.data(), sources);
             break;
         }
         case MapExportFormat::Svg: {
@@ -146,12 +139,11 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
                 QPainter p(&svg);
                 draw(p, QRectF(QPointF(0, 0), px));
             }
-            result =
-                WriteAtomically(path, [&](QIODevice &d) { return d.write(buffer.data()) == buffer.size(); });
+            result = WriteFileAtomically(path, buffer.data(), sources);
             break;
         }
         case MapExportFormat::Pdf: {
-            result = WriteAtomically(path, [&](QIODevice &d) {
+            result = WriteAtomically(path, sources, [&](QIODevice &d) {
                 QPdfWriter pdf(&d);
                 pdf.setCreator(QStringLiteral("Kartavel 2"));
                 pdf.setTitle(ws.caption);
@@ -204,7 +196,7 @@ void ExportMap(Worksheet *ws, QWidget *parent, MapExportFormat format)
     es.step(3, [&] {
         const Error e = WriteMapPicture(*ws, path, format);
         if (e.number)
-            Raise(e.number, e.description);
+            throw KartavelError(e);
     });
 }
 

@@ -5,6 +5,7 @@
 // Windows metafile, an SVG drawing or a PDF page. Metafile, SVG and PDF keep
 // the map's lines as vectors.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -32,8 +33,11 @@ inline constexpr double kExportTwipsPerPixel = 15.0;
 
 // Fits the frame to the map (a map smaller than the largest frame is framed
 // without margin), then writes the framed map at twice the frame's size to
-// `path`. The file appears only when complete; an existing one is replaced.
-Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format);
+// `path`. The file appears only when complete; an existing one is replaced
+// (util/atomic_write.h). The worksheet's own files and `inputs` (the file it
+// was made from) are never written over.
+Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format,
+                      const QStringList &inputs = {});
 
 // The save dialog of the export commands: answers the chosen path, or an
 // empty text when cancelled. Asks before overwriting. Tests answer it.

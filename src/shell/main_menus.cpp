@@ -680,14 +680,21 @@ void MainMenus::FileSave(bool fromToolbar, bool saveAs)
         return;
     }
     // The window stays disabled while its files are written, whatever happens.
+    // Disabling it lets the workspace activate another window; the worksheet
+    // saved is made the active one again, so that the next command (Ctrl+W)
+    // acts on it.
     struct Disabled {
         QPointer<QMdiSubWindow> w;
+        QPointer<QMdiArea> area;
         ~Disabled()
         {
-            if (w)
-                w->setEnabled(true);
+            if (!w)
+                return;
+            w->setEnabled(true);
+            if (area && area->currentSubWindow() != w)
+                area->setActiveSubWindow(w);
         }
-    } guard{active};
+    } guard{active, mArea};
     active->setEnabled(false);
     run(command);
 }
