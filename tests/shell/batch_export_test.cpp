@@ -251,7 +251,8 @@ TEST_F(BatchExportTest, NeverWritesOverItsInputAndAFullDiskIsAWriteError)
         SCOPED_TRACE(args.join(u' ').toStdString());
         const ProgramRun r = run(args);
         EXPECT_EQ(r.code, batch_exit::kCannotWrite);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("disk is full"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("quiz.pdf"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("full"))) << r.err.toStdString();
         EXPECT_EQ(ReadAll(pdf), QByteArray("the old quiz"));
     }
 }
