@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QListWidget>
@@ -320,11 +321,27 @@ TEST_F(SaveOpen, SaveAsKeepsTheSavedWorksheetActiveAndNamesItInTheCaption)
     frmMap *first = newWorksheet();
     frmMap *second = newWorksheet();
     window->workspace()->setActiveSubWindow(first->subWindow());
+    // The teacher is working in it: the program's window is active and the
+    // worksheet has the keyboard.
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    first->setFocus();
+    QCoreApplication::processEvents();
     ASSERT_EQ(ActiveMapWindow(), first);
     ASSERT_NE(second, first);
     const QString path = file(QStringLiteral("first.mw1"));
     answers.push_back(path);
+    // The boxes shown while it saves take the activation and give it back,
+    // as a real modal box does.
+    const BoxHandler oldBoxes = SetMessageBoxHandler([&](const BoxRequest &) {
+        QApplication::setActiveWindow(nullptr);
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(window.get());
+        QCoreApplication::processEvents();
+        return BoxAnswer::Ok;
+    });
     menus->mnuSaveAs->trigger();
+    SetMessageBoxHandler(oldBoxes);
     ASSERT_EQ(first->ws().mstrSavedWorksheetPath, path);
     EXPECT_EQ(ActiveMapWindow(), first);
     EXPECT_EQ(window->workspace()->currentSubWindow(), first->subWindow());
