@@ -22,6 +22,7 @@
 #include "util/atomic_write.h"
 #include "util/disks.h"
 #include "util/error_reporting.h"
+#include "util/files_and_paths.h"
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -642,11 +643,15 @@ TEST_F(FailingSave, AFullDiskLeavesTheEarlierPairIntact)
 
 TEST_F(FailingSave, NotEnoughDiskSpaceWritesNothing)
 {
-    const QString other = file(QStringLiteral("big.mw1"));
-    // A map picture too large for any disk this test runs on.
-    w->ws().mlngMapFileSize = std::numeric_limits<qint32>::max();
-    if (CAPIDisks().DiskFreeSpace(dir.path()) >= 125000.0 + w->ws().mlngMapFileSize)
-        GTEST_SKIP() << "the disk has more than 2 GB free";
+    // A small disk where the test may mount one (a measured size, unlike
+    // size=0); else a map picture too large for any disk this test runs on.
+    TmpfsMount small(QStringLiteral("size=64k"));
+    const QString other =
+        small.mounted() ? small.path() + QStringLiteral("/big.mw1") : file(QStringLiteral("big.mw1"));
+    if (!small.mounted())
+        w->ws().mlngMapFileSize = std::numeric_limits<qint32>::max();
+    if (CAPIDisks().DiskFreeSpace(GetPathPart(other)) >= 125000.0 + w->ws().mlngMapFileSize)
+        GTEST_SKIP() << "the disk has more than 2 GB free and no small one could be mounted";
     answers.push_back(other);
     menus->mnuSaveAs->trigger();
     EXPECT_EQ(boxTexts(),
