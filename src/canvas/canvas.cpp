@@ -3,6 +3,7 @@
 #include "canvas/canvas_edit_step.h"
 #include "canvas/renderer.h"
 #include "canvas/spatial_index.h"
+#include "util/atomic_write.h"
 #include "util/error.h"
 
 #if __has_include("canvas/wmf_writer.h")
@@ -14,7 +15,7 @@
 
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QUndoStack>
 
 #include <cmath>
@@ -124,21 +125,13 @@ void Canvas::SavePicture(const QString &path, int /*option*/, int format)
             QPainter p(&image);
             renderView(p, QRectF(QPointF(0, 0), QSizeF(size)));
         }
-        QSaveFile f(path);
-        const auto fail = [&] {
-            const Error e = FromFileError(f.error(), path);
-            f.cancelWriting();
-            Raise(e.number ? e.number : err::kPathFileAccess, e.description);
-        };
-        if (!f.open(QIODevice::WriteOnly))
-            fail();
-        QImageWriter writer(&f, "bmp");
-        if (!writer.write(image)) {
-            f.cancelWriting();
-            Raise(err::kDiskFull, writer.errorString() + QStringLiteral(": ") + path);
-        }
-        if (!f.commit())
-            fail();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "bmp");
+        if (!writer.write(image))
+            Raise(err::kInvalidPicture, writer.errorString() + QStringLiteral(": ") + path);
+        if (const Error e = WriteFileAtomically(path, buffer.data()); e.number)
+            throw KartavelError(e);
         return;
     }
     if (format == kFormatWmf) {

@@ -3,11 +3,11 @@
 // against the bytes that are left before anything is allocated for it.
 #include "canvas/picture.h"
 
+#include "util/atomic_write.h"
 #include "util/error.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cmath>
@@ -498,19 +498,9 @@ Picture LoadPictureFile(const QString &path)
 
 void SavePictureFile(const Picture &picture, const QString &path)
 {
-    const QByteArray bytes = EncodePicture(picture);
-    QSaveFile f(path);
-    const auto fail = [&] {
-        const Error e = FromFileError(f.error(), path);
-        f.cancelWriting();
-        Raise(e.number ? e.number : err::kPathFileAccess, e.description);
-    };
-    if (!f.open(QIODevice::WriteOnly))
-        fail();
-    if (f.write(bytes) != bytes.size())
-        fail();
-    if (!f.commit())
-        fail();
+    const Error e = WriteFileAtomically(path, EncodePicture(picture));
+    if (e.number)
+        throw KartavelError(e);
 }
 
 } // namespace kartavel::canvas

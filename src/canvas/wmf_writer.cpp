@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "canvas/wmf_format.h"
+#include "util/atomic_write.h"
 #include "canvas/wmf_paint_engine.h"
 
 namespace kartavel::canvas {
@@ -392,20 +392,10 @@ QByteArray WmfPaintDevice::data() const
 
 bool WmfPaintDevice::save(const QString &path, Error *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = FromFileError(file.error(), path);
-        return false;
-    }
-    const QByteArray bytes = data();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = FromFileError(
-                file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error(), path);
-        return false;
-    }
-    return true;
+    const Error e = WriteFileAtomically(path, data());
+    if (e.number && error)
+        *error = e;
+    return e.number == 0;
 }
 
 int WmfPaintDevice::metric(PaintDeviceMetric metric) const

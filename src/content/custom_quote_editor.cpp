@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
@@ -27,12 +26,26 @@
 #include "content/riddles.h"
 #include "util/error_reporting.h"
 #include "util/ansi_text.h"
+#include "util/atomic_write.h"
+#include "util/files_and_paths.h"
 #include "util/message_box.h"
 
 namespace kartavel {
 
 namespace {
 const QString kForm = QStringLiteral("frmCustomQuote");
+
+// The folder the list lives in: the one given, else the per-user one.
+QString ListFolder(const QString &userDataFolder)
+{
+    const QString folder = userDataFolder.isEmpty() ? DefaultUserDataFolder() : userDataFolder;
+    if (folder.isEmpty())
+        throw KartavelError(Error{err::kPathNotFound,
+                                  QStringLiteral("Kartavel has no folder to keep your quotations and riddles "
+                                                 "in: no data folder could be made in your home folder."),
+                                  true});
+    return folder;
+}
 
 QString OneParagraph(QString text)
 {
@@ -47,7 +60,7 @@ QString OneParagraph(QString text)
 
 QStringList LoadCustomQuoteEntries(const QString &userDataFolder)
 {
-    QFile file(CustomQuotesPath(userDataFolder));
+    QFile file(CustomQuotesPath(ListFolder(userDataFolder)));
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
@@ -65,20 +78,11 @@ QStringList LoadCustomQuoteEntries(const QString &userDataFolder)
 
 void SaveCustomQuoteEntries(const QString &userDataFolder, const QStringList &entries)
 {
-    const QString path = CustomQuotesPath(userDataFolder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw KartavelError(FromFileError(file.error(), path));
     QByteArray bytes;
     for (const QString &e : entries)
         bytes += EncodeAnsiText(OneParagraph(e)) + "\r\n";
-    if (file.write(bytes) != bytes.size()) {
-        const Error e = FromFileError(file.error(), path);
-        file.cancelWriting();
+    if (const Error e = WriteFileAtomically(CustomQuotesPath(ListFolder(userDataFolder)), bytes); e.number)
         throw KartavelError(e);
-    }
-    if (!file.commit())
-        throw KartavelError(FromFileError(file.error(), path));
 }
 
 // --- EntryEdit -----------------------------------------------------------------
@@ -125,7 +129,8 @@ void EntryEdit::insertFromMimeData(const QMimeData *source)
 // --- frmCustomQuote ------------------------------------------------------------
 
 frmCustomQuote::frmCustomQuote(QWidget *owner, QString userDataFolder)
-    : QDialog(owner), mUserDataFolder(std::move(userDataFolder))
+    : QDialog(owner),
+      mUserDataFolder(userDataFolder.isEmpty() ? DefaultUserDataFolder() : std::move(userDataFolder))
 {
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("Custom Quotation and Riddle Editor"));
@@ -311,16 +316,16 @@ QStringList frmCustomQuote::entries() const
     return out;
 }
 
-void frmCustomQuote::SaveData()
+bool frmCustomQuote::SaveData()
 {
     ErrorScope es(kForm, QStringLiteral("SaveData"));
-    if (FlexGrid->rowCount() == 0)
-        return;
+    // An empty grid is saved as an empty list: the teacher emptied it.
     const bool written = es.step(2, [&] { SaveCustomQuoteEntries(mUserDataFolder, entries()); });
     // After a failure the file is unchanged; the list is read again either way.
     es.step(3, [&] { OpenCustomQuotes(mUserDataFolder); });
     if (written)
         mChanged = false;
+    return written;
 }
 
 bool frmCustomQuote::confirmClose()
@@ -329,7 +334,7 @@ bool frmCustomQuote::confirmClose()
         return true;
     switch (
         ShowMessageBox(QStringLiteral("Save your changes?"), box::kYesNoCancel | box::kQuestion, kAppTitle)) {
-    case BoxAnswer::Yes: SaveData(); return true;
+    case BoxAnswer::Yes: return SaveData(); // a failed save keeps the dialog and its rows
     case BoxAnswer::No: return true;
     default: return false;
     }

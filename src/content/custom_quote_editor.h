@@ -17,7 +17,10 @@ namespace kartavel {
 inline constexpr int kMaxCustomEntryLength = 300;
 
 // The entries of the list file as the editor shows them: every line whose
-// text is not blank, in file order. A missing file gives none.
+// text is not blank, in file order. A missing file gives none. An empty
+// folder means the per-user data folder (DefaultUserDataFolder), never the
+// current folder; with none at all the list cannot be kept and that is
+// raised as a plain problem.
 QStringList LoadCustomQuoteEntries(const QString &userDataFolder);
 
 // Writes the entries, one per line (CR LF), as UTF-8, through a temporary
@@ -49,9 +52,10 @@ public:
     void LayoutGrid();
     void AddNewRecordToGrid();
     void DeleteSelectedRows();
-    // Writes the grid to the list file and reloads the list; nothing when
-    // the grid is empty.
-    void SaveData();
+    // Writes the grid to the list file (an empty grid an empty list) and
+    // reloads the list; true when the file was written. Only this clears
+    // the changed mark.
+    bool SaveData();
 
     QStringList entries() const;
     bool changed() const { return mChanged; }

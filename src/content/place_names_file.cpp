@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "util/atomic_write.h"
 #include "util/ansi_text.h"
 #include "util/error.h"
 
@@ -95,14 +95,8 @@ QByteArray EncodePlaceNamesList(const QStringList &names)
 
 void WritePlaceNamesList(const QString &path, const QStringList &names)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw KartavelError(FromFileError(file.error(), path));
-    const QByteArray bytes = EncodePlaceNamesList(names);
-    if (file.write(bytes) != bytes.size())
-        throw KartavelError(FromFileError(file.error(), path));
-    if (!file.commit())
-        throw KartavelError(FromFileError(file.error(), path));
+    if (const Error e = WriteFileAtomically(path, EncodePlaceNamesList(names)); e.number)
+        throw KartavelError(e);
 }
 
 QString ListFileProblemText(ListFileProblem problem, const QString &path)

@@ -1,13 +1,16 @@
 #include "files/saved_worksheet.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <unistd.h>
 #include <cmath>
 
 #include "canvas/picture.h"
 #include "files/worksheet_elements.h"
 #include "layout/header_picture.h"
 #include "layout/worksheet_setup.h"
+#include "util/atomic_write.h"
 #include "util/files_and_paths.h"
 #include "worksheet/drawing_tools.h"
 #include "worksheet/map_layers.h"
@@ -19,39 +22,11 @@ namespace {
 
 constexpr canvas::Handle kSearchStart = 5;
 
-[[noreturn]] void RaiseFileError(const QSaveFile &f)
+void RaiseOn(const Error &e)
 {
-    const Error e = FromFileError(f.error(), f.fileName());
-    Raise(e.number ? e.number : err::kPathFileAccess, e.description);
+    if (e.number)
+        throw KartavelError(e);
 }
-
-// One file of the pair, written in full to a temporary file beside it.
-class PendingFile {
-public:
-    explicit PendingFile(const QString &path) : mFile(path) {}
-    ~PendingFile()
-    {
-        if (!mCommitted)
-            mFile.cancelWriting();
-    }
-    void write(const QByteArray &bytes)
-    {
-        if (!mFile.open(QIODevice::WriteOnly))
-            RaiseFileError(mFile);
-        if (mFile.write(bytes) != bytes.size() || !mFile.flush())
-            RaiseFileError(mFile);
-    }
-    void commit()
-    {
-        mCommitted = true;
-        if (!mFile.commit())
-            RaiseFileError(mFile);
-    }
-
-private:
-    QSaveFile mFile;
-    bool mCommitted = false;
-};
 
 // Sets a flag for as long as the object lives.
 struct FlagScope {
@@ -71,7 +46,14 @@ bool FindLayer(canvas::Canvas &md, const QString &name)
 
 QString PicturePathForSaving(const QString &settingsPath)
 {
-    return settingsPath.left(std::max<qsizetype>(0, settingsPath.size() - 4)) + QStringLiteral(".mw2");
+    if (settingsPath.isEmpty())
+        return QString();
+    // The extension is what follows the last dot of the file's own name.
+    const qsizetype slash = settingsPath.lastIndexOf(u'/');
+    const qsizetype dot = settingsPath.lastIndexOf(u'.');
+    if (dot > slash + 1)
+        return settingsPath.left(dot) + QStringLiteral(".mw2");
+    return settingsPath + QStringLiteral(".mw2");
 }
 
 QString PicturePathForReading(const QString &settingsPath)
@@ -88,18 +70,61 @@ QString PicturePathForReading(const QString &settingsPath)
     return path;
 }
 
+QStringList WorksheetInputs(const Worksheet &ws)
+{
+    const QString &path = ws.mstrSavedWorksheetPath;
+    if (path.isEmpty())
+        return {};
+    return {path, PicturePathForSaving(path), PicturePathForReading(path)};
+}
+
 void WriteWorksheetPair(Worksheet &ws, QWidget *window, const QString &settingsPath)
 {
     const QByteArray picture = canvas::EncodePicture(ws.mdMap.picture());
     const QByteArray record = EncodeWorksheetRecord(BuildWorksheetRecord(ws, window));
-    PendingFile pictureFile(PicturePathForSaving(settingsPath));
-    PendingFile settingsFile(settingsPath);
-    pictureFile.write(picture);
-    settingsFile.write(record);
+    const QString picturePath = PicturePathForSaving(settingsPath);
+    if (picturePath == settingsPath)
+        RaiseOn(Error{err::kBadFileName,
+                      QStringLiteral("Kartavel cannot save %1: a worksheet's settings file cannot end in "
+                                     "\".mw2\", the name of its map picture. Please choose another name.")
+                          .arg(settingsPath),
+                      true});
+    AtomicFile pictureFile(picturePath);
+    AtomicFile settingsFile(settingsPath);
+    RaiseOn(pictureFile.open());
+    RaiseOn(settingsFile.open());
+    RaiseOn(pictureFile.write(picture));
+    RaiseOn(settingsFile.write(record));
+    RaiseOn(pictureFile.finish());
+    RaiseOn(settingsFile.finish());
     // Both are complete on disk: now they replace the earlier pair, the
     // picture first, so that a settings file never names a missing picture.
-    pictureFile.commit();
-    settingsFile.commit();
+    // The earlier picture is kept under a second name until the settings
+    // file is in place too, and comes back if that fails: a pair is never
+    // half old, half new.
+    const QString kept =
+        QFileInfo(ResolveWriteTarget(picturePath)).absolutePath() +
+        QStringLiteral("/.kartavel-%1.old").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+    const bool hadPicture = QFileInfo::exists(picturePath);
+    const bool keeping = ::link(QFile::encodeName(ResolveWriteTarget(picturePath)).constData(),
+                                QFile::encodeName(kept).constData()) == 0;
+    const auto forget = [&] {
+        if (keeping)
+            ::unlink(QFile::encodeName(kept).constData());
+    };
+    if (const Error e = pictureFile.replace(); e.number) {
+        forget();
+        RaiseOn(e);
+    }
+    if (const Error e = settingsFile.replace(); e.number) {
+        const QByteArray pictureName = QFile::encodeName(ResolveWriteTarget(picturePath));
+        if (keeping)
+            ::rename(QFile::encodeName(kept).constData(), pictureName.constData());
+        else if (!hadPicture)
+            ::unlink(pictureName.constData());
+        RaiseOn(e);
+    }
+    forget();
 }
 
 Error ApplyWorksheetRecord(const WorksheetRecord &record, Worksheet &ws, QWidget *window,

@@ -4,6 +4,7 @@
 // ("name.mw2", the map with the teacher's drawings in the canvas's own
 // format).
 #include <QString>
+#include <QStringList>
 
 #include "files/worksheet_record.h"
 #include "util/error.h"
@@ -14,19 +15,25 @@ namespace kartavel {
 
 class Worksheet;
 
-// The canvas picture beside a settings file. Saving: the settings path
-// without its last four characters, then ".mw2". Reading: the settings path
+// The canvas picture beside a settings file. Saving: the settings path with
+// its extension replaced by ".mw2" (".mw2" appended when it has none), so
+// that "unit.ws" never writes over another worksheet's "uni.mw2". Reading: the settings path
 // with its last character made "2"; when that file is missing but the saving
 // rule's file is there (a settings file whose extension is not ".mw1"), that
 // one, so that every pair the program wrote opens again.
 QString PicturePathForSaving(const QString &settingsPath);
 QString PicturePathForReading(const QString &settingsPath);
 
+// The files a worksheet was opened from or last saved to (its settings file
+// and map picture), which no export may write over.
+QStringList WorksheetInputs(const Worksheet &ws);
+
 // Writes both files of the pair for `ws` (and its window's controls, when
 // `window` is given). Each goes to a temporary file in its folder first;
 // only when both are complete is the picture renamed over the old one, then
-// the settings file. A failure raises its error and leaves the earlier pair
-// as it was.
+// the settings file (util/atomic_write.h). A failure raises its error
+// (marked forUser where the teacher can act on it) and leaves the earlier
+// pair as it was.
 void WriteWorksheetPair(Worksheet &ws, QWidget *window, const QString &settingsPath);
 
 // Puts a record read from `settingsPath` back onto `ws` and loads the canvas

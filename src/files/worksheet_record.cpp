@@ -4,6 +4,8 @@
 // own size and ends in error 31036.
 #include "files/worksheet_record.h"
 
+#include <cerrno>
+
 #include <QFile>
 #include <QtEndian>
 
@@ -434,16 +436,14 @@ WorksheetRecord DecodeWorksheetRecord(QByteArrayView bytes)
 WorksheetRecord ReadWorksheetRecordFile(const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        const Error e = FromFileError(f.error(), path);
-        Raise(e.number, e.description);
-    }
+    // The number follows the cause (missing 53, no permission 70, ...), told
+    // as a plain sentence naming the file.
+    if (!f.open(QIODevice::ReadOnly))
+        throw KartavelError(OpenProblem(path));
     // A settings file is never near this size; more is not worth reading.
     const QByteArray bytes = f.read(kMaxWorksheetFileSize);
-    if (f.error() != QFileDevice::NoError) {
-        const Error e = FromFileError(f.error(), path);
-        Raise(e.number, e.description);
-    }
+    if (f.error() != QFileDevice::NoError)
+        throw KartavelError(FileProblem(FileAction::Open, EIO, path));
     return DecodeWorksheetRecord(bytes);
 }
 

@@ -13,7 +13,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -21,9 +20,11 @@
 #include <memory>
 
 #include "canvas/wmf_writer.h"
+#include "files/saved_worksheet.h"
 #include "settings/app_settings.h"
 #include "settings/dialog_folders.h"
 #include "settings/settings_store.h"
+#include "util/atomic_write.h"
 #include "util/file_dialog.h"
 #include "worksheet/worksheet_globals.h"
 #include "util/error_reporting.h"
@@ -39,28 +40,16 @@ namespace {
 // bitmap limit keeps a damaged frame size from asking for gigabytes.
 constexpr double kMaxExportTwips = 30000;
 
-Error SaveError(const QSaveFile &f, const QString &path)
+// Makes the file's bytes with `fill`, then writes them through a temporary
+// file renamed over `path` (util/atomic_write.h).
+Error WriteAtomically(const QString &path, const QStringList &inputs,
+                      const std::function<bool(QIODevice &)> &fill)
 {
-    Error e = FromFileError(f.error(), path);
-    if (!e.number)
-        e.number = err::kPathFileAccess;
-    e.description = QStringLiteral("The picture cannot be written to %1: %2").arg(path, f.errorString());
-    return e;
-}
-
-// Writes `bytes` made by `fill` through a temporary file renamed over `path`.
-Error WriteAtomically(const QString &path, const std::function<bool(QIODevice &)> &fill)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return SaveError(f, path);
-    if (!fill(f)) {
-        f.cancelWriting();
-        return Error{err::kDiskFull, QStringLiteral("The picture could not be written to %1.").arg(path)};
-    }
-    if (!f.commit())
-        return SaveError(f, path);
-    return {};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!fill(buffer))
+        return Error{err::kInvalidPicture, QStringLiteral("The picture for %1 could not be made.").arg(path)};
+    return WriteFileAtomically(path, buffer.data(), inputs);
 }
 
 } // namespace
@@ -106,7 +95,8 @@ void StorePngDpi(int dpi)
     WriteTextSetting(key::kOptions, QStringLiteral("ExportPngDpi"), QString::number(dpi));
 }
 
-Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format, int bitmapDpi)
+Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format, int bitmapDpi,
+                      const QStringList &inputs)
 {
     if (bitmapDpi < kScreenDpi || bitmapDpi > 600)
         return Error{
@@ -114,6 +104,11 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
             QStringLiteral("%1 dots per inch is no resolution a picture can be written at.").arg(bitmapDpi)};
     if (QFileInfo(path).fileName().isEmpty())
         return Error{err::kBadFileName, QStringLiteral("No file name was given for the picture.")};
+    const QStringList sources = WorksheetInputs(ws) + inputs;
+    // Refused before anything is drawn: the worksheet itself, a device, a
+    // write-protected file.
+    if (const Error e = CheckWriteTarget(path, sources); e.number)
+        return e;
     canvas::Canvas &md = ws.mdMap;
     // What the frame shows. The worksheet is left as it is: exporting changes
     // neither the frame the teacher set nor anything saved.
@@ -178,7 +173,8 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
                 draw(p, QRectF(QPointF(0, 0), QSizeF(px)));
             }
             const char *fmt = format == MapExportFormat::Bmp ? "bmp" : "png";
-            result = WriteAtomically(path, [&](QIODevice &d) { return QImageWriter(&d, fmt).write(image); });
+            result = WriteAtomically(path, sources,
+                                     [&](QIODevice &d) { return QImageWriter(&d, fmt).write(image); });
             break;
         }
         case MapExportFormat::Wmf: {
@@ -187,9 +183,7 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
                 QPainter p(&wmf);
                 draw(p, QRectF(QPointF(0, 0), twips));
             }
-            Error e;
-            if (!wmf.save(path, &e))
-                result = e;
+            result = WriteFileAtomically(path, wmf.data(), sources);
             break;
         }
         case MapExportFormat::Svg: {
@@ -207,12 +201,11 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
                 QPainter p(&svg);
                 draw(p, QRectF(QPointF(0, 0), px));
             }
-            result =
-                WriteAtomically(path, [&](QIODevice &d) { return d.write(buffer.data()) == buffer.size(); });
+            result = WriteFileAtomically(path, buffer.data(), sources);
             break;
         }
         case MapExportFormat::Pdf: {
-            result = WriteAtomically(path, [&](QIODevice &d) {
+            result = WriteAtomically(path, sources, [&](QIODevice &d) {
                 QPdfWriter pdf(&d);
                 pdf.setCreator(QStringLiteral("Kartavel 2"));
                 pdf.setTitle(ws.caption);
@@ -327,7 +320,7 @@ void ExportMap(Worksheet *ws, QWidget *parent, MapExportFormat format)
     es.step(3, [&] {
         const Error e = WriteMapPicture(*ws, path, format, dpi);
         if (e.number)
-            Raise(e.number, e.description);
+            throw KartavelError(e);
     });
 }
 

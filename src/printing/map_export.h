@@ -5,6 +5,7 @@
 // Windows metafile, an SVG drawing or a PDF page. Metafile, SVG and PDF keep
 // the map's lines as vectors.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -45,8 +46,10 @@ void StorePngDpi(int dpi);
 // shows beyond its edges) at twice its size to `path`; bitmaps at `bitmapDpi`
 // of that size (BMP and PNG at the screen's 96 give one pixel per 15 twips).
 // The worksheet is not changed. The file appears only when complete; an
-// existing one is replaced.
-Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format, int bitmapDpi = kScreenDpi);
+// existing one is replaced (util/atomic_write.h). The worksheet's own files
+// and `inputs` (the file it was made from) are never written over.
+Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format, int bitmapDpi = kScreenDpi,
+                      const QStringList &inputs = {});
 
 // The save dialog of the export commands: answers the chosen path, or an
 // empty text when cancelled. Asks before overwriting. Tests answer it.

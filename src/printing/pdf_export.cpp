@@ -1,16 +1,15 @@
 #include "printing/pdf_export.h"
 
 #include <QDir>
+#include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QPrinter>
-#include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
+#include "files/saved_worksheet.h"
 #include "printing/print_rendering.h"
+#include "util/atomic_write.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {
@@ -23,44 +22,74 @@ void ConfigurePdfPrinter(QPrinter &printer, const QString &path)
     printer.setCreator(QStringLiteral("Kartavel 2"));
 }
 
-Error ExportWorksheetPdf(Worksheet &ws, const QString &path, PdfPages pages, const AppSettingsData &s)
+Error VerifyPdfFile(const QString &path)
+{
+    // Qt's PDF writer reports no write error: a file cut short by a full
+    // disk still "succeeds". Its last bytes are "startxref", the offset of
+    // the cross-reference table and "%%EOF", all written last.
+    const auto damaged = [&] {
+        return Error{err::kDiskFull,
+                     QStringLiteral("Kartavel cannot save %1: the PDF could not be written in full (the disk "
+                                    "may be full).")
+                         .arg(QDir::toNativeSeparators(path)),
+                     true};
+    };
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return OpenProblem(path);
+    const qint64 size = f.size();
+    if (size < 32)
+        return damaged();
+    f.seek(std::max<qint64>(0, size - 1024));
+    const QByteArray tail = f.read(1024);
+    const qsizetype eof = tail.lastIndexOf("%%EOF");
+    const qsizetype startxref = tail.lastIndexOf("startxref");
+    if (eof < 0 || startxref < 0 || startxref > eof || !tail.mid(eof + 5).trimmed().isEmpty())
+        return damaged();
+    bool ok = false;
+    const qint64 offset = tail.mid(startxref + 9, eof - startxref - 9).trimmed().toLongLong(&ok);
+    if (!ok || offset <= 0 || offset >= size)
+        return damaged();
+    f.seek(offset);
+    if (f.read(4) != "xref")
+        return damaged();
+    return {};
+}
+
+Error PrintJobToFile(Worksheet &ws, QPrinter &printer, int worksheetCopies, int answerKeyCopies,
+                     const AppSettingsData &s, const QStringList &inputs)
+{
+    const QString path = printer.outputFileName();
+    if (path.isEmpty())
+        return PrintData(ws, printer, worksheetCopies, answerKeyCopies, s);
+    AtomicFile file(path, WorksheetInputs(ws) + inputs);
+    if (const Error e = file.open(); e.number)
+        return e;
+    printer.setOutputFileName(file.temporaryPath());
+    const Error e = PrintData(ws, printer, worksheetCopies, answerKeyCopies, s);
+    printer.setOutputFileName(path);
+    // A full disk may show only as a job that "could not finish": the file
+    // itself says what happened.
+    const QString temporary = file.temporaryPath();
+    if (const Error f = file.finish(VerifyPdfFile); f.number)
+        return Error{f.number, QString(f.description).replace(temporary, path), f.forUser};
+    if (e.number)
+        return e; // the temporary file goes with `file`
+    return file.replace();
+}
+
+Error ExportWorksheetPdf(Worksheet &ws, const QString &path, PdfPages pages, const AppSettingsData &s,
+                         const QStringList &inputs)
 {
     const QFileInfo target(path);
     if (target.fileName().isEmpty())
         return Error{err::kBadFileName, QStringLiteral("No file name was given for the PDF.")};
-    if (target.isDir())
-        return Error{err::kPathFileAccess, QStringLiteral("%1 is a folder.").arg(path)};
-    const QDir folder = target.absoluteDir();
-    if (!folder.exists())
-        return Error{err::kPathNotFound, QStringLiteral("The folder %1 does not exist.").arg(folder.path())};
-
-    // A temporary file beside the target, so the rename cannot cross file systems.
-    QTemporaryFile temp(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!temp.open()) {
-        const Error e = FromFileError(temp.error(), path);
-        return Error{e.number ? e.number : err::kPathFileAccess,
-                     QStringLiteral("The PDF cannot be written to %1: %2").arg(path, temp.errorString())};
-    }
-    temp.close();
-
     QPrinter printer(QPrinter::HighResolution);
-    ConfigurePdfPrinter(printer, temp.fileName());
+    ConfigurePdfPrinter(printer, path);
     printer.setDocName(target.completeBaseName());
     const int w = pages == PdfPages::AnswerKey ? 0 : 1;
     const int a = pages == PdfPages::Worksheet ? 0 : 1;
-    const Error e = PrintData(ws, printer, w, a, s);
-    if (e.number)
-        return e;
-    const QByteArray from = QFile::encodeName(temp.fileName()),
-                     to = QFile::encodeName(target.absoluteFilePath());
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        const int code = errno;
-        return Error{code == EACCES || code == EPERM ? err::kPermissionDenied : err::kPathFileAccess,
-                     QStringLiteral("The PDF cannot be written to %1: %2")
-                         .arg(path, QString::fromLocal8Bit(std::strerror(code)))};
-    }
-    temp.setAutoRemove(false);
-    return {};
+    return PrintJobToFile(ws, printer, w, a, s, inputs);
 }
 
 } // namespace kartavel

@@ -1,7 +1,10 @@
 #pragma once
 // Worksheets as PDF: the print job drawn into a PDF file instead of onto a
-// printer, written beside the target and renamed over it when complete.
+// printer, written beside the target and renamed over it when complete
+// (util/atomic_write.h), and checked, since Qt's PDF writer reports no
+// write error.
 #include <QString>
+#include <QStringList>
 
 #include "settings/app_settings.h"
 #include "util/error.h"
@@ -19,7 +22,17 @@ enum class PdfPages { Worksheet, AnswerKey, Both };
 void ConfigurePdfPrinter(QPrinter &printer, const QString &path);
 
 // Writes one worksheet page, one answer-key page, or both (worksheet first)
-// to `path`. Nothing is left at `path` unless the whole file was written.
-Error ExportWorksheetPdf(Worksheet &ws, const QString &path, PdfPages pages, const AppSettingsData &settings);
+// to `path`. Nothing is left at `path` unless the whole file was written;
+// the worksheet's own files and `inputs` are never written over.
+Error ExportWorksheetPdf(Worksheet &ws, const QString &path, PdfPages pages, const AppSettingsData &settings,
+                         const QStringList &inputs = {});
+
+// A print job: onto the printer, or, when the printer prints to a file,
+// into a temporary file beside it that replaces the file once checked.
+Error PrintJobToFile(Worksheet &ws, QPrinter &printer, int worksheetCopies, int answerKeyCopies,
+                     const AppSettingsData &settings, const QStringList &inputs = {});
+
+// Whether the PDF at `path` was written to its end; error 61 (forUser) if not.
+Error VerifyPdfFile(const QString &path);
 
 } // namespace kartavel

@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "printing/pdf_export.h"
 #include "printing/print_rendering.h"
 #include "printing/printer.h"
 #include "settings/app_settings.h"
@@ -534,7 +535,8 @@ void frmPrintMenu::cmdPrint_Click()
     hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PauseForEvents(1);
-    const Error e = PrintData(*ws, printer, w, a, AppSettings());
+    // A job printed to a file is written whole or not at all.
+    const Error e = PrintJobToFile(*ws, printer, w, a, AppSettings());
     QApplication::restoreOverrideCursor();
     if (e.number)
         ShowMessageBox(QStringLiteral("The worksheet was not printed. ") + e.description, box::kExclamation,

@@ -191,9 +191,9 @@ int RunBatchCommand(int &argc, char **argv)
         const PdfPages pages = parser.isSet(both)        ? PdfPages::Both
                                : parser.isSet(answerKey) ? PdfPages::AnswerKey
                                                          : PdfPages::Worksheet;
-        e = ExportWorksheetPdf(*ws, output, pages, AppSettings());
+        e = ExportWorksheetPdf(*ws, output, pages, AppSettings(), {in.absoluteFilePath()});
     } else {
-        e = WriteMapPicture(*ws, output, *format);
+        e = WriteMapPicture(*ws, output, *format, kScreenDpi, {in.absoluteFilePath()});
     }
     if (e.number)
         return fail({batch_exit::kCannotWrite, e.description});

@@ -680,7 +680,7 @@ void MainMenus::FileOpen()
     }
 }
 
-void MainMenus::FileSave(bool fromToolbar, bool saveAs)
+void MainMenus::FileSave(bool /*fromToolbar*/, bool saveAs)
 {
     const ShellCommand command = saveAs ? ShellCommand::SaveAs : ShellCommand::Save;
     if (!hasCommand(command))
@@ -690,21 +690,14 @@ void MainMenus::FileSave(bool fromToolbar, bool saveAs)
         ShowMessageBox(QStringLiteral("There is nothing to save."), box::kInformation, kAppTitle);
         return;
     }
-    if (fromToolbar) {
-        run(command);
-        return;
-    }
-    // The window stays disabled while its files are written, whatever happens.
-    struct Disabled {
-        QPointer<QMdiSubWindow> w;
-        ~Disabled()
-        {
-            if (w)
-                w->setEnabled(true);
-        }
-    } guard{active};
-    active->setEnabled(false);
+    // Menu and toolbar alike: the save runs to its end without letting input through (its dialogs
+    // and boxes are modal), so the window is not disabled: a disabled window
+    // loses the keyboard, and when the last box closed the workspace handed
+    // the activation to another worksheet, which the next Ctrl+W then closed.
+    const QPointer<QMdiSubWindow> saved = active;
     run(command);
+    if (saved && mArea->currentSubWindow() != saved)
+        mArea->setActiveSubWindow(saved);
 }
 
 void MainMenus::FileClose()

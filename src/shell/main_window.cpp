@@ -61,6 +61,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), mWorkspace(new QM
     InstallWorksheetFiles();
     installDialogCommands();
     InstallPrintingCommands();
+    // Cancel in an error report asks about unsaved work before it ends anything.
+    mOldTerminate = InstallReportCancelQuit();
 }
 
 void MainWindow::InstallWorksheetFiles()
@@ -126,6 +128,7 @@ void MainWindow::InstallPrintingCommands()
 
 MainWindow::~MainWindow()
 {
+    SetTerminateHandler(mOldTerminate);
     SetActiveWorksheetQuery({});
     if (Menus() == mMenus)
         SetMenus(nullptr);

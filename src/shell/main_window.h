@@ -2,6 +2,7 @@
 // The main window frmMenu: a frame whose workspace holds the worksheet
 // windows.
 #include <QMainWindow>
+#include <functional>
 
 class QMdiArea;
 
@@ -38,6 +39,7 @@ private:
     // Preferences, notice, about, tips and help.
     void installDialogCommands();
     QMdiArea *mWorkspace;
+    std::function<void()> mOldTerminate;
     MainMenus *mMenus = nullptr;
 };
 

@@ -144,30 +144,12 @@ QString GetSpecialFolder(const QString &name)
 {
     if (name != QLatin1String("AppData"))
         return QString();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return QString();
-    return folder;
+    return AppDataRoot();
 }
 
 QString FallbackDataFolder()
 {
-    // The home folder's own data folder, then a private folder in the
-    // temporary folder: never a folder at the root of the file system.
-    const QString home = QDir::homePath();
-    if (!home.isEmpty() && home != QDir::rootPath()) {
-        const QString local = home + QStringLiteral("/.local/share");
-        if (QDir().mkpath(local) && QFileInfo(local).isWritable())
-            return local;
-    }
-    const QString temp = QDir::tempPath() + QStringLiteral("/kartavel-%1").arg(getuid());
-    QDir().mkdir(temp);
-    const QFileInfo fi(temp);
-    if (fi.isDir() && !fi.isSymLink() && fi.ownerId() == getuid() && fi.isWritable()) {
-        QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        return temp;
-    }
-    return QString();
+    return FallbackDataRoot();
 }
 
 void SetupDataFolders()

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
+#include <cstdlib>
 
 #include "canvas/picture.h"
 #include "shell/worksheet_files.h"
@@ -212,6 +213,24 @@ bool ConfirmCloseAll()
     QuestionsAnswered() = true;
     QTimer::singleShot(0, [] { QuestionsAnswered() = false; });
     return true;
+}
+
+std::function<void()> InstallReportCancelQuit(std::function<void()> end)
+{
+    if (!end)
+        end = [] { std::_Exit(0); };
+    return SetTerminateHandler([end = std::move(end)] {
+        static bool asking = false;
+        // A report while the questions run (a save that fails) returns to
+        // them; its Cancel does not start a second round.
+        if (asking)
+            return;
+        asking = true;
+        const bool leave = ConfirmCloseAll();
+        asking = false;
+        if (leave)
+            end();
+    });
 }
 
 void WatchWorksheetArea(QMdiArea *area)

@@ -8,6 +8,7 @@
 // read then (the settings record's bytes, and the map picture apart from
 // which objects are selected).
 #include <QString>
+#include <functional>
 
 class QMdiArea;
 
@@ -31,6 +32,12 @@ bool ConfirmCloseWorksheet(Worksheet &ws);
 // Asks about every open worksheet window in turn; false as soon as the user
 // cancels (or a save does not happen). Windows are not closed here.
 bool ConfirmCloseAll();
+
+// Makes the error report's Cancel leave the program the normal way: the
+// unsaved-changes question for every modified worksheet first, whose Cancel
+// (or a save that fails) returns to the program; then `end` (by default the
+// process ends at once). Answers the handler it replaced.
+std::function<void()> InstallReportCancelQuit(std::function<void()> end = {});
 
 // Watches the worksheet windows of the workspace: the saved state of a new
 // window when it first shows, the caption mark after the user's changes,

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QFileInfo>
@@ -71,6 +72,37 @@ QString SaveFolder(const Worksheet &ws)
     return DialogStartFolder(folders::kWorksheets);
 }
 
+bool SameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo x(a), y(b);
+    return x.exists() && y.exists() ? x.canonicalFilePath() == y.canonicalFilePath()
+                                    : x.absoluteFilePath() == y.absoluteFilePath();
+}
+
+// Save As writes the map picture beside the chosen name. A file already
+// there is this worksheet's own picture, or the partner of the ".mw1" file
+// the teacher agreed to replace; anything else may be another worksheet's
+// map and is replaced only when the teacher says so.
+bool PictureMayBeReplaced(const Worksheet &ws, const QString &path, const QString &picturePath)
+{
+    // Nothing there, or something no save replaces (a folder, a device): the
+    // save itself says so.
+    if (!QFileInfo(picturePath).isFile())
+        return true;
+    if (SameFile(picturePath, PicturePathForSaving(ws.mstrSavedWorksheetPath)) ||
+        SameFile(picturePath, PicturePathForReading(ws.mstrSavedWorksheetPath)))
+        return true;
+    if (QFileInfo::exists(path) && path.endsWith(QStringLiteral(".mw1"), Qt::CaseInsensitive))
+        return true;
+    return ShowMessageBox(QStringLiteral("The map of this worksheet is saved as %1, and a file of that name "
+                                         "already exists. It may belong to another worksheet.\r\n\r\n"
+                                         "Do you want to replace it?")
+                              .arg(QDir::toNativeSeparators(picturePath)),
+                          box::kYesNo | box::kExclamation, kAppTitle) == BoxAnswer::Yes;
+}
+
 } // namespace
 
 WorksheetRecord &TheWorksheetRecord()
@@ -128,21 +160,31 @@ std::optional<QString> SaveWorksheet()
         return std::nullopt;
     RememberDialogFolder(folders::kWorksheets, path);
 
+    const QString picturePath = PicturePathForSaving(path);
+    if (!es.step(4, [&] {
+            if (!PictureMayBeReplaced(*ws, path, picturePath))
+                Raise(err::kDialogCancelled, QString());
+        }))
+        return std::nullopt;
+
     BusyCursor busy;
-    double free = 0;
-    es.step(3, [&] { free = CAPIDisks().DiskFreeSpace(GetPathPart(path)); });
-    if (kSettingsAllowance + ws->mlngMapFileSize > free) {
+    // Free space that cannot be measured is no reason to refuse: the save is
+    // tried, and a failing one leaves the earlier pair as it was.
+    std::optional<double> free;
+    es.step(3, [&] { free = MeasuredFreeSpace(GetPathPart(path)); });
+    if (free && kSettingsAllowance + ws->mlngMapFileSize > *free) {
         busy.restore();
         Inform(QStringLiteral("There is not enough disk space to save the file to the current drive. Please "
                               "free up some space or save to another drive."));
         return std::nullopt;
     }
-    const QString picturePath = PicturePathForSaving(path);
     // A pair that could not be written is reported and neither announced
     // nor listed; the files that were there stay as they were.
     if (!es.step(6, [&] { WriteWorksheetPair(*ws, WindowOf(ws), path); }))
         return std::nullopt;
     ws->mstrSavedWorksheetPath = path;
+    // The caption names the file the next Save writes to.
+    ws->caption = path;
     MarkWorksheetSaved(*ws);
     busy.restore();
     Inform(QStringLiteral("The current worksheet has been saved in two parts as: \r\n\r\n") + path +
@@ -198,12 +240,15 @@ void OpenWorksheet(const std::optional<QString> &requestedPath)
         record = ReadWorksheetRecordFile(path);
     } catch (const KartavelError &e) {
         busy.restore();
-        // A damaged file is explained by the caller in one sentence; any
-        // other failure (no permission, a read error) is reported. Either
-        // way nothing opens from a record that could not be read.
+        // A damaged file is explained by the caller in one sentence; a file
+        // that cannot be read (no permission, a read error) is told plainly.
+        // Either way nothing opens from a record that could not be read.
         if (e.error().number == err::kBadFileFormat)
             throw;
-        ReportError(kModule, QStringLiteral("OpenWorksheet"), e.error().number, e.error().description, 5);
+        if (e.error().forUser)
+            TellFileProblem(e.error());
+        else
+            ReportError(kModule, QStringLiteral("OpenWorksheet"), e.error().number, e.error().description, 5);
         return;
     }
 

@@ -2,6 +2,7 @@
 // Free disk space (CAPIDisks). A caller makes one object, asks it, and lets
 // it go.
 #include <QString>
+#include <optional>
 
 namespace kartavel {
 
@@ -15,5 +16,11 @@ public:
     // cannot be measured. On error: box, 0.
     double DiskFreeSpace(const QString &drive) const;
 };
+
+// The same measure, or nothing when it cannot be had: the location's file
+// system cannot be reached, or says nothing of its size (a total of 0, as
+// network, virtual and unlimited file systems report). A save then simply
+// tries, since it never harms the files that are there.
+std::optional<double> MeasuredFreeSpace(const QString &location);
 
 } // namespace kartavel

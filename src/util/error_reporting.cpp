@@ -74,12 +74,18 @@ void ReportError(const QString &module, const QString &procedure, qint32 number,
     const QString text = ErrorReportText(module, procedure, number, description, line);
     if (ShowMessageBox(text, box::kOkCancel | box::kInformation | box::kEscapeMeansOk, kAppTitle) ==
         BoxAnswer::Cancel) {
-        // Cancel ends the program at once: no window gets a close event, nothing is saved.
+        // Cancel ends the program: the installed handler (the main window's
+        // quit path) asks about unsaved work first and may return.
         if (Terminate())
             Terminate()();
         else
             std::_Exit(0);
     }
+}
+
+void TellFileProblem(const Error &e)
+{
+    ShowMessageBox(e.description, box::kOkOnly | box::kExclamation, kAppTitle);
 }
 
 TerminateHandler SetTerminateHandler(TerminateHandler handler)
@@ -96,6 +102,10 @@ void ErrorScope::handle(const Error &e, qint16 line)
         return;
     }
     ++mFailures;
+    if (e.forUser) {
+        TellFileProblem(e);
+        return;
+    }
     ReportError(mModule, mProcedure, e.number, e.description, line);
 }
 

@@ -19,21 +19,29 @@ QString ErrorReportText(const QString &module, const QString &procedure, qint32 
 QString DiskErrorText();
 
 // Shows the report; returns when the user chooses OK, ends the program on
-// Cancel. Esc and the box's close button count as OK: a key pressed to get
-// rid of a box must not end the program and drop every open worksheet.
-// Printer errors show nothing; 3043 shows the disk text instead.
+// Cancel (through the terminate handler, which may ask and return). Esc and the box's close button count as
+// OK: a key pressed to get rid of a box must not end the program and drop every open worksheet. Printer
+// errors show nothing; 3043 shows the disk text instead.
 void ReportError(const QString &module, const QString &procedure, qint32 number, const QString &description,
                  qint16 line = 0);
 void ReportDiskError();
 
-// How the program ends when the user cancels a report. Tests replace it.
+// A problem the teacher can act on (Error::forUser): its plain sentence in
+// a box with OK only; it is no program fault and offers no way out.
+void TellFileProblem(const Error &e);
+
+// How the program ends when the user cancels a report. Tests replace it;
+// the main window puts its own quit path (the unsaved-changes questions)
+// here. A handler that returns lets the program go on.
 using TerminateHandler = std::function<void()>;
 TerminateHandler SetTerminateHandler(TerminateHandler handler);
 
 // Runs the statements of one procedure. Each step that fails (throws a
 // KartavelError, or any std::exception) is reported with the scope's module,
 // procedure and the step's line number, and the procedure goes on with the
-// next step. A procedure that must leave after a failure tests the result:
+// next step. A failure marked forUser is told in its plain sentence instead
+// (TellFileProblem). A procedure that must leave after a failure tests the
+// result:
 //
 //     ErrorScope es(u"frmMenu"_s, u"Load"_s);
 //     es.step(1, [&] { QueryRegistrySettings(); });

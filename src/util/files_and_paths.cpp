@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <unistd.h>
 
 #include "util/error.h"
 #include "util/message_box.h"
@@ -152,6 +154,45 @@ QString ProgramFolderFor(const QString &dir)
     if (!QFileInfo::exists(dir + QStringLiteral("/maps")) && QFileInfo(installed).isDir())
         return installed;
     return dir;
+}
+
+QString AppDataRoot()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return QString();
+    return folder;
+}
+
+QString FallbackDataRoot()
+{
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QDir::rootPath()) {
+        const QString local = home + QStringLiteral("/.local/share");
+        if (QDir().mkpath(local) && QFileInfo(local).isWritable())
+            return local;
+    }
+    const QString temp = QDir::tempPath() + QStringLiteral("/kartavel-%1").arg(getuid());
+    QDir().mkdir(temp);
+    const QFileInfo fi(temp);
+    if (fi.isDir() && !fi.isSymLink() && fi.ownerId() == getuid() && fi.isWritable()) {
+        QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return temp;
+    }
+    return QString();
+}
+
+QString DefaultUserDataFolder()
+{
+    QString root = AppDataRoot();
+    if (root.isEmpty())
+        root = FallbackDataRoot();
+    if (root.isEmpty())
+        return QString();
+    const QString folder = root + QStringLiteral("/Ambertide/Kartavel");
+    if (!QDir().mkpath(folder))
+        return QString();
+    return folder;
 }
 
 } // namespace kartavel

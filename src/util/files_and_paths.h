@@ -65,4 +65,18 @@ QString ProgramFolder();
 // The same for a program in `programDir`.
 QString ProgramFolderFor(const QString &programDir);
 
+// The user's application-data root (the generic data location,
+// ~/.local/share here), created if missing; empty when there is none.
+QString AppDataRoot();
+// Where the teacher's files go when there is no such root: ~/.local/share
+// when it can be made and written, else a private folder of this user in the
+// temporary folder; never a folder at the root of the file system. Empty
+// when neither can be had.
+QString FallbackDataRoot();
+// The per-user data folder (root + "/Ambertide/Kartavel", from the fallback
+// root when there is no root), created when missing; empty when there is
+// none at all. Whoever was given no data folder uses this one, never the
+// current folder.
+QString DefaultUserDataFolder();
+
 } // namespace kartavel

@@ -16,6 +16,7 @@
 #include "content/custom_quote_editor.h"
 #include "content/riddles.h"
 #include "test_support.h"
+#include "util/files_and_paths.h"
 
 using namespace kartavel;
 using namespace kartavel::test;
@@ -131,12 +132,16 @@ TEST_F(CustomQuoteEditorTest, DeletingRows)
     EXPECT_EQ(editor.FlexGrid->verticalHeaderItem(0)->text(), QStringLiteral("1"));
     EXPECT_TRUE(editor.changed());
 
-    // Deleting every row and saving leaves the file as it was.
+    // Deleting every row and saving writes an empty list: the teacher can
+    // empty it, and "Custom" then draws nothing, as from a missing file.
     editor.FlexGrid->selectAll();
     editor.DeleteSelectedRows();
-    editor.SaveData();
-    EXPECT_EQ(ReadFile(file()), QByteArray("one\r\ntwo\r\nthree\r\n"));
-    EXPECT_TRUE(editor.changed());
+    EXPECT_TRUE(editor.SaveData());
+    EXPECT_TRUE(QFileInfo::exists(file()));
+    EXPECT_EQ(ReadFile(file()), QByteArray());
+    EXPECT_FALSE(editor.changed());
+    EXPECT_EQ(CustomQuotes(), QStringList());
+    EXPECT_EQ(RandomCustomQuote(), QString());
 }
 
 TEST_F(CustomQuoteEditorTest, ClosingAsksOnlyWhenChanged)
@@ -193,10 +198,49 @@ TEST_F(CustomQuoteEditorTest, FailedSaveIsReportedAndLosesNothing)
     // The list's place is taken by a folder: the rename over it fails.
     ASSERT_TRUE(QFile::remove(file()));
     ASSERT_TRUE(QDir().mkdir(file()));
-    editor.SaveData();
-    EXPECT_TRUE(reported());
+    EXPECT_FALSE(editor.SaveData());
+    // Told plainly, naming the file, not as a fault of the program (the
+    // reload that follows finds a folder where the list was and reports that).
+    ASSERT_FALSE(recorder.boxes.empty());
+    EXPECT_EQ(recorder.boxes[0].style & 0xF, box::kOkOnly);
+    EXPECT_EQ(recorder.boxes[0].text, QStringLiteral("Kartavel cannot save %1: it is a folder.").arg(file()));
     EXPECT_TRUE(editor.changed());
     EXPECT_TRUE(QFileInfo(file()).isDir());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     EXPECT_EQ(editor.entries(), (QStringList{"kept", "new"}));
+
+    // Yes in the closing question with a save that fails keeps the dialog
+    // and its rows: closing as if it had saved would lose them.
+    editor.show();
+    {
+        BoxRecorder yes(BoxAnswer::Yes);
+        editor.close();
+        EXPECT_EQ(yes.boxes.front().text, QStringLiteral("Save your changes?"));
+    }
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_TRUE(editor.changed());
+    EXPECT_EQ(editor.entries(), (QStringList{"kept", "new"}));
+}
+
+// Without a data folder the list is the per-user one, never a file in
+// whatever folder the program was started from.
+TEST_F(CustomQuoteEditorTest, WithoutADataFolderTheListIsThePerUserOne)
+{
+    const QString perUser = DefaultUserDataFolder();
+    ASSERT_FALSE(perUser.isEmpty());
+    ASSERT_TRUE(perUser.startsWith(TestRoot()));
+    QFile::remove(CustomQuotesPath(perUser));
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    {
+        frmCustomQuote editor(nullptr, QString());
+        editor.txtInput->setPlainText(QStringLiteral("Look at the map twice."));
+        editor.AddNewRecordToGrid();
+        EXPECT_TRUE(editor.SaveData());
+    }
+    QDir::setCurrent(oldCurrent);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("customqt.txt"))));
+    EXPECT_EQ(ReadFile(CustomQuotesPath(perUser)), QByteArray("Look at the map twice.\r\n"));
+    EXPECT_EQ(LoadCustomQuoteEntries(QString()), QStringList{"Look at the map twice."});
+    QFile::remove(CustomQuotesPath(perUser));
 }

@@ -267,7 +267,8 @@ TEST_F(PlaceNamesEditorTest, SaveAndOpenAList)
     EXPECT_EQ(other->names(), names);
 }
 
-// A failed save says so, and never that the list was saved.
+// A failed save says so plainly (the folder is not there, nothing the
+// program did wrong), and never that the list was saved.
 TEST_F(PlaceNamesEditorTest, FailedSaveIsReportedNotConfirmed)
 {
     BoxRecorder boxes;
@@ -275,7 +276,10 @@ TEST_F(PlaceNamesEditorTest, FailedSaveIsReportedNotConfirmed)
     saveAnswer = dir.filePath(QStringLiteral("missing/folder/list.txt"));
     dlg->ExportPlaceNameList();
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("ExportPlaceNameList")));
+    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Kartavel cannot save %1: the folder %2 does not exist.")
+                                       .arg(dir.filePath(QStringLiteral("missing/folder/list.txt")),
+                                            dir.filePath(QStringLiteral("missing/folder"))));
+    EXPECT_EQ(boxes.boxes[0].style & 0xF, box::kOkOnly);
     EXPECT_NE(boxes.boxes[0].text, QStringLiteral("The place name list has been saved."));
 }
 

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
@@ -17,7 +19,13 @@
 #include "files/saved_worksheet.h"
 #include "files/worksheet_record.h"
 #include "layout/map_frame.h"
+#include "shell/unsaved_changes.h"
+#include "util/atomic_write.h"
 #include "util/disks.h"
+#include "util/error_reporting.h"
+#include "util/files_and_paths.h"
+#include <cerrno>
+#include <sys/stat.h>
 
 #include <functional>
 #include <limits>
@@ -313,6 +321,153 @@ TEST_F(SaveOpen, PictureOfASettingsFileWithAnotherExtensionIsFound)
     EXPECT_EQ(ActiveMapWindow()->ws().mdMap.picture(), w->ws().mdMap.picture());
 }
 
+TEST_F(SaveOpen, SaveAsKeepsTheSavedWorksheetActiveAndNamesItInTheCaption)
+{
+    frmMap *first = newWorksheet();
+    frmMap *second = newWorksheet();
+    window->workspace()->setActiveSubWindow(first->subWindow());
+    // The teacher is working in it: the program's window is active and the
+    // worksheet has the keyboard.
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    first->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ActiveMapWindow(), first);
+    ASSERT_NE(second, first);
+    const QString path = file(QStringLiteral("first.mw1"));
+    answers.push_back(path);
+    // The boxes shown while it saves take the activation and give it back,
+    // as a real modal box does.
+    const BoxHandler oldBoxes = SetMessageBoxHandler([&](const BoxRequest &) {
+        QApplication::setActiveWindow(nullptr);
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(window.get());
+        QCoreApplication::processEvents();
+        return BoxAnswer::Ok;
+    });
+    menus->mnuSaveAs->trigger();
+    SetMessageBoxHandler(oldBoxes);
+    ASSERT_EQ(first->ws().mstrSavedWorksheetPath, path);
+    EXPECT_EQ(ActiveMapWindow(), first);
+    EXPECT_EQ(window->workspace()->currentSubWindow(), first->subWindow());
+    EXPECT_EQ(first->ws().caption, path);
+    EXPECT_EQ(first->subWindow()->windowTitle(), path);
+    // The next Close closes the worksheet just saved.
+    menus->mnuClose->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windows(), QList<QMdiSubWindow *>{second->subWindow()});
+}
+
+TEST_F(SaveOpen, PictureNameReplacesTheExtensionAndAnotherWorksheetsMapIsAskedFor)
+{
+    // "unit.ws" used to write its map as "uni.mw2", over whatever was there.
+    frmMap *w = newWorksheet();
+    const QString unrelated = file(QStringLiteral("uni.mw2"));
+    {
+        QFile f(unrelated);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("another worksheet's map");
+    }
+    answers.push_back(file(QStringLiteral("unit.ws")));
+    menus->mnuSaveAs->trigger();
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("unit.mw2"))));
+    EXPECT_EQ(ReadAll(unrelated), QByteArray("another worksheet's map"));
+    EXPECT_EQ(PicturePathForSaving(QStringLiteral("/a/unit.ws")), QStringLiteral("/a/unit.mw2"));
+    EXPECT_EQ(PicturePathForSaving(QStringLiteral("/a/unit")), QStringLiteral("/a/unit.mw2"));
+    EXPECT_EQ(PicturePathForSaving(QStringLiteral("/a.b/unit")), QStringLiteral("/a.b/unit.mw2"));
+    EXPECT_EQ(PicturePathForSaving(QStringLiteral("/a/.hidden")), QStringLiteral("/a/.hidden.mw2"));
+    EXPECT_EQ(PicturePathForSaving(QStringLiteral("/a/x.mw1")), QStringLiteral("/a/x.mw2"));
+
+    // A pair of another worksheet: saving "quiz.ws" would write over quiz.mw2.
+    frmMap *other = newWorksheet();
+    const QString quiz = file(QStringLiteral("quiz.mw1"));
+    WriteWorksheetPair(other->ws(), other, quiz);
+    const QByteArray quizMap = ReadAll(file(QStringLiteral("quiz.mw2")));
+    window->workspace()->setActiveSubWindow(w->subWindow());
+    boxes.boxes.clear();
+    answers.push_back(file(QStringLiteral("quiz.ws")));
+    menus->mnuSaveAs->trigger(); // the recorder answers OK, which is not Yes
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(file(QStringLiteral("quiz.mw2"))));
+    EXPECT_EQ(boxes.boxes[0].style & 0xF, box::kYesNo);
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("quiz.ws"))));
+    EXPECT_EQ(ReadAll(file(QStringLiteral("quiz.mw2"))), quizMap);
+    EXPECT_EQ(w->ws().mstrSavedWorksheetPath, file(QStringLiteral("unit.ws")));
+
+    // Its own pair again, or a ".mw1" the teacher agreed to replace: no question.
+    boxes.boxes.clear();
+    answers.push_back(file(QStringLiteral("unit.ws")));
+    menus->mnuSaveAs->trigger();
+    answers.push_back(quiz);
+    menus->mnuSaveAs->trigger();
+    EXPECT_EQ(boxTexts().filter(QStringLiteral("already exists")), QStringList());
+    EXPECT_EQ(w->ws().mstrSavedWorksheetPath, quiz);
+}
+
+TEST_F(SaveOpen, UnknownFreeSpaceTriesTheSave)
+{
+    // A file system that reports no size at all (as network and virtual ones do).
+    TmpfsMount disk(QStringLiteral("size=0"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    ASSERT_EQ(MeasuredFreeSpace(disk.path()), std::nullopt);
+    frmMap *w = newWorksheet();
+    const QString path = disk.path() + QStringLiteral("/unknown.mw1");
+    answers.push_back(path);
+    menus->mnuSaveAs->trigger();
+    EXPECT_EQ(w->ws().mstrSavedWorksheetPath, path);
+    EXPECT_TRUE(QFileInfo::exists(disk.path() + QStringLiteral("/unknown.mw2")));
+    ASSERT_FALSE(boxTexts().isEmpty());
+    EXPECT_TRUE(boxTexts().constLast().startsWith(QStringLiteral("The current worksheet has been saved")));
+    // A measured disk still answers its figure.
+    EXPECT_GT(MeasuredFreeSpace(dir.path()).value_or(0), 0.0);
+}
+
+TEST_F(SaveOpen, SavedPairHasTheModeOfANewFile)
+{
+    frmMap *w = newWorksheet();
+    Umask mask(022);
+    WriteWorksheetPair(w->ws(), w, file(QStringLiteral("mode.mw1")));
+    for (const char *name : {"mode.mw1", "mode.mw2"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file(QString::fromLatin1(name))).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << name;
+    }
+}
+
+TEST_F(SaveOpen, CancelInAReportAsksAboutUnsavedWorkBeforeItEnds)
+{
+    frmMap *w = newWorksheet();
+    w->ws().lblHeaderTextFields[4].setCaption(QStringLiteral("Not saved yet"));
+    ASSERT_TRUE(WorksheetModified(w->ws()));
+    int ended = 0;
+    const auto oldEnd = InstallReportCancelQuit([&] { ++ended; });
+    std::deque<BoxAnswer> replies;
+    std::vector<BoxRequest> shown;
+    const BoxHandler oldBoxes = SetMessageBoxHandler([&](const BoxRequest &r) {
+        shown.push_back(r);
+        const BoxAnswer a = replies.empty() ? BoxAnswer::Cancel : replies.front();
+        if (!replies.empty())
+            replies.pop_front();
+        return a;
+    });
+    // Cancel in the report, then Cancel in the question: back to work.
+    replies = {BoxAnswer::Cancel, BoxAnswer::Cancel};
+    ReportError(QStringLiteral("frmMap"), QStringLiteral("Test"), 5, QStringLiteral("Something failed"));
+    EXPECT_EQ(ended, 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("Description: Something failed")));
+    EXPECT_EQ(shown[1].text, QStringLiteral("Save changes to %1?").arg(w->ws().caption));
+    EXPECT_EQ(windows().size(), 1);
+    // Cancel in the report, then Don't Save: now it ends.
+    replies = {BoxAnswer::Cancel, BoxAnswer::No};
+    ReportError(QStringLiteral("frmMap"), QStringLiteral("Test"), 5, QStringLiteral("Something failed"));
+    EXPECT_EQ(ended, 1);
+    SetMessageBoxHandler(oldBoxes);
+    SetTerminateHandler(oldEnd);
+    QCoreApplication::processEvents();
+}
+
 // ------------------------------------------------------------ failing saves
 
 class FailingSave : public SaveOpen {
@@ -345,6 +500,16 @@ protected:
                   (QStringList{QStringLiteral("keep.mw1"), QStringLiteral("keep.mw2")}));
     }
 
+    // One plain message containing `text`, and no program-fault report.
+    void expectToldPlainly(const QString &text)
+    {
+        EXPECT_FALSE(reported()) << boxTexts().join(u'|').toStdString();
+        bool told = false;
+        for (const BoxRequest &b : boxes.boxes)
+            told = told || (b.text.contains(text) && (b.style & 0xF) == box::kOkOnly);
+        EXPECT_TRUE(told) << boxTexts().join(u'|').toStdString();
+    }
+
     bool reported() const
     {
         for (const QString &t : boxTexts())
@@ -372,7 +537,7 @@ TEST_F(FailingSave, FileSizeLimitLeavesTheEarlierPairIntact)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
-    EXPECT_TRUE(reported());
+    expectToldPlainly(QStringLiteral("Kartavel cannot save "));
     expectPairIntact();
 }
 
@@ -385,7 +550,8 @@ TEST_F(FailingSave, PictureThatCannotBeWrittenStopsSaveAsWithoutAnnouncingIt)
     QDir(dir.path()).mkdir(QStringLiteral("blocked.mw2"));
     answers.push_back(other);
     menus->mnuSaveAs->trigger();
-    EXPECT_TRUE(reported());
+    expectToldPlainly(
+        QStringLiteral("Kartavel cannot save %1: it is a folder.").arg(file(QStringLiteral("blocked.mw2"))));
     for (const QString &t : boxTexts())
         EXPECT_FALSE(t.startsWith(QStringLiteral("The current worksheet has been saved")));
     EXPECT_FALSE(QFileInfo::exists(other));
@@ -397,24 +563,99 @@ TEST_F(FailingSave, PictureThatCannotBeWrittenStopsSaveAsWithoutAnnouncingIt)
 
 TEST_F(FailingSave, ReadOnlyFolderLeavesTheEarlierPairIntact)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the administrator may write into any folder";
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool saved = SaveWs();
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
+    bool saved = true;
+    {
+        AsOtherUser other; // the administrator may write into any folder
+        saved = SaveWs();
+    }
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(saved);
-    EXPECT_TRUE(reported());
+    expectToldPlainly(QStringLiteral("Kartavel cannot save "));
     expectPairIntact();
+}
+
+TEST_F(FailingSave, SaveAsIntoAReadOnlyFolderSaysSoPlainlyAndTheWorkStays)
+{
+    // The report's Cancel used to end the program here, unsaved marks and all.
+    BoxRecorder cancelEverything(BoxAnswer::Cancel);
+    bool ended = false;
+    const TerminateHandler oldEnd = SetTerminateHandler([&] { ended = true; });
+    QDir(dir.path()).mkdir(QStringLiteral("shared"));
+    const QString folder = file(QStringLiteral("shared"));
+    QFile::setPermissions(dir.path(),
+                          QFile::permissions(dir.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                      QFileDevice::ExeOther);
+    answers.push_back(folder + QStringLiteral("/rivers.mw1"));
+    {
+        AsOtherUser other;
+        menus->mnuSaveAs->trigger();
+    }
+    SetTerminateHandler(oldEnd);
+    EXPECT_FALSE(ended);
+    ASSERT_EQ(cancelEverything.boxes.size(), 1u);
+    EXPECT_EQ(
+        cancelEverything.boxes[0].text,
+        QStringLiteral("Kartavel cannot save in %1: you do not have permission to write there.").arg(folder));
+    EXPECT_EQ(cancelEverything.boxes[0].style & 0xF, box::kOkOnly);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/rivers.mw1")));
+    EXPECT_EQ(w->ws().mstrSavedWorksheetPath, path);
+    EXPECT_TRUE(WorksheetModified(w->ws()));
+    EXPECT_EQ(menus->recentCaptions(), recentBefore);
+    expectPairIntact();
+}
+
+TEST_F(FailingSave, AFailureAfterThePictureWasReplacedPutsTheOldPictureBack)
+{
+    const WriteFaultInjector old = SetWriteFaultInjector([](WriteStage stage, const QString &target) {
+        return stage == WriteStage::Rename && target.endsWith(QStringLiteral(".mw1")) ? EIO : 0;
+    });
+    const bool saved = SaveWs();
+    SetWriteFaultInjector(old);
+    EXPECT_FALSE(saved);
+    expectToldPlainly(QStringLiteral("Kartavel cannot save "));
+    expectPairIntact();
+}
+
+TEST_F(FailingSave, AFullDiskLeavesTheEarlierPairIntact)
+{
+    TmpfsMount disk(QStringLiteral("size=256k"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString there = disk.path() + QStringLiteral("/full.mw1");
+    answers.push_back(there);
+    menus->mnuSaveAs->trigger();
+    const QByteArray settings = ReadAll(there), picture = ReadAll(disk.path() + QStringLiteral("/full.mw2"));
+    ASSERT_FALSE(picture.isEmpty());
+    disk.fill();
+    for (int i = 0; i < 40; ++i) { // a map that has grown
+        w->ws().mdMap.AddObject(10, 10 + i, 10, 400, 200);
+        w->ws().mdMap.setObjText(QStringLiteral("River number %1").arg(i));
+    }
+    boxes.boxes.clear();
+    EXPECT_FALSE(SaveWs());
+    expectToldPlainly(QStringLiteral("the disk is full"));
+    EXPECT_EQ(ReadAll(there), settings);
+    EXPECT_EQ(ReadAll(disk.path() + QStringLiteral("/full.mw2")), picture);
+    EXPECT_EQ(
+        QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+        (QStringList{QStringLiteral("filler"), QStringLiteral("full.mw1"), QStringLiteral("full.mw2")}));
 }
 
 TEST_F(FailingSave, NotEnoughDiskSpaceWritesNothing)
 {
-    const QString other = file(QStringLiteral("big.mw1"));
-    // A map picture too large for any disk this test runs on.
-    w->ws().mlngMapFileSize = std::numeric_limits<qint32>::max();
-    if (CAPIDisks().DiskFreeSpace(dir.path()) >= 125000.0 + w->ws().mlngMapFileSize)
-        GTEST_SKIP() << "the disk has more than 2 GB free";
+    // A small disk where the test may mount one (a measured size, unlike
+    // size=0); else a map picture too large for any disk this test runs on.
+    TmpfsMount small(QStringLiteral("size=64k"));
+    const QString other =
+        small.mounted() ? small.path() + QStringLiteral("/big.mw1") : file(QStringLiteral("big.mw1"));
+    if (!small.mounted())
+        w->ws().mlngMapFileSize = std::numeric_limits<qint32>::max();
+    if (CAPIDisks().DiskFreeSpace(GetPathPart(other)) >= 125000.0 + w->ws().mlngMapFileSize)
+        GTEST_SKIP() << "the disk has more than 2 GB free and no small one could be mounted";
     answers.push_back(other);
     menus->mnuSaveAs->trigger();
     EXPECT_EQ(boxTexts(),

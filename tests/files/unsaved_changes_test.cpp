@@ -80,7 +80,8 @@ TEST_F(Unsaved, CaptionMarksChangesUntilTheyAreSaved)
     answers.push_back(file(QStringLiteral("lakes.mw1")));
     menus->mnuSaveAs->trigger();
     EXPECT_FALSE(WorksheetModified(ws));
-    EXPECT_EQ(w->subWindow()->windowTitle(), caption);
+    // Saved under a new name: the caption is that name, without the mark.
+    EXPECT_EQ(w->subWindow()->windowTitle(), file(QStringLiteral("lakes.mw1")));
 
     // An opened worksheet starts unchanged, captioned with its path.
     OpenWorksheet(file(QStringLiteral("lakes.mw1")));

@@ -315,6 +315,67 @@ TEST(WorksheetRecordBytes, ReadingAFileNamesFileErrorsAndCapsTheSize)
     EXPECT_EQ(ReadWorksheetRecordFile(path).HScrollBar.Value.get(0), 35);
 }
 
+// A well-formed record with a kind list of `kinds` entries, all groups empty.
+QByteArray RecordWithKindList(int kinds)
+{
+    Bytes r;
+    r.i16(0).u8(0).text("").list(51);
+    for (int i = 0; i < 51; ++i)
+        r.i16(0);
+    for (int i = 0; i < 14; ++i)
+        r.i16(0);
+    r.list(kinds + 1);
+    for (int i = 0; i < kinds; ++i)
+        r.text("Label");
+    r.text("");
+    for (int n : {15, 13, 4, 3, 3, 3, 4})
+        for (int c = 0; c < n; ++c)
+            r.unsized();
+    r.text("").i16(0).u8(0).unsized().unsized();
+    for (int n : {8, 8, 8, 8, 8, 2})
+        for (int c = 0; c < n; ++c)
+            r.unsized();
+    return r.b;
+}
+
+TEST(WorksheetRecordBytes, TheFileReaderReadsAtMostFourMegabytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.mw1"));
+    const auto put = [&](const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    // A record that is whole only past 4 MB: well formed in memory, but the
+    // file reader stops at the cap and finds it cut short.
+    const QByteArray huge = RecordWithKindList(700000);
+    ASSERT_GT(huge.size(), kMaxWorksheetFileSize);
+    EXPECT_EQ(DecodeWorksheetRecord(huge).kindList.size(), 700001);
+    put(huge);
+    try {
+        ReadWorksheetRecordFile(path);
+        ADD_FAILURE() << "a record past the cap was read";
+    } catch (const KartavelError &e) {
+        EXPECT_EQ(e.error().number, err::kBadFileFormat);
+    }
+    // A small record with megabytes after it: the tail is never needed.
+    put(RecordWithKindList(3) + QByteArray(6 * 1024 * 1024, 'x'));
+    EXPECT_EQ(ReadWorksheetRecordFile(path).kindList.size(), 4);
+    // A file that cannot be read for permission says so, with its number.
+    QFile::setPermissions(path, QFileDevice::Permissions());
+    {
+        test::AsOtherUser other;
+        try {
+            ReadWorksheetRecordFile(path);
+            ADD_FAILURE();
+        } catch (const KartavelError &e) {
+            EXPECT_EQ(e.error().number, err::kPermissionDenied);
+            EXPECT_TRUE(e.error().forUser);
+        }
+    }
+}
+
 TEST(WorksheetRecordValues, ConversionsFollowAssignmentRules)
 {
     EXPECT_EQ(RecordValue{}.toLong(), 0);

@@ -209,13 +209,15 @@ TEST_F(MapExportTest, CommandAsksForAFileAndHandlesCancelAndNothingOpen)
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
-    // A folder that does not exist: reported under ExportMap, nothing written.
+    // A folder that does not exist: said plainly, nothing written.
     ExportSaveDialog() = [&](QWidget *, const QString &, const QString &) {
         return dir.filePath(QStringLiteral("gone/map.bmp"));
     };
     ExportMap(&ws, nullptr, MapExportFormat::Bmp);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("ExportMap")));
+    EXPECT_EQ(boxes[0].text,
+              QStringLiteral("Kartavel cannot save %1: the folder %2 does not exist.")
+                  .arg(dir.filePath(QStringLiteral("gone/map.bmp")), dir.filePath(QStringLiteral("gone"))));
 
     // An existing file is replaced whole.
     const QString path = dir.filePath(QStringLiteral("old.png"));

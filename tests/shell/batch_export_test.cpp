@@ -20,6 +20,12 @@ using namespace kartavel::test;
 
 namespace {
 
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 struct ProgramRun {
     int code = -1;
     QString out;
@@ -214,8 +220,61 @@ TEST_F(BatchExportTest, FailuresSayWhatAndExitNonZero)
     }
     EXPECT_EQ(
         QDir(dir.path())
-            .entryList({QStringLiteral(".*.pdf*"), QStringLiteral(".*.png*")}, QDir::Hidden | QDir::Files),
+            .entryList({QStringLiteral(".*.pdf*"), QStringLiteral(".*.png*"), QStringLiteral(".kartavel-*")},
+                       QDir::Hidden | QDir::Files),
         QStringList());
+}
+
+TEST_F(BatchExportTest, NeverWritesOverItsInputAndAFullDiskIsAWriteError)
+{
+    // "--export-pdf w.mw1 w.mw1" used to put a PDF where the worksheet was, and exit 0.
+    const QByteArray settings = ReadAll(saved), picture = ReadAll(PicturePathForReading(saved));
+    const QString mw2 = PicturePathForReading(saved);
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("--export-pdf"), saved, saved},
+          QStringList{QStringLiteral("--export-pdf"), mw2, saved},
+          QStringList{QStringLiteral("--export-map"), map + QStringLiteral(".png"), map},
+          QStringList{QStringLiteral("--export-map"), dir.filePath(QStringLiteral("saved quiz.png")),
+                      saved}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const ProgramRun r = run(args);
+        if (args[1].endsWith(QStringLiteral(".png"))) {
+            EXPECT_EQ(r.code, batch_exit::kOk) << r.err.toStdString(); // another name is fine
+            continue;
+        }
+        EXPECT_EQ(r.code, batch_exit::kCannotWrite);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("made from"))) << r.err.toStdString();
+    }
+    EXPECT_EQ(ReadAll(saved), settings);
+    EXPECT_EQ(ReadAll(mw2), picture);
+    // The map file itself as the output of its own export.
+    const QByteArray mapBytes = ReadAll(map);
+    const QString mapAsPng = dir.filePath(QStringLiteral("europe.png"));
+    ASSERT_TRUE(QFile::link(map, mapAsPng));
+    const ProgramRun self = run({QStringLiteral("--export-map"), mapAsPng, map});
+    EXPECT_EQ(self.code, batch_exit::kCannotWrite) << self.err.toStdString();
+    EXPECT_EQ(ReadAll(map), mapBytes);
+
+    TmpfsMount disk(QStringLiteral("size=128k"));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString pdf = disk.path() + QStringLiteral("/quiz.pdf");
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the old quiz");
+    }
+    disk.fill(1024);
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("--export-pdf"), pdf, QStringLiteral("--both"), saved},
+          QStringList{QStringLiteral("--export-map"), pdf, saved}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const ProgramRun r = run(args);
+        EXPECT_EQ(r.code, batch_exit::kCannotWrite);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("quiz.pdf"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("full"))) << r.err.toStdString();
+        EXPECT_EQ(ReadAll(pdf), QByteArray("the old quiz"));
+    }
 }
 
 TEST_F(BatchExportTest, HelpAndVersion)

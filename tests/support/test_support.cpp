@@ -1,7 +1,18 @@
 #include "test_support.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QStringList>
+#include <algorithm>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/fsuid.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kartavel::test {
 namespace {
@@ -54,6 +65,74 @@ qint64 PeakMemoryKb()
 qint64 ResidentMemoryKb()
 {
     return StatusKb("VmRSS:");
+}
+
+TmpfsMount::TmpfsMount(const QString &options)
+{
+    mPath =
+        QDir::tempPath() + QStringLiteral("/kartavel-tmpfs-") + QUuid::createUuid().toString(QUuid::Id128);
+    if (!QDir().mkpath(mPath)) {
+        mReason = QStringLiteral("no folder to mount on");
+        return;
+    }
+    const QByteArray where = QFile::encodeName(mPath);
+    unsigned long flags = 0;
+    QStringList rest;
+    for (const QString &o : options.split(u',', Qt::SkipEmptyParts)) {
+        if (o == QLatin1String("ro"))
+            flags |= MS_RDONLY;
+        else
+            rest << o;
+    }
+    if (::mount("kartavel-test", where.constData(), "tmpfs", flags | MS_NOSUID | MS_NODEV,
+                rest.join(u',').toUtf8().constData()) != 0) {
+        mReason = QStringLiteral("mounting a tmpfs is not allowed here (%1)")
+                      .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        QDir().rmdir(mPath);
+        return;
+    }
+    mMounted = true;
+    // Everyone may look into it, as into any folder of a disk.
+    ::chmod(where.constData(), 0777);
+}
+
+TmpfsMount::~TmpfsMount()
+{
+    if (mMounted)
+        ::umount2(QFile::encodeName(mPath).constData(), MNT_DETACH);
+    QDir().rmdir(mPath);
+}
+
+void TmpfsMount::fill(qint64 leave)
+{
+    QFile f(mPath + QStringLiteral("/filler"));
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray block(4096, 'x');
+    while (f.write(block) == block.size() && f.flush()) {
+    }
+    f.close();
+    if (leave > 0)
+        f.resize(std::max<qint64>(0, f.size() - leave));
+}
+
+AsOtherUser::AsOtherUser()
+{
+    ::setfsgid(65534);
+    ::setfsuid(65534);
+}
+
+AsOtherUser::~AsOtherUser()
+{
+    ::setfsuid(::getuid());
+    ::setfsgid(::getgid());
+}
+
+Umask::Umask(unsigned mask) : mOld(::umask(mask)) {}
+
+Umask::~Umask()
+{
+    ::umask(mOld);
 }
 
 } // namespace kartavel::test

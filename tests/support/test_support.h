@@ -25,6 +25,50 @@ qint64 PeakMemoryKb();
 // Resident memory of this process now, in kB (-1 likewise).
 qint64 ResidentMemoryKb();
 
+// A small tmpfs the test mounts on a folder of its own (options such as
+// "size=64k", "size=0" for one that reports no size, "ro"), unmounted when
+// it goes. Mounting needs the administrator: `reason()` says why it could
+// not be mounted, for GTEST_SKIP.
+class TmpfsMount {
+public:
+    explicit TmpfsMount(const QString &options);
+    ~TmpfsMount();
+    TmpfsMount(const TmpfsMount &) = delete;
+    TmpfsMount &operator=(const TmpfsMount &) = delete;
+    bool mounted() const { return mMounted; }
+    const QString &path() const { return mPath; }
+    const QString &reason() const { return mReason; }
+    // Fills the file system up to the last `leave` bytes with one file.
+    void fill(qint64 leave = 0);
+
+private:
+    QString mPath;
+    QString mReason;
+    bool mMounted = false;
+};
+
+// File access of this thread checked as another user (nobody) while it
+// lives: the file-system uid and gid change, and with them the rights that
+// let the administrator past permissions. Lets a test run as root see a
+// folder it may not write.
+class AsOtherUser {
+public:
+    AsOtherUser();
+    ~AsOtherUser();
+    AsOtherUser(const AsOtherUser &) = delete;
+    AsOtherUser &operator=(const AsOtherUser &) = delete;
+};
+
+// Sets the umask while it lives.
+class Umask {
+public:
+    explicit Umask(unsigned mask);
+    ~Umask();
+
+private:
+    unsigned mOld;
+};
+
 // Takes every message box instead of showing it, answering with one choice;
 // the boxes it took stay readable for the test. Restores the previous handler.
 class BoxRecorder {
