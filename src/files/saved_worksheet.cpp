@@ -66,6 +66,17 @@ QString PicturePathForReading(const QString &settingsPath)
         const QString saved = PicturePathForSaving(settingsPath);
         if (QFileInfo::exists(saved))
             return saved;
+        // Earlier versions cut four characters off any name for the picture
+        // ("unit.ws" saved "uni.mw2"). Such a pair still opens, unless that
+        // picture has a settings file of its own: then it is another
+        // worksheet's map.
+        if (settingsPath.size() > 4) {
+            const QString stem = settingsPath.left(settingsPath.size() - 4);
+            const QString cut = stem + QStringLiteral(".mw2");
+            if (cut != settingsPath && QFileInfo(cut).isFile() &&
+                !QFileInfo::exists(stem + QStringLiteral(".mw1")))
+                return cut;
+        }
     }
     return path;
 }

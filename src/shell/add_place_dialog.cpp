@@ -228,11 +228,11 @@ frmAddPlace::frmAddPlace(AddPlaceHost host, QWidget *parent) : QDialog(parent), 
         int(std::count_if(mHost.places.begin(), mHost.places.end(),
                           [](const GazetteerPlace &p) { return p.kind == GazetteerPlace::Kind::Country; }));
     const qsizetype known = qsizetype(mHost.places.size());
-    lblStatus->setText(known == 1 ? (countries == 1 ? QStringLiteral("This map knows 1 place, a country.")
-                                                    : QStringLiteral("This map knows 1 place."))
-                                  : QStringLiteral("This map knows %1 places, %2 of them countries.")
-                                        .arg(known)
-                                        .arg(countries));
+    lblStatus->setText(
+        known == 1
+            ? (countries == 1 ? QStringLiteral("This map knows 1 place, a country.")
+                              : QStringLiteral("This map knows 1 place."))
+            : QStringLiteral("This map knows %1 places, %2 of them countries.").arg(known).arg(countries));
     resize(480, 520);
 }
 

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <sys/resource.h>
 #include <csignal>
 
@@ -798,3 +799,24 @@ TEST_F(SaveOpen, WorksheetNamedOnTheCommandLineOpensAtTheEndOfStartUp)
 }
 
 } // namespace
+
+// A pair saved by an earlier version under a name not ending in ".mw1" has its
+// map under the name cut by four characters ("unit.ws", "uni.mw2"): it still
+// opens, unless that map is another worksheet's (its own "uni.mw1" is there).
+TEST(PicturePathForReading, FindsAnEarlierCutNameOnlyWhenItBelongsToNoOtherWorksheet)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto touch = [&](const char *name) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    const QString unit = dir.filePath(QStringLiteral("unit.ws"));
+    touch("uni.mw2");
+    EXPECT_EQ(PicturePathForReading(unit), dir.filePath(QStringLiteral("uni.mw2")));
+    touch("uni.mw1");
+    EXPECT_EQ(PicturePathForReading(unit), dir.filePath(QStringLiteral("unit.w2")));
+    // The name saving writes now comes first.
+    touch("unit.mw2");
+    EXPECT_EQ(PicturePathForReading(unit), dir.filePath(QStringLiteral("unit.mw2")));
+}
