@@ -16,32 +16,13 @@
 #include "print_fixture.h"
 #include "printing/map_export.h"
 #include "printing/pdf_export.h"
+#include "test_support.h"
 #include "util/atomic_write.h"
 
 using namespace kartavel;
 using namespace kartavel::test;
 
 namespace {
-
-QByteArray Read(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void Put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-unsigned Mode(const QString &path)
-{
-    struct stat st {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    return st.st_mode & 07777;
-}
 
 QStringList Hidden(const QString &folder)
 {
@@ -59,9 +40,9 @@ TEST_F(ExportWriting, AFullDiskIsAFailureAndTheOldFileStays)
     const QString pdf = disk.path() + QStringLiteral("/quiz.pdf");
     const QString png = disk.path() + QStringLiteral("/map.png");
     const QString mapPdf = disk.path() + QStringLiteral("/map.pdf");
-    Put(pdf, "old worksheet");
-    Put(png, "old picture");
-    Put(mapPdf, "old map");
+    WriteFileBytes(pdf, "old worksheet");
+    WriteFileBytes(png, "old picture");
+    WriteFileBytes(mapPdf, "old map");
     disk.fill(2048); // a few kilobytes left: the files would be cut short
     const Error e = ExportWorksheetPdf(ws, pdf, PdfPages::Both, AppSettings());
     EXPECT_EQ(e.number, err::kDiskFull) << e.description.toStdString();
@@ -72,9 +53,9 @@ TEST_F(ExportWriting, AFullDiskIsAFailureAndTheOldFileStays)
         const Error m = WriteMapPicture(ws, out, f);
         EXPECT_EQ(m.number, err::kDiskFull) << out.toStdString() << ": " << m.description.toStdString();
     }
-    EXPECT_EQ(Read(pdf), QByteArray("old worksheet"));
-    EXPECT_EQ(Read(png), QByteArray("old picture"));
-    EXPECT_EQ(Read(mapPdf), QByteArray("old map"));
+    EXPECT_EQ(ReadFileBytes(pdf), QByteArray("old worksheet"));
+    EXPECT_EQ(ReadFileBytes(png), QByteArray("old picture"));
+    EXPECT_EQ(ReadFileBytes(mapPdf), QByteArray("old map"));
     EXPECT_EQ(Hidden(disk.path()), QStringList());
 }
 
@@ -84,10 +65,10 @@ TEST_F(ExportWriting, APdfCutShortIsNeverTakenForWhole)
     const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
     ASSERT_EQ(ExportWorksheetPdf(ws, whole, PdfPages::Worksheet, AppSettings()).number, 0);
     EXPECT_EQ(VerifyPdfFile(whole).number, 0);
-    const QByteArray bytes = Read(whole);
+    const QByteArray bytes = ReadFileBytes(whole);
     for (const qsizetype keep : {qsizetype(0), qsizetype(4096), bytes.size() / 2, bytes.size() - 7}) {
         const QString cut = dir.filePath(QStringLiteral("cut.pdf"));
-        Put(cut, bytes.left(keep));
+        WriteFileBytes(cut, bytes.left(keep));
         EXPECT_EQ(VerifyPdfFile(cut).number, err::kDiskFull) << keep;
     }
 }
@@ -98,16 +79,16 @@ TEST_F(ExportWriting, ExportsGetTheModeOfANewFile)
     Umask mask(022);
     const QString pdf = dir.filePath(QStringLiteral("mode.pdf"));
     ASSERT_EQ(ExportWorksheetPdf(ws, pdf, PdfPages::Worksheet, AppSettings()).number, 0);
-    EXPECT_EQ(Mode(pdf), 0644u);
+    EXPECT_EQ(FileMode(pdf), 0644u);
     for (const MapExportFormat f : {MapExportFormat::Png, MapExportFormat::Bmp, MapExportFormat::Svg,
                                     MapExportFormat::Pdf, MapExportFormat::Wmf}) {
         const QString out = dir.filePath(QStringLiteral("map.") + MapExportKindOf(f).defaultExtension);
         ASSERT_EQ(WriteMapPicture(ws, out, f).number, 0) << out.toStdString();
-        EXPECT_EQ(Mode(out), 0644u) << out.toStdString();
+        EXPECT_EQ(FileMode(out), 0644u) << out.toStdString();
     }
     // A print job sent to a file: written whole through a temporary file too.
     const QString job = dir.filePath(QStringLiteral("job.pdf"));
-    Put(job, "old job");
+    WriteFileBytes(job, "old job");
     QPrinter printer(QPrinter::HighResolution);
     ConfigurePdfPrinter(printer, job);
     ASSERT_EQ(PrintJobToFile(ws, printer, 1, 1, AppSettings()).number, 0);
@@ -122,14 +103,15 @@ TEST_F(ExportWriting, NeverOverTheWorksheetADeviceOrAWriteProtectedFile)
     const QString settings = dir.filePath(QStringLiteral("w.mw1"));
     WriteWorksheetPair(ws, nullptr, settings);
     ws.mstrSavedWorksheetPath = settings;
-    const QByteArray pair1 = Read(settings), pair2 = Read(dir.filePath(QStringLiteral("w.mw2")));
+    const QByteArray pair1 = ReadFileBytes(settings),
+                     pair2 = ReadFileBytes(dir.filePath(QStringLiteral("w.mw2")));
     const QString fifo = dir.filePath(QStringLiteral("pipe.pdf"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     const QString locked = dir.filePath(QStringLiteral("locked.pdf"));
-    Put(locked, "handed out already");
+    WriteFileBytes(locked, "handed out already");
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const QString mapFile = dir.filePath(QStringLiteral("europe.mw0"));
-    Put(mapFile, "a map");
+    WriteFileBytes(mapFile, "a map");
 
     const struct {
         QString path;
@@ -154,11 +136,11 @@ TEST_F(ExportWriting, NeverOverTheWorksheetADeviceOrAWriteProtectedFile)
         EXPECT_EQ(map.number, c.number);
         EXPECT_TRUE(map.description.contains(QLatin1String(c.says))) << map.description.toStdString();
     }
-    EXPECT_EQ(Read(settings), pair1);
-    EXPECT_EQ(Read(dir.filePath(QStringLiteral("w.mw2"))), pair2);
-    EXPECT_EQ(Read(mapFile), QByteArray("a map"));
+    EXPECT_EQ(ReadFileBytes(settings), pair1);
+    EXPECT_EQ(ReadFileBytes(dir.filePath(QStringLiteral("w.mw2"))), pair2);
+    EXPECT_EQ(ReadFileBytes(mapFile), QByteArray("a map"));
     EXPECT_FALSE(QFileInfo(fifo).isFile());
-    EXPECT_EQ(Read(locked), QByteArray("handed out already"));
+    EXPECT_EQ(ReadFileBytes(locked), QByteArray("handed out already"));
     EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/null")).exists());
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile());
 
@@ -166,7 +148,7 @@ TEST_F(ExportWriting, NeverOverTheWorksheetADeviceOrAWriteProtectedFile)
     // replaced and the link stays.
     QDir(dir.path()).mkdir(QStringLiteral("class"));
     const QString real = dir.filePath(QStringLiteral("class/quiz.pdf"));
-    Put(real, "old");
+    WriteFileBytes(real, "old");
     const QString link = dir.filePath(QStringLiteral("quiz.pdf"));
     ASSERT_TRUE(QFile::link(real, link));
     ASSERT_EQ(ExportWorksheetPdf(ws, link, PdfPages::Worksheet, AppSettings()).number, 0);

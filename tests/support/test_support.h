@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the tests.
+#include <QByteArray>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,12 @@ void ResetPeakMemory();
 qint64 PeakMemoryKb();
 // Resident memory of this process now, in kB (-1 likewise).
 qint64 ResidentMemoryKb();
+
+// A file's bytes ("<unreadable>" when it cannot be read), replacing a file's
+// bytes (a failed test when it cannot be written), and a file's permission bits.
+QByteArray ReadFileBytes(const QString &path);
+void WriteFileBytes(const QString &path, const QByteArray &bytes);
+unsigned FileMode(const QString &path);
 
 // A small tmpfs the test mounts on a folder of its own (options such as
 // "size=64k", "size=0" for one that reports no size, "ro"), unmounted when

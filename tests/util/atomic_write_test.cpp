@@ -22,26 +22,6 @@ using namespace kartavel::test;
 
 namespace {
 
-QByteArray Read(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void Put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-unsigned Mode(const QString &path)
-{
-    struct stat st {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
-    return st.st_mode & 07777;
-}
-
 // Names in the folder apart from `keep`: a temporary file left behind shows here.
 QStringList Others(const QString &folder, const QStringList &keep)
 {
@@ -106,7 +86,7 @@ TEST(ErrorNumbers, FollowTheCause)
     EXPECT_EQ(missing.number, err::kFileNotFound);
     EXPECT_TRUE(missing.description.contains(QStringLiteral("does not exist")));
     {
-        Put(dir.filePath(QStringLiteral("secret.mw1")), "x");
+        WriteFileBytes(dir.filePath(QStringLiteral("secret.mw1")), "x");
         ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("secret.mw1"))).constData(), 0);
         ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
         AsOtherUser other;
@@ -126,18 +106,18 @@ TEST_F(AtomicWrite, NewFilesGetTheUmaskModeAndReplacedOnesKeepTheirs)
     {
         Umask mask(022);
         ASSERT_EQ(WriteFileAtomically(file(QStringLiteral("a.pdf")), "new").number, 0);
-        EXPECT_EQ(Mode(file(QStringLiteral("a.pdf"))), 0644u);
+        EXPECT_EQ(FileMode(file(QStringLiteral("a.pdf"))), 0644u);
     }
     {
         Umask mask(027);
         ASSERT_EQ(WriteFileAtomically(file(QStringLiteral("b.pdf")), "new").number, 0);
-        EXPECT_EQ(Mode(file(QStringLiteral("b.pdf"))), 0640u);
+        EXPECT_EQ(FileMode(file(QStringLiteral("b.pdf"))), 0640u);
     }
-    Put(file(QStringLiteral("c.pdf")), "old");
+    WriteFileBytes(file(QStringLiteral("c.pdf")), "old");
     ::chmod(QFile::encodeName(file(QStringLiteral("c.pdf"))).constData(), 0664);
     ASSERT_EQ(WriteFileAtomically(file(QStringLiteral("c.pdf")), "replaced").number, 0);
-    EXPECT_EQ(Read(file(QStringLiteral("c.pdf"))), QByteArray("replaced"));
-    EXPECT_EQ(Mode(file(QStringLiteral("c.pdf"))), 0664u);
+    EXPECT_EQ(ReadFileBytes(file(QStringLiteral("c.pdf"))), QByteArray("replaced"));
+    EXPECT_EQ(FileMode(file(QStringLiteral("c.pdf"))), 0664u);
     EXPECT_EQ(Others(dir.path(), {QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf")}),
               QStringList());
 }
@@ -146,19 +126,19 @@ TEST_F(AtomicWrite, WritesThroughALinkWhichStaysALink)
 {
     QDir(dir.path()).mkdir(QStringLiteral("real"));
     const QString target = file(QStringLiteral("real/quiz.pdf"));
-    Put(target, "old");
+    WriteFileBytes(target, "old");
     const QString link = file(QStringLiteral("quiz.pdf"));
     ASSERT_TRUE(QFile::link(target, link));
     ASSERT_EQ(WriteFileAtomically(link, "new").number, 0);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(Read(target), QByteArray("new"));
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("new"));
     EXPECT_EQ(Others(dir.filePath(QStringLiteral("real")), {QStringLiteral("quiz.pdf")}), QStringList());
 }
 
 TEST_F(AtomicWrite, RefusesWhatIsNoOrdinaryWritableOutput)
 {
     const QString input = file(QStringLiteral("w.mw1"));
-    Put(input, "worksheet");
+    WriteFileBytes(input, "worksheet");
     const QString alias = file(QStringLiteral("alias.mw1"));
     ASSERT_TRUE(QFile::link(input, alias));
     const QString fifo = file(QStringLiteral("pipe.pdf"));
@@ -166,7 +146,7 @@ TEST_F(AtomicWrite, RefusesWhatIsNoOrdinaryWritableOutput)
     const QString folder = file(QStringLiteral("folder.pdf"));
     QDir(dir.path()).mkdir(QStringLiteral("folder.pdf"));
     const QString locked = file(QStringLiteral("locked.pdf"));
-    Put(locked, "kept");
+    WriteFileBytes(locked, "kept");
     ::chmod(QFile::encodeName(locked).constData(), 0444);
     const QString longName = file(QString(256, u'n') + QStringLiteral(".pdf"));
 
@@ -193,14 +173,14 @@ TEST_F(AtomicWrite, RefusesWhatIsNoOrdinaryWritableOutput)
         EXPECT_TRUE(e.description.startsWith(QStringLiteral("Kartavel cannot save")))
             << e.description.toStdString();
     }
-    EXPECT_EQ(Read(input), QByteArray("worksheet"));
+    EXPECT_EQ(ReadFileBytes(input), QByteArray("worksheet"));
     EXPECT_TRUE(QFileInfo(alias).isSymLink());
     EXPECT_EQ(QFileInfo(fifo).isFile(), false);
-    EXPECT_EQ(Read(locked), QByteArray("kept"));
+    EXPECT_EQ(ReadFileBytes(locked), QByteArray("kept"));
     // The longest name the disk takes is fine: the temporary file has its own short name.
     const QString longest = file(QString(251, u'n') + QStringLiteral(".pdf"));
     EXPECT_EQ(WriteFileAtomically(longest, "fits").number, 0);
-    EXPECT_EQ(Read(longest), QByteArray("fits"));
+    EXPECT_EQ(ReadFileBytes(longest), QByteArray("fits"));
     EXPECT_EQ(
         Others(dir.path(), {QStringLiteral("w.mw1"), QStringLiteral("alias.mw1"), QStringLiteral("pipe.pdf"),
                             QStringLiteral("locked.pdf"), QFileInfo(longest).fileName()}),
@@ -224,14 +204,14 @@ TEST_F(AtomicWrite, AFailureAtAnyStageKeepsTheOldContentAndLeavesNoTemporaryFile
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.stage));
-        Put(target, "old content");
+        WriteFileBytes(target, "old content");
         const WriteFaultInjector old = SetWriteFaultInjector(
             [&](WriteStage stage, const QString &) { return stage == c.stage ? c.code : 0; });
         const Error e = WriteFileAtomically(target, QByteArray(100000, 'n'));
         SetWriteFaultInjector(old);
         EXPECT_EQ(e.number, c.number);
         EXPECT_TRUE(e.forUser);
-        EXPECT_EQ(Read(target), QByteArray("old content"));
+        EXPECT_EQ(ReadFileBytes(target), QByteArray("old content"));
         EXPECT_EQ(Others(dir.path(), {QStringLiteral("list.txt")}), QStringList());
     }
 }
@@ -242,12 +222,12 @@ TEST_F(AtomicWrite, AFullDiskIsAFailureNotASuccess)
     if (!disk.mounted())
         GTEST_SKIP() << disk.reason().toStdString();
     const QString target = disk.path() + QStringLiteral("/map.png");
-    Put(target, "old picture");
+    WriteFileBytes(target, "old picture");
     disk.fill();
     const Error e = WriteFileAtomically(target, QByteArray(200000, 'p'));
     EXPECT_EQ(e.number, err::kDiskFull) << e.description.toStdString();
     EXPECT_TRUE(e.description.contains(QStringLiteral("the disk is full")));
-    EXPECT_EQ(Read(target), QByteArray("old picture"));
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("old picture"));
     EXPECT_EQ(Others(disk.path(), {QStringLiteral("map.png"), QStringLiteral("filler")}), QStringList());
 }
 
