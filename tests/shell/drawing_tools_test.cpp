@@ -22,7 +22,7 @@
 #include <QToolBar>
 #include <QUndoStack>
 
-#include "window_fixture.h"
+#include "world_map_fixture.h"
 #include "canvas/canvas_view.h"
 #include "settings/settings_store.h"
 #include "shell/main_menus.h"
@@ -39,66 +39,7 @@ using namespace kartavel;
 using canvas::Handle;
 
 namespace {
-const QString kWorld = QStringLiteral("World - Mercator Projection");
-
-class DrawingToolsTest : public test::ProgramWindowFixture {
-protected:
-    void SetUp() override
-    {
-        resetProgram();
-        prepareMap(QStringLiteral("WLMEWorld.mw0"), {kLayerCoastlines, kLayerRivers, kLayerInternational});
-        showMainWindow();
-    }
-    void TearDown() override { closeProgram(); }
-
-    frmMap *openWorld()
-    {
-        frmMap *w = OpenMapWorksheet(kWorld, mapPath, QFileInfo(mapPath).size());
-        EXPECT_NE(w, nullptr);
-        return w;
-    }
-
-    static void tool(frmMap &w, const QString &key)
-    {
-        w.SSTab1->setCurrentIndex(2);
-        QAction *a = w.toolButton(key);
-        ASSERT_NE(a, nullptr) << key.toStdString();
-        a->trigger();
-    }
-    // The view's pixel showing a picture point.
-    static QPoint pixel(frmMap &w, QPointF p) { return w.mdMap().pictureToPixel(p).toPoint(); }
-    static void click(frmMap &w, QPointF p, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QTest::mouseClick(w.mapView, Qt::LeftButton, mods, pixel(w, p));
-    }
-    static void drag(frmMap &w, QPointF from, QPointF to)
-    {
-        const QPoint a = pixel(w, from), b = pixel(w, to);
-        QTest::mousePress(w.mapView, Qt::LeftButton, Qt::NoModifier, a);
-        for (int i = 1; i <= 4; ++i) {
-            const QPoint at = a + (b - a) * i / 4;
-            QMouseEvent e(QEvent::MouseMove, QPointF(at), w.mapView->mapToGlobal(QPointF(at)), Qt::NoButton,
-                          Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(w.mapView, &e);
-        }
-        QTest::mouseRelease(w.mapView, Qt::LeftButton, Qt::NoModifier, b);
-    }
-    // The teacher's drawings: the frame layer's parts after its outline.
-    static QVector<Handle> drawings(frmMap &w)
-    {
-        const canvas::Picture &p = w.mdMap().picture();
-        return p.membersOf(w.ws().mlngHndlFrame).mid(1);
-    }
-    static const canvas::Object &object(frmMap &w, Handle h) { return w.mdMap().picture().at(h); }
-    static QStringList texts(frmMap &w)
-    {
-        QStringList out;
-        for (Handle h : drawings(w))
-            out << object(w, h).text;
-        return out;
-    }
-    static QUndoStack &undo(frmMap &w) { return w.mdMap().undoStack(); }
-};
+using DrawingToolsTest = test::WorldMapFixture;
 } // namespace
 
 TEST_F(DrawingToolsTest, TabsAreLiveWithTheirCaptionsTipsAndDefaults)

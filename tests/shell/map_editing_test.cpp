@@ -22,7 +22,7 @@
 
 #include <cmath>
 
-#include "window_fixture.h"
+#include "world_map_fixture.h"
 #include "canvas/canvas_view.h"
 #include "canvas/object_resize.h"
 #include "canvas/renderer.h"
@@ -40,54 +40,9 @@ using namespace kartavel;
 using canvas::Handle;
 
 namespace {
-const QString kWorld = QStringLiteral("World - Mercator Projection");
-
-class MapEditingTest : public test::ProgramWindowFixture {
+class MapEditingTest : public test::WorldMapFixture {
 protected:
-    void SetUp() override
-    {
-        resetProgram();
-        prepareMap(QStringLiteral("WLMEWorld.mw0"), {kLayerCoastlines, kLayerRivers, kLayerInternational});
-        showMainWindow(QSize(1600, 1000));
-    }
-    void TearDown() override { closeProgram(); }
-
-    frmMap *openWorld()
-    {
-        frmMap *w = OpenMapWorksheet(kWorld, mapPath, QFileInfo(mapPath).size());
-        EXPECT_NE(w, nullptr);
-        return w;
-    }
-    static void tool(frmMap &w, const QString &key)
-    {
-        w.SSTab1->setCurrentIndex(2);
-        QAction *a = w.toolButton(key);
-        ASSERT_NE(a, nullptr) << key.toStdString();
-        a->trigger();
-    }
-    static QPointF pixelF(frmMap &w, QPointF p) { return w.mdMap().pictureToPixel(p); }
-    static QPoint pixel(frmMap &w, QPointF p) { return pixelF(w, p).toPoint(); }
-    static void move(frmMap &w, QPoint at, Qt::MouseButtons held, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QMouseEvent e(QEvent::MouseMove, QPointF(at), w.mapView->mapToGlobal(QPointF(at)), Qt::NoButton, held,
-                      mods);
-        QApplication::sendEvent(w.mapView, &e);
-    }
-    static void dragPixels(frmMap &w, QPoint a, QPoint b, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QTest::mousePress(w.mapView, Qt::LeftButton, mods, a);
-        for (int i = 1; i <= 4; ++i)
-            move(w, a + (b - a) * i / 4, Qt::LeftButton, mods);
-        QTest::mouseRelease(w.mapView, Qt::LeftButton, mods, b);
-    }
-    static void drag(frmMap &w, QPointF from, QPointF to) { dragPixels(w, pixel(w, from), pixel(w, to)); }
-    static void click(frmMap &w, QPointF p) { QTest::mouseClick(w.mapView, Qt::LeftButton, {}, pixel(w, p)); }
-    static QVector<Handle> drawings(frmMap &w)
-    {
-        return w.mdMap().picture().membersOf(w.ws().mlngHndlFrame).mid(1);
-    }
-    static const canvas::Object &object(frmMap &w, Handle h) { return w.mdMap().picture().at(h); }
-    static QUndoStack &undo(frmMap &w) { return w.mdMap().undoStack(); }
+    MapEditingTest() : WorldMapFixture(QSize(1600, 1000)) {}
     // A rectangle drawn with the tool, selected with the Select tool.
     static Handle selectedRectangle(frmMap &w, QRectF r)
     {
