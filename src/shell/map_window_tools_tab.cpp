@@ -41,6 +41,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include "shell/unsaved_changes.h"
 #include "worksheet/drawing_tools.h"
 #include "help/help_system.h"
 #include "shell/add_place_dialog.h"
@@ -323,6 +324,9 @@ void frmMap::connectDrawingTools()
         SyncAutoNumber(mWs);
         if (picWorksheet)
             picWorksheet->update();
+        // Every step of the map is a change to save: the caption says so at
+        // once, whatever input made it.
+        RefreshModifiedMark(mWs);
     });
 }
 

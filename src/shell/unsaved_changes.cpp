@@ -85,7 +85,9 @@ public:
         mRefresh.setSingleShot(true);
         mRefresh.setInterval(250);
         connect(&mRefresh, &QTimer::timeout, this, [this] {
-            if (QMdiSubWindow *sub = mArea->activeSubWindow())
+            // The current window stays current while another top-level
+            // window (a dialog just closed, the tips) still has the focus.
+            if (QMdiSubWindow *sub = mArea->currentSubWindow())
                 if (auto *w = qobject_cast<frmMap *>(sub->widget()))
                     RefreshModifiedMark(w->ws());
         });
@@ -135,7 +137,7 @@ protected:
         case QEvent::KeyRelease:
         case QEvent::Wheel:
             // The user may have changed something: look again shortly.
-            if (mArea && mArea->activeSubWindow())
+            if (mArea && mArea->currentSubWindow())
                 mRefresh.start();
             break;
         default: break;

@@ -393,3 +393,17 @@ TEST_F(MapEditingTest, TurningThePageKeepsTheFramedPart)
     // The live map shows it: the view is the frame's size.
     EXPECT_EQ(w->mapView->width(), int(std::lround(md.Width() / md.twipsPerPixel())));
 }
+
+// A change of the map marks the caption at once, not only when some later
+// input happens to reach the program's watcher; undoing it takes the mark away.
+TEST_F(MapEditingTest, AChangeOfTheMapMarksTheCaptionAtOnce)
+{
+    frmMap *w = openWorld();
+    QApplication::processEvents();
+    ASSERT_FALSE(w->windowTitle().endsWith(u'*')) << w->windowTitle().toStdString();
+    tool(*w, QStringLiteral("Rectangle"));
+    drag(*w, QPointF(1000, 1000), QPointF(1600, 1300));
+    EXPECT_TRUE(w->windowTitle().endsWith(u'*')) << w->windowTitle().toStdString();
+    undo(*w).undo();
+    EXPECT_FALSE(w->windowTitle().endsWith(u'*')) << w->windowTitle().toStdString();
+}
