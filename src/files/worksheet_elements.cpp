@@ -15,6 +15,7 @@
 #include "util/ansi_text.h"
 #include "util/error.h"
 #include "layout/map_frame.h"
+#include "layout/word_bank.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {
@@ -168,6 +169,13 @@ std::vector<ElementRef> WorksheetElements(Worksheet &ws, QWidget *window)
         w.add(K::Line, QStringLiteral("linHorizontal"), n, true).line = &ws.linHorizontal(n);
 
     w.control(K::HScrollBar, QStringLiteral("HScroll1"), 0, false)->number = &ws.HScroll1;
+
+    // Records added after the first files: last in their groups, so every
+    // older record keeps its place; readers that do not know them match
+    // records by name and pass them over.
+    w.control(K::CheckBox, QStringLiteral("chkWordBank"), 0, false)->flag = &ws.chkWordBank;
+    w.control(K::ComboBox, QStringLiteral("cboWordBankOrder"), 0, false)->number = &ws.wordBankOrder;
+    w.control(K::Label, QStringLiteral("lblWordBankSeed"), 0, false)->number = &ws.wordBankSeed;
     return std::move(w.out);
 }
 
@@ -187,6 +195,18 @@ quint8 CheckValue(const ElementRef &e)
     if (auto *b = qobject_cast<QAbstractButton *>(e.widget))
         return b->isChecked() ? 1 : 0;
     return e.flag && *e.flag ? 1 : 0;
+}
+
+// The caption a control-panel label is recorded with: the document's copy
+// where there is one (a number is written in decimal), else the widget's.
+QString PanelLabelCaption(const ElementRef &e)
+{
+    if (e.number)
+        return QString::number(*e.number);
+    if (e.text)
+        return *e.text;
+    const auto *label = qobject_cast<QLabel *>(e.widget);
+    return label ? label->text() : QString();
 }
 
 // A control's own enabled state, whatever its tab's frame says.
@@ -221,8 +241,7 @@ void AppendRecord(WorksheetRecord &r, const ElementRef &e)
             Push(g.FontItalic, l.font().italic);
             Push(g.ForeColor, qint32(l.foreColor));
         } else {
-            const auto *label = qobject_cast<QLabel *>(e.widget);
-            Push(g.Caption, Text(e.text ? *e.text : label ? label->text() : QString()));
+            Push(g.Caption, Text(PanelLabelCaption(e)));
             Push(g.Left, 0);
             Push(g.Top, 0);
             Push(g.Width, 0.0);
@@ -274,7 +293,10 @@ void AppendRecord(WorksheetRecord &r, const ElementRef &e)
     case K::ComboBox: {
         named(r.ComboBox);
         const auto *c = qobject_cast<QComboBox *>(e.widget);
-        Push(r.ComboBox.Text, Text(c ? c->currentText() : QString()));
+        QString text = c ? c->currentText() : QString();
+        if (!c && e.number)
+            text = kWordBankOrderTexts.value(*e.number);
+        Push(r.ComboBox.Text, Text(text));
         break;
     }
     case K::ListBox: {
@@ -417,11 +439,8 @@ WorksheetRecord BuildWorksheetRecord(Worksheet &ws, QWidget *window)
         // Labels without a caption are not recorded, nor hidden shapes.
         if (e.kind == ElementKind::Label && e.label && e.label->caption().isEmpty())
             continue;
-        if (e.kind == ElementKind::Label && !e.label) {
-            const auto *label = qobject_cast<QLabel *>(e.widget);
-            if ((e.text ? *e.text : label ? label->text() : QString()).isEmpty())
-                continue;
-        }
+        if (e.kind == ElementKind::Label && !e.label && PanelLabelCaption(e).isEmpty())
+            continue;
         AppendRecord(r, e);
         r.last(e.kind) = qint16(RecordCount(r, e.kind) - 1);
         r.kindList.items[p] = Text(ElementKindName(e.kind));

@@ -74,5 +74,9 @@ WorksheetRecord BuildWorksheetRecord(Worksheet &ws, QWidget *window);
 // has a matching record. The canvas picture is not loaded here. Every step
 // that fails is passed over.
 void ApplyRecordToWorksheet(const WorksheetRecord &record, Worksheet &ws, QWidget *window);
+// The same for the given elements: a reader that knows fewer elements (an
+// older program's) is this with those left out.
+void ApplyRecordToWorksheet(const WorksheetRecord &record, Worksheet &ws,
+                            const std::vector<ElementRef> &elements);
 
 } // namespace kartavel

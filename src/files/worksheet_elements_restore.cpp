@@ -17,6 +17,7 @@
 #include "util/ansi_text.h"
 #include "util/error.h"
 #include "layout/map_frame.h"
+#include "layout/word_bank.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {
@@ -123,6 +124,13 @@ void RestoreLabel(const LabelGroup &g, qsizetype k, const ElementRef &e)
         // itself out, so positions and fonts stay its own).
         Try([&] {
             const QString caption = Text(Need(g.Caption.get(k)));
+            if (e.number) {
+                bool ok = false;
+                const int v = caption.toInt(&ok);
+                if (!ok)
+                    InvalidValue();
+                *e.number = v;
+            }
             if (e.text)
                 *e.text = caption;
             if (auto *l = qobject_cast<QLabel *>(e.widget))
@@ -295,6 +303,13 @@ void RestoreElement(const WorksheetRecord &r, const ElementRef &e)
         if (const auto k = FindRecord(r, e, &r.ComboBox, r.ComboBox.Name)) {
             Try([&] {
                 const QString text = Text(Need(r.ComboBox.Text.get(*k)));
+                if (e.number) {
+                    // A choice among fixed texts: an unknown one keeps the default.
+                    const auto at = kWordBankOrderTexts.indexOf(text);
+                    if (at < 0)
+                        InvalidValue();
+                    *e.number = int(at);
+                }
                 auto *c = qobject_cast<QComboBox *>(e.widget);
                 if (!c)
                     return;
@@ -370,6 +385,11 @@ template <typename T, typename F> void Setting(const WorksheetRecord &r, int pos
 
 void ApplyRecordToWorksheet(const WorksheetRecord &r, Worksheet &ws, QWidget *window)
 {
+    ApplyRecordToWorksheet(r, ws, WorksheetElements(ws, window));
+}
+
+void ApplyRecordToWorksheet(const WorksheetRecord &r, Worksheet &ws, const std::vector<ElementRef> &elements)
+{
     ws.mstrWorksheetType = Text(r.worksheetType);
     const auto text = [](const RecordValue &v) { return std::optional<QString>(v.toText()); };
     const auto flag = [](const RecordValue &v) { return v.toBool(); };
@@ -399,7 +419,7 @@ void ApplyRecordToWorksheet(const WorksheetRecord &r, Worksheet &ws, QWidget *wi
     Setting(r, setting::kComments, text, ws.mstrComments);
     Setting(r, setting::kDateField, text, ws.mstrDateField);
 
-    for (const ElementRef &e : WorksheetElements(ws, window))
+    for (const ElementRef &e : elements)
         RestoreElement(r, e);
     // The zoom factor follows the restored zoom bar.
     ws.msngZoom = float(ws.HScroll1 * kZoomPerStep);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "layout/word_bank.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {
@@ -106,6 +107,25 @@ public:
         mP.drawRect(r.adjusted(inset, inset, -inset, -inset));
     }
 
+    // The word bank: a ruled box and its names, in the list's font and the
+    // page's text and line colours; a name too long for its place stops at
+    // the box.
+    void wordBank(const WordBankLayout &bank, const PageFont &font) const
+    {
+        if (bank.entries.empty())
+            return;
+        mP.setPen(pen(mO.print ? mO.print->line : kBlack));
+        mP.setBrush(Qt::NoBrush);
+        const double inset = mO.lineWidth / 2;
+        mP.drawRect(scaled(bank.box.adjusted(inset, inset, -inset, -inset)));
+        mP.save();
+        mP.setClipRect(scaled(bank.box), Qt::IntersectClip);
+        const ColorRef color = mO.print ? mO.print->text : kBlack;
+        for (const WordBankEntry &e : bank.entries)
+            text({e.name}, font, color, e.left, e.top, 0, Alignment::Left);
+        mP.restore();
+    }
+
     void overlayBorder(const FrameOverlay &o) const
     {
         if (!o.border || mO.print)
@@ -184,6 +204,8 @@ void PaintPage(QPainter &painter, const Worksheet &ws, const PagePaintOptions &o
         d.label(ws.lblNumber(n));
         d.label(ws.lblWordList(n));
     }
+    if (ws.wordBankVisible)
+        d.wordBank(LayOutWordBank(ws), PageFont{ws.mstrWordListFont, ws.msngWordListFontSize, false, false});
     painter.restore();
     d.line(ws.linFooter);
     for (const PageLabel &l : ws.lblFooterTextFields)

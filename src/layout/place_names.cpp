@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "layout/map_frame.h"
+#include "layout/word_bank.h"
 #include "layout/word_list_layout.h"
 #include "util/error_reporting.h"
 #include "util/fonts.h"
@@ -59,16 +60,22 @@ QStringList MapTextLabels(canvas::Canvas &md)
     return texts;
 }
 
-bool CheckWordListFits(const Worksheet &ws, int names, double fontSize)
+bool CheckWordListFits(const Worksheet &ws, const QStringList &names, double fontSize)
 {
-    const int capacity = WordListCapacity(ws, fontSize);
-    if (names <= capacity)
-        return true;
     QString size = ListFontSizeText(fontSize);
     if (size.isEmpty())
         size = QString::number(fontSize * 2);
-    ShowMessageBox(WordListTooLongMessage(names, capacity, size), box::kOkOnly | box::kExclamation,
-                   kAppTitle);
+    if (WordBankInPlan(ws)) {
+        if (PlanWordList(ws, names, fontSize, true).fits)
+            return true;
+        ShowMessageBox(WordBankTooLongMessage(ws, size), box::kOkOnly | box::kExclamation, kAppTitle);
+        return false;
+    }
+    const int capacity = WordListCapacity(ws, fontSize);
+    if (names.size() <= capacity)
+        return true;
+    ShowMessageBox(WordListTooLongMessage(int(names.size()), capacity, size),
+                   box::kOkOnly | box::kExclamation, kAppTitle);
     return false;
 }
 
@@ -97,7 +104,7 @@ bool AddNamesFromMap(Worksheet &ws)
                        box::kOkOnly | box::kInformation, kAppTitle);
         labels = labels.mid(0, kMaxPlaceNames);
     }
-    if (!CheckWordListFits(ws, int(labels.size()), ws.msngWordListFontSize))
+    if (!CheckWordListFits(ws, labels, ws.msngWordListFontSize))
         return false;
     es.step(3, [&] { ws.lstPlaceNames.clear(); });
     ws.lstPlaceNames = labels;
@@ -134,7 +141,7 @@ bool WordListFontSizeChanged(Worksheet &ws, const QString &sizeText)
     const float size = ListFontSize(sizeText);
     if (size <= 0)
         return true;
-    if (!CheckWordListFits(ws, ws.mintPlaceNameCount, size))
+    if (!CheckWordListFits(ws, ws.lstPlaceNames.mid(0, ws.mintPlaceNameCount), size))
         return false;
     ws.msngWordListFontSize = size;
     SetWordListFont(ws);

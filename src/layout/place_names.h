@@ -30,9 +30,10 @@ QStringList MapTextLabels(canvas::Canvas &md);
 // page at the list's font size (said in a message; the old list stays).
 bool AddNamesFromMap(Worksheet &ws);
 
-// True when `names` place names fit the page at `fontSize` (on-screen
-// points); otherwise says in one message what to change and answers false.
-bool CheckWordListFits(const Worksheet &ws, int names, double fontSize);
+// True when `names` fit the page at `fontSize` (on-screen points), with the
+// word bank when it is on; otherwise says in one message what to change and
+// answers false.
+bool CheckWordListFits(const Worksheet &ws, const QStringList &names, double fontSize);
 
 // Gives every number and name label the list font (not bold, not italic).
 void SetWordListFont(Worksheet &ws);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "layout/page_geometry.h"
+#include "layout/word_bank.h"
 #include "util/error_reporting.h"
 #include "worksheet/worksheet.h"
 
@@ -59,12 +60,16 @@ void WordListLayout(Worksheet &ws)
             ws.lblNumber(k).setCaption(QStringLiteral("%1.").arg(k));
     });
     const bool portrait = ws.mbytOrientation == kPortrait;
-    const int columns = portrait ? 4 : 5;
     const auto edge = [&](int c) {
         return portrait ? kPortraitColumns[size_t(c)] : kLandscapeColumns[size_t(c)];
     };
-    const double bottom = portrait ? kPortraitListBottom : kLandscapeListBottom;
-    const int rows = (n + columns - 1) / columns;
+    // The word bank, when on, takes room below the list (or beside it).
+    QStringList names = ws.lstPlaceNames.mid(0, n);
+    while (names.size() < n)
+        names.append(QString());
+    const WordListPlan plan = PlanWordList(ws, names, ws.msngWordListFontSize, WordBankInPlan(ws));
+    const double bottom = plan.listBottom;
+    const int rows = plan.rows;
 
     es.step(3, [&] {
         PageLabel &first = ws.lblNumber(1);

@@ -17,6 +17,7 @@
 #include "util/message_box.h"
 #include "printing/map_export.h"
 #include "layout/map_frame.h"
+#include "layout/version_b.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
 
@@ -29,6 +30,8 @@ const QStringList kBatchOptions{QStringLiteral("--export-pdf"), QStringLiteral("
                                 QStringLiteral("--help"),       QStringLiteral("-h"),
                                 QStringLiteral("--help-all"),   QStringLiteral("--version"),
                                 QStringLiteral("-v"),           QStringLiteral("-?")};
+// Options that are batch options too (kept apart from the list above).
+const QStringList kBatchOnlyOptions{QStringLiteral("--version-b")};
 
 void Say(const QString &line)
 {
@@ -63,7 +66,7 @@ bool IsBatchCommand(const QStringList &arguments)
 {
     for (const QString &a : arguments) {
         const QString name = a.section(u'=', 0, 0);
-        if (kBatchOptions.contains(name))
+        if (kBatchOptions.contains(name) || kBatchOnlyOptions.contains(name))
             return true;
     }
     return false;
@@ -98,7 +101,12 @@ int RunBatchCommand(int &argc, char **argv)
                                        QStringLiteral("Writes the framed map at twice its size to <picture> "
                                                       "(.png, .svg, .pdf, .bmp or .wmf) and ends."),
                                        QStringLiteral("picture"));
-    parser.addOptions({exportPdf, answerKey, both, exportMap});
+    const QCommandLineOption versionB(
+        QStringLiteral("version-b"),
+        QStringLiteral("With --export-pdf: version B of the worksheet made with <seed> (its window's caption "
+                       "names the seed): the auto numbers and their place names dealt out anew."),
+        QStringLiteral("seed"));
+    parser.addOptions({exportPdf, answerKey, both, exportMap, versionB});
     parser.addPositionalArgument(QStringLiteral("worksheet"),
                                  QStringLiteral("A saved worksheet (.mw1, with its .mw2 beside it), or a map "
                                                 "file (.mw0) for a new worksheet of that map."));
@@ -116,6 +124,17 @@ int RunBatchCommand(int &argc, char **argv)
         return fail({batch_exit::kUsage, QStringLiteral("--answer-key and --both cannot be combined")});
     if (map && (parser.isSet(answerKey) || parser.isSet(both)))
         return fail({batch_exit::kUsage, QStringLiteral("--answer-key and --both belong to --export-pdf")});
+    std::optional<quint32> versionBSeed;
+    if (parser.isSet(versionB)) {
+        bool ok = false;
+        const quint32 seed = parser.value(versionB).toUInt(&ok);
+        if (!ok || seed == 0)
+            return fail({batch_exit::kUsage, QStringLiteral("--version-b needs a seed, a whole number from 1 "
+                                                            "to 4294967295")});
+        if (!pdf)
+            return fail({batch_exit::kUsage, QStringLiteral("--version-b belongs to --export-pdf")});
+        versionBSeed = seed;
+    }
     if (parser.positionalArguments().size() != 1)
         return fail({batch_exit::kUsage, QStringLiteral("name exactly one worksheet file (see --help)")});
     const QString input = parser.positionalArguments().constFirst();
@@ -183,6 +202,13 @@ int RunBatchCommand(int &argc, char **argv)
         }
     } catch (const KartavelError &e) {
         return fail({batch_exit::kBadInput, QStringLiteral("%1: %2").arg(input, e.error().description)});
+    }
+
+    if (versionBSeed) {
+        if (!HasAutoNumbers(*ws))
+            return fail({batch_exit::kBadInput,
+                         QStringLiteral("%1: the worksheet has no auto numbers for a version B").arg(input)});
+        MakeVersionB(*ws, *versionBSeed);
     }
 
     Error e;

@@ -299,6 +299,9 @@ void MainMenus::buildMenus()
     mnuSaveAs->setObjectName(QStringLiteral("mnuSaveAs"));
     mnuSaveAs->setShortcuts(
         StandardKeysOr(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
+    commandAction(mnuFile, QStringLiteral("mnuVersionB"), QStringLiteral("Make &Version B"),
+                  ShellCommand::VersionB);
+    mnuFile->setToolTipsVisible(true); // says why "Make Version B" is disabled
     mnuFile->addSeparator();
     mnuExport = mnuFile->addMenu(QStringLiteral("&Export As"));
     mnuExport->setObjectName(QStringLiteral("mnuExport"));
@@ -321,7 +324,7 @@ void MainMenus::buildMenus()
     mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
     mnuPrint->setShortcuts(StandardKeysOr(QKeySequence::Print, QKeySequence(Qt::CTRL | Qt::Key_P)));
     mnuPrintPreview = commandAction(mnuFile, QStringLiteral("mnuPrintPreview"),
-                                    QStringLiteral("Print Pre&view..."), ShellCommand::PrintPreview);
+                                    QStringLiteral("Print Previe&w..."), ShellCommand::PrintPreview);
     mnuExportPdf = commandAction(mnuFile, QStringLiteral("mnuExportPdf"), QStringLiteral("Export as P&DF..."),
                                  ShellCommand::ExportPdf);
     mnuPrinterSetup = mnuFile->addAction(QStringLiteral("Printer Set&up..."), this, &MainMenus::PrinterSetup);

@@ -47,6 +47,7 @@ enum class ShellCommand {
     ExportMapPdf, // ... as a PDF page
     PrintPreview, // the printed pages on screen
     ExportPdf,    // the worksheet and answer key as a PDF
+    VersionB,     // a copy of the worksheet with its auto numbers dealt out anew
     Count
 };
 

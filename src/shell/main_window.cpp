@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -22,6 +23,8 @@
 #include "printing/print_options_dialog.h"
 #include "printing/print_rendering.h"
 #include "shell/main_menus.h"
+#include "layout/version_b.h"
+#include "shell/version_b_window.h"
 #include "shell/startup.h"
 #include "shell/splash.h"
 #include "util/utilities.h"
@@ -117,6 +120,17 @@ void MainWindow::InstallPrintingCommands()
     mMenus->setCommand(ShellCommand::Print, [this] { ShowPrintOptions(this); });
     mMenus->setCommand(ShellCommand::PrintPreview, [this, active] { ShowPrintPreview(active(), this); });
     mMenus->setCommand(ShellCommand::ExportPdf, [this, active] { ExportPdfCommand(active(), this); });
+    mMenus->setCommand(ShellCommand::VersionB, [active] { MakeVersionBCommand(active()); });
+    // "Make Version B" needs auto numbers on the active worksheet's map.
+    if (QAction *versionB = mMenus->action(QStringLiteral("mnuVersionB")))
+        connect(mMenus->mnuFile, &QMenu::aboutToShow, versionB, [versionB, active] {
+            const bool numbers = active() && HasAutoNumbers(*active());
+            versionB->setEnabled(numbers);
+            versionB->setToolTip(numbers
+                                     ? QStringLiteral("Opens a copy of the worksheet with its auto numbers "
+                                                      "and their place names dealt out anew.")
+                                     : kVersionBDisabledTip);
+        });
     const std::pair<ShellCommand, MapExportFormat> exports[] = {
         {ShellCommand::ExportBitmap, MapExportFormat::Bmp}, {ShellCommand::ExportWmf, MapExportFormat::Wmf},
         {ShellCommand::ExportPng, MapExportFormat::Png},    {ShellCommand::ExportSvg, MapExportFormat::Svg},

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -292,6 +294,14 @@ bool frmMap::eventFilter(QObject *watched, QEvent *event)
         Unload();
         return false;
     }
+    // A version B names its seed in the caption's tooltip.
+    if (watched == subWindow() && event->type() == QEvent::ToolTip && !captionToolTip.isEmpty()) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (help->pos().y() < geometry().top()) { // over the title bar
+            QToolTip::showText(help->globalPos(), captionToolTip, subWindow());
+            return true;
+        }
+    }
     // Enter on "Line Width:" applies the width shown.
     if (watched == cboLineWidth && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -417,6 +427,7 @@ void frmMap::SetupSavedWorksheet()
     });
     // The file keeps no count: the next auto number follows the map's highest.
     es.step(8, [&] { SyncAutoNumber(mWs); });
+    updateVersionBCommand();
     viewChanged();
 }
 
@@ -554,6 +565,7 @@ void frmMap::SSTab1_Click(int tab)
         for (int i = 0; i < 6; ++i)
             fraTab[size_t(i)]->setEnabled(i == tab);
     });
+    updateVersionBCommand();
 }
 
 void frmMap::ReleaseDrawingTools()

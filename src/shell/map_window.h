@@ -137,6 +137,8 @@ public:
     void cmdNamesFromMap_Click();
     void cboFontsList_Click();
     void cboFontSizeList_Click();
+    // "Word &bank" and its order.
+    void chkWordBank_Click();
     // "Worksheet"
     void chkPreviewWorksheet_Click();
     void optPlaceNamesList_Click(int index);
@@ -253,6 +255,8 @@ public:
     QPushButton *cmdNamesFromMap = nullptr;
     QComboBox *cboFontsList = nullptr;
     QComboBox *cboFontSizeList = nullptr;
+    QCheckBox *chkWordBank = nullptr;
+    QComboBox *cboWordBankOrder = nullptr;
     // "Worksheet"
     QPushButton *chkPreviewWorksheet = nullptr;
     QCheckBox *chkIncludePlcNmsList = nullptr;
@@ -265,6 +269,14 @@ public:
     // The scrolling area showing the page at its zoom, and the zoom list.
     WorksheetPageArea *pageArea = nullptr;
     QComboBox *cboPageZoom = nullptr;
+
+    // The tooltip of the window's caption (a version B names its seed), and
+    // "Make Version &B" of the "Worksheet" tab.
+    QString captionToolTip;
+    QPushButton *cmdVersionB = nullptr;
+    // Enables "Make Version B" when the map has auto numbers, with a tooltip
+    // saying why when it has none.
+    void updateVersionBCommand();
 
     // How often the width handler ran (tests watch that the program's own
     // changes do not run it).

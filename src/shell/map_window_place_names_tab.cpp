@@ -1,6 +1,8 @@
 #include "shell/map_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -11,6 +13,7 @@
 #include "content/place_names_editor.h"
 #include "help/help_system.h"
 #include "layout/place_names.h"
+#include "layout/word_bank.h"
 #include "shell/main_menus.h"
 #include "shell/map_window_parts.h"
 #include "util/error_reporting.h"
@@ -44,11 +47,26 @@ QWidget *frmMap::buildPlaceNamesTab()
     g->addWidget(Caption(QStringLiteral("Font Size:"), cboFontSizeList), 1, 0);
     g->addWidget(cboFontSizeList, 1, 1);
     v->addLayout(g);
+    chkWordBank = new QCheckBox(QStringLiteral("Word &bank"), page);
+    chkWordBank->setObjectName(QStringLiteral("chkWordBank"));
+    chkWordBank->setToolTip(QStringLiteral(
+        "Prints the place names, without their numbers, in a box on the students' worksheet."));
+    cboWordBankOrder = new QComboBox(page);
+    cboWordBankOrder->setObjectName(QStringLiteral("cboWordBankOrder"));
+    cboWordBankOrder->addItems(kWordBankOrderTexts);
+    cboWordBankOrder->setToolTip(QStringLiteral("Order of the names in the word bank."));
+    cboWordBankOrder->setAccessibleName(QStringLiteral("Word bank order"));
+    auto *bank = new QHBoxLayout;
+    bank->addWidget(chkWordBank);
+    bank->addWidget(cboWordBankOrder, 1);
+    v->addLayout(bank);
     v->addStretch(1);
     connect(cmdAddPlaceNames, &QPushButton::clicked, this, &frmMap::cmdAddPlaceNames_Click);
     connect(cmdNamesFromMap, &QPushButton::clicked, this, &frmMap::cmdNamesFromMap_Click);
     connect(cboFontsList, &QComboBox::currentIndexChanged, this, &frmMap::cboFontsList_Click);
     connect(cboFontSizeList, &QComboBox::currentIndexChanged, this, &frmMap::cboFontSizeList_Click);
+    connect(chkWordBank, &QCheckBox::toggled, this, &frmMap::chkWordBank_Click);
+    connect(cboWordBankOrder, &QComboBox::currentIndexChanged, this, &frmMap::chkWordBank_Click);
     return page;
 }
 
@@ -66,7 +84,7 @@ void frmMap::cmdAddPlaceNames_Click()
         viewChanged();
     };
     host.fits = [this](const QStringList &names) {
-        return CheckWordListFits(mWs, int(names.size()), mWs.msngWordListFontSize);
+        return CheckWordListFits(mWs, names, mWs.msngWordListFontSize);
     };
     if (help::HelpAvailable())
         host.showHelp = [] { help::ShowTopic(help::kTopicPlaceNames); };
@@ -101,6 +119,20 @@ void frmMap::cboFontSizeList_Click()
         return;
     }
     mapChanged();
+}
+
+void frmMap::chkWordBank_Click()
+{
+    if (gblnFormLoading())
+        return;
+    if (!WordBankChanged(mWs, chkWordBank->isChecked(), cboWordBankOrder->currentIndex())) {
+        // Refused (it does not fit): the box shows the page as it is.
+        const QSignalBlocker quiet(chkWordBank);
+        chkWordBank->setChecked(mWs.chkWordBank);
+        return;
+    }
+    mapChanged();
+    viewChanged();
 }
 
 } // namespace kartavel

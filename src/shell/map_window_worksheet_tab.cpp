@@ -8,9 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include "layout/place_names.h"
+#include "layout/version_b.h"
+#include "shell/version_b_window.h"
 #include "shell/main_menus.h"
 #include "shell/map_window_parts.h"
 #include "util/fonts.h"
@@ -80,7 +83,16 @@ QWidget *frmMap::buildWorksheetTab()
     v->addWidget(names);
     v->addWidget(labels);
     v->addWidget(chkPreviewWorksheet);
+    // "Worksheet &View" has the V already.
+    cmdVersionB = new QPushButton(QStringLiteral("Make Version &B"), page);
+    cmdVersionB->setObjectName(QStringLiteral("cmdVersionB"));
+    v->addWidget(cmdVersionB);
     v->addStretch(1);
+    connect(cmdVersionB, &QPushButton::clicked, this,
+            [this] { MakeVersionBWindow(*this, NewVersionBSeed()); });
+    // Numbers placed or taken away (also by undo) decide whether it can act.
+    connect(&mWs.mdMap.undoStack(), &QUndoStack::indexChanged, this, &frmMap::updateVersionBCommand);
+    updateVersionBCommand();
     connect(chkPreviewWorksheet, &QPushButton::toggled, this, &frmMap::chkPreviewWorksheet_Click);
     connect(chkIncludePlcNmsList, &QCheckBox::toggled, this, &frmMap::chkIncludePlcNmsList_Click);
     // Only the option turned on acts; the one turned off says nothing.
@@ -89,6 +101,18 @@ QWidget *frmMap::buildWorksheetTab()
             optPlaceNamesList_Click(id);
     });
     return page;
+}
+
+void frmMap::updateVersionBCommand()
+{
+    if (!cmdVersionB)
+        return;
+    const bool numbers = HasAutoNumbers(mWs);
+    cmdVersionB->setEnabled(numbers);
+    cmdVersionB->setToolTip(numbers
+                                ? QStringLiteral("Opens a copy of this worksheet with its auto numbers and "
+                                                 "their place names dealt out anew.")
+                                : kVersionBDisabledTip);
 }
 
 // Each handler keeps the document in step with its control first, so that
@@ -148,6 +172,8 @@ void frmMap::TakeRestoredOptions()
         chkPreviewWorksheet->setChecked(false);
     }
     mWs.chkPreviewWorksheet = false;
+    mWs.chkWordBank = chkWordBank->isChecked();
+    mWs.wordBankOrder = std::max(0, cboWordBankOrder->currentIndex());
     if (!cboFontsList->currentText().isEmpty())
         mWs.mstrWordListFont = cboFontsList->currentText();
     if (const float size = ListFontSize(cboFontSizeList->currentText()); size > 0)

@@ -103,6 +103,7 @@ void AnswerKeyView(Worksheet &ws)
         ShowMapNumberLabels(ws);
     });
     es.step(4, [&] { ws.lblFooterTextFields[2].visible = true; });
+    ws.wordBankVisible = false;
 }
 
 void WorksheetView(Worksheet &ws)
@@ -141,6 +142,8 @@ void WorksheetView(Worksheet &ws)
             HideMapNumberLabels(ws);
     });
     es.step(5, [&] { ws.lblFooterTextFields[2].visible = false; });
+    // The word bank is the students' help: their sheet only, beside a list.
+    ws.wordBankVisible = ws.chkWordBank && ws.chkIncludePlcNmsList && ws.mintPlaceNameCount > 0;
 }
 
 void ReapplyView(Worksheet &ws)

@@ -106,6 +106,14 @@ public:
     int HScroll1 = 20; // zoom scroll bar value, 10 to 200
     QString lblZoom = QStringLiteral("100%");
     QString lblView = QStringLiteral("Design and Answer Key View");
+    // " Place Names List" tab: the word bank on the students' sheet, its
+    // order (kWordBankAlphabetical, kWordBankShuffled) and the seed of the
+    // shuffled order, kept so that every drawing of the sheet agrees.
+    bool chkWordBank = false;
+    int wordBankOrder = 0;
+    qint32 wordBankSeed = 0;
+    // The view in force shows the bank (set by the views).
+    bool wordBankVisible = false;
 
     // --- The window and its panels (twips) ---------------------------------
     QString caption = QStringLiteral("Map Worksheet");

@@ -11,9 +11,13 @@
 
 #include "files/saved_worksheet.h"
 #include "files/worksheet_record.h"
+#include "layout/place_names.h"
+#include "layout/version_b.h"
+#include "layout/word_bank.h"
 #include "print_fixture.h"
 #include "shell/batch_export.h"
 #include "shell/single_instance.h"
+#include "worksheet/views.h"
 
 using namespace kartavel;
 using namespace kartavel::test;
@@ -304,3 +308,90 @@ TEST_F(BatchExportTest, LeavesARunningCopyAlone)
 }
 
 } // namespace
+
+namespace {
+
+// A saved worksheet with four names, auto numbers 1 to 4 on the map, the
+// shuffled word bank and "Show Numbers" for the students.
+QString SaveNumberedWorksheet(Worksheet &ws, const QString &path)
+{
+    const QStringList names{QStringLiteral("Oslo"), QStringLiteral("Rome"), QStringLiteral("Bern"),
+                            QStringLiteral("Kiev")};
+    canvas::Picture &pic = ws.mdMap.pictureForEdit();
+    const canvas::Handle frame = pic.findLayer(QStringLiteral("Frame"));
+    for (int i = 0; i < names.size(); ++i) {
+        const QString number = QString::number(i + 1);
+        const canvas::Handle h =
+            pic.addText(frame, QRectF(800 + 1000 * i, 1000, 200, 300), number, QStringLiteral("Arial"), 12);
+        pic.findForEdit(h)->setTag(number, QStringLiteral("NumberLabel"));
+    }
+    ws.lstPlaceNames = names;
+    EnterWords(ws);
+    ws.optPlaceNamesList = kShowNumbers;
+    EXPECT_TRUE(WordBankChanged(ws, true, kWordBankShuffled));
+    WriteWorksheetPair(ws, nullptr, path);
+    return path;
+}
+
+} // namespace
+
+// "--version-b SEED" prints the version B that the window with that seed
+// shows: twice the same, its key right, and the word bank on the students'
+// sheet; without auto numbers, or a seed that is no number, it says so.
+TEST_F(BatchExportTest, VersionBOfASavedWorksheet)
+{
+    Worksheet &source = newWorksheet();
+    putMap(source);
+    const QString numbered = SaveNumberedWorksheet(source, dir.filePath(QStringLiteral("capitals.mw1")));
+    const QString out = dir.filePath(QStringLiteral("b.pdf"));
+    const QStringList args{QStringLiteral("--export-pdf"), out,
+                           QStringLiteral("--both"),       QStringLiteral("--version-b"),
+                           QStringLiteral("31337"),        numbered};
+    ProgramRun r = run(args);
+    ASSERT_EQ(r.code, batch_exit::kOk) << r.err.toStdString();
+    const QString students = PdfText(out, 1), key = PdfText(out, 2);
+    r = run(args);
+    ASSERT_EQ(r.code, batch_exit::kOk) << r.err.toStdString();
+    EXPECT_EQ(PdfText(out, 1), students);
+    EXPECT_EQ(PdfText(out, 2), key);
+
+    // The same version made here: its list, in order, is the key's.
+    Worksheet &b = OpenWorksheetDocument(numbered);
+    MakeVersionB(b, 31337);
+    ASSERT_NE(b.lstPlaceNames, source.lstPlaceNames);
+    qsizetype at = -1;
+    for (const QString &name : b.lstPlaceNames) {
+        const qsizetype found = key.indexOf(name);
+        EXPECT_GT(found, at) << name.toStdString() << "\n" << key.toStdString();
+        at = found;
+    }
+    EXPECT_TRUE(key.contains(QStringLiteral(" (B)"))) << key.toStdString();
+    // The students' sheet shows the numbers with lines, and the names only in the bank.
+    for (const QString &name : b.lstPlaceNames)
+        EXPECT_EQ(students.count(name), 1) << name.toStdString() << "\n" << students.toStdString();
+
+    const QString pdf = dir.filePath(QStringLiteral("x.pdf"));
+    const struct {
+        QStringList args;
+        int code;
+        const char *says;
+    } failures[] = {
+        {{QStringLiteral("--export-pdf"), pdf, QStringLiteral("--version-b"), QStringLiteral("0"), numbered},
+         batch_exit::kUsage,
+         "seed"},
+        {{QStringLiteral("--export-map"), dir.filePath(QStringLiteral("m.png")),
+          QStringLiteral("--version-b"), QStringLiteral("5"), numbered},
+         batch_exit::kUsage,
+         "--export-pdf"},
+        {{QStringLiteral("--export-pdf"), pdf, QStringLiteral("--version-b"), QStringLiteral("5"), saved},
+         batch_exit::kBadInput,
+         "no auto numbers"},
+    };
+    for (const auto &c : failures) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        r = run(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+    }
+}

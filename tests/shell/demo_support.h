@@ -19,6 +19,11 @@ namespace kartavel::demo {
 // 71.5 N), in the canvas's picture units.
 QPointF EuropeMercator(const canvas::Canvas &md, double lon, double lat);
 
+// Twelve European capitals on the worksheet's map, each as a text label and
+// its auto number, as the tools place them (in the "Frame" layer, tagged by
+// their own text).
+void PlaceEuropeanCapitals(frmMap &w);
+
 struct DemoStart {
     int minArguments = 2; // the program's name and its program folder at least
     const char *usage = "";
