@@ -204,8 +204,10 @@ void PaintPage(QPainter &painter, const Worksheet &ws, const PagePaintOptions &o
         d.label(ws.lblNumber(n));
         d.label(ws.lblWordList(n));
     }
-    if (ws.wordBankVisible)
-        d.wordBank(LayOutWordBank(ws), PageFont{ws.mstrWordListFont, ws.msngWordListFontSize, false, false});
+    if (ws.wordBankVisible) {
+        const WordBankLayout bank = LayOutWordBank(ws);
+        d.wordBank(bank, bank.font);
+    }
     painter.restore();
     d.line(ws.linFooter);
     for (const PageLabel &l : ws.lblFooterTextFields)

@@ -41,6 +41,20 @@ quint64 NextRandom(quint64 &state)
     return z ^ (z >> 31);
 }
 
+// The list's face as its labels carry it: a worksheet opened without a
+// window (the command line) has it there, from its file.
+QString ListFontName(const Worksheet &ws)
+{
+    const QString &name = ws.lblNumber(1).font().name;
+    return name.isEmpty() ? ws.mstrWordListFont : name;
+}
+
+double ListFontSize(const Worksheet &ws)
+{
+    const double size = ws.lblNumber(1).font().size;
+    return size > 0 ? size : ws.msngWordListFontSize;
+}
+
 QStringList UsedNames(const Worksheet &ws)
 {
     const int n = std::clamp<int>(ws.mintPlaceNameCount, 0, int(ws.lstPlaceNames.size()));
@@ -53,7 +67,7 @@ WordListPlan PlanWordList(const Worksheet &ws, const QStringList &names, double 
     WordListPlan plan;
     const bool portrait = ws.mbytOrientation == kPortrait;
     const double bottom = portrait ? kPortraitListBottom : kLandscapeListBottom;
-    const PageFont font{ws.mstrWordListFont, fontSize, false, false};
+    const PageFont font{ListFontName(ws), fontSize, false, false};
     // Entries are as high as their number text; "100." is as high as "1.".
     plan.entryHeight = PageLabel(QStringLiteral("100."), font, false).height();
     const double h = plan.entryHeight;
@@ -127,9 +141,10 @@ WordBankLayout LayOutWordBank(const Worksheet &ws)
 {
     WordBankLayout out;
     const QStringList names = UsedNames(ws);
-    const WordListPlan plan = PlanWordList(ws, names, ws.msngWordListFontSize, true);
+    const WordListPlan plan = PlanWordList(ws, names, ListFontSize(ws), true);
     if (!plan.bank)
         return out;
+    out.font = PageFont{ListFontName(ws), ListFontSize(ws), false, false};
     out.box = plan.bankBox;
     const double inner = plan.bankBox.width() - 2 * kBankPaddingX;
     const double step = (inner + kBankColumnGap) / plan.bankColumns;
@@ -163,7 +178,7 @@ bool WordBankChanged(Worksheet &ws, bool on, int order)
     if (on && !ws.chkWordBank) {
         const bool before = ws.chkWordBank;
         ws.chkWordBank = true;
-        const bool fits = CheckWordListFits(ws, UsedNames(ws), ws.msngWordListFontSize);
+        const bool fits = CheckWordListFits(ws, UsedNames(ws), ListFontSize(ws));
         ws.chkWordBank = before;
         if (!fits)
             return false;

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "worksheet/page_elements.h"
+
 namespace kartavel {
 
 class Worksheet;
@@ -32,7 +34,8 @@ struct WordListPlan {
 };
 
 // The plan for `names` at `fontSize` (on-screen points) in the worksheet's
-// orientation and list font; with `bank`, room for the word bank too.
+// orientation and the list's face (as its labels carry it); with `bank`,
+// room for the word bank too.
 WordListPlan PlanWordList(const Worksheet &ws, const QStringList &names, double fontSize, bool bank);
 
 // Whether the worksheet plans room for its bank (on, and a list on the page).
@@ -55,6 +58,7 @@ struct WordBankEntry {
 // The bank as the page draws it: the box and each name's place (twips).
 struct WordBankLayout {
     QRectF box;
+    PageFont font; // the list's
     std::vector<WordBankEntry> entries;
 };
 WordBankLayout LayOutWordBank(const Worksheet &ws);

@@ -67,7 +67,8 @@ void WordListLayout(Worksheet &ws)
     QStringList names = ws.lstPlaceNames.mid(0, n);
     while (names.size() < n)
         names.append(QString());
-    const WordListPlan plan = PlanWordList(ws, names, ws.msngWordListFontSize, WordBankInPlan(ws));
+    // The size the labels carry (a worksheet opened without a window has it only there).
+    const WordListPlan plan = PlanWordList(ws, names, ws.lblNumber(1).font().size, WordBankInPlan(ws));
     const double bottom = plan.listBottom;
     const int rows = plan.rows;
 

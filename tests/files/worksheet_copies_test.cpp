@@ -68,6 +68,11 @@ TEST_F(WorksheetCopies, TheWordBankIsSavedAndOpensAgain)
 {
     frmMap *before = withWordBank();
     Worksheet &a = before->ws();
+    // Another face and size for the list than a new worksheet's.
+    before->cboFontsList->setCurrentText(QStringLiteral("Liberation Serif"));
+    ASSERT_EQ(a.mstrWordListFont, QStringLiteral("Liberation Serif"));
+    before->cboFontSizeList->setCurrentText(QStringLiteral("18"));
+    ASSERT_FLOAT_EQ(a.msngWordListFontSize, 9.0f);
     const QString path = file(QStringLiteral("bank.mw1"));
     WriteWorksheetPair(a, before, path);
 
@@ -92,11 +97,21 @@ TEST_F(WorksheetCopies, TheWordBankIsSavedAndOpensAgain)
         EXPECT_EQ(bankB.entries[i].name, bankA.entries[i].name);
         EXPECT_DOUBLE_EQ(bankB.entries[i].top, bankA.entries[i].top);
     }
-    // Without a window too (printing from the command line).
+    // Without a window too (printing from the command line), in the list's
+    // own face and size, which such a worksheet has only on its labels.
     Worksheet &c = OpenWorksheetDocument(path);
     EXPECT_TRUE(c.chkWordBank);
     EXPECT_EQ(c.wordBankOrder, kWordBankShuffled);
     EXPECT_EQ(c.wordBankSeed, a.wordBankSeed);
+    WorksheetView(c);
+    const WordBankLayout bankC = LayOutWordBank(c);
+    EXPECT_EQ(bankC.font, bankA.font);
+    EXPECT_EQ(bankC.box.toRect(), bankA.box.toRect());
+    ASSERT_EQ(bankC.entries.size(), bankA.entries.size());
+    for (size_t i = 0; i < bankA.entries.size(); ++i) {
+        EXPECT_EQ(bankC.entries[i].name, bankA.entries[i].name);
+        EXPECT_NEAR(bankC.entries[i].top, bankA.entries[i].top, 1);
+    }
 }
 
 // The new records come last in their groups, so every older record keeps
@@ -161,13 +176,13 @@ TEST_F(WorksheetCopies, VersionBIsANewUnsavedCopy)
     EXPECT_EQ(source->cmdVersionB->toolTip(), kVersionBDisabledTip);
     QAction *menuItem = menus->action(QStringLiteral("mnuVersionB"));
     ASSERT_NE(menuItem, nullptr);
-    emit menus->mnuFile->aboutToShow();
+    Q_EMIT menus->mnuFile->aboutToShow();
     EXPECT_FALSE(menuItem->isEnabled());
     EXPECT_EQ(menuItem->toolTip(), kVersionBDisabledTip);
 
     addNumbers(source, 6);
     EXPECT_TRUE(source->cmdVersionB->isEnabled());
-    emit menus->mnuFile->aboutToShow();
+    Q_EMIT menus->mnuFile->aboutToShow();
     EXPECT_TRUE(menuItem->isEnabled());
     const QStringList names = a.lstPlaceNames;
     const canvas::Picture picture = a.mdMap.picture();
