@@ -83,9 +83,9 @@ TEST_F(MainMenusTest, MenusAreExactlyAsDesigned)
     EXPECT_EQ(bar[2]->text(), QStringLiteral("&Window"));
     EXPECT_EQ(bar[3]->text(), QStringLiteral("&Help"));
     EXPECT_EQ(Texts(menus->mnuFile),
-              (QStringList{"&New", "-", "&Open...", "&Reopen", "-", "&Save", "Save &As...", "-", "&Export As",
-                           "-", "&Close", "-", "&Print...", "Print Pre&view...", "Export as P&DF...",
-                           "Printer Set&up...", "-", "E&xit Program"}));
+              (QStringList{"&New", "-", "&Open...", "&Reopen", "-", "&Save", "Save &As...", "Make &Version B",
+                           "-", "&Export As", "-", "&Close", "-", "&Print...", "Print Previe&w...",
+                           "Export as P&DF...", "Printer Set&up...", "-", "E&xit Program"}));
     EXPECT_EQ(Texts(menus->mnuExport),
               (QStringList{"&Bitmap (*.bmp)...", "&Windows Meta File (*.wmf)...", "P&NG Picture (*.png)...",
                            "&SVG Drawing (*.svg)...", "&PDF Document (*.pdf)..."}));
