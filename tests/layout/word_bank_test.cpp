@@ -240,6 +240,33 @@ TEST_F(WordBankTest, AlphabeticalAndShuffledOrders)
     EXPECT_EQ(RenderPage(ws), RenderPage(ws));
 }
 
+// A bank that came too large anyway (a page turned to the other orientation,
+// an older program's file) is drawn only between the map and the footer.
+TEST_F(WordBankTest, ABankLargerThanThePageIsNotDrawnOverMapOrFooter)
+{
+    for (const quint8 orientation : {kPortrait, kLandscape}) {
+        SCOPED_TRACE(orientation == kPortrait ? "portrait" : "landscape");
+        Worksheet &ws = listed(orientation, Names(100, QStringLiteral("Wide Place")), QStringLiteral("14"));
+        studentsSheet(ws);
+        ws.chkWordBank = false;
+        const QImage without = RenderPage(ws);
+        ws.chkWordBank = true; // as a file or a turned page leaves it, unchecked
+        WordListLayout(ws);
+        studentsSheet(ws);
+        ASSERT_FALSE(PlanWordList(ws, ws.lstPlaceNames, ws.msngWordListFontSize, true).fits);
+        const QImage with = RenderPage(ws);
+        const double k = kPageImageScale * kPageImageDpi / kTwipsPerInch;
+        const int mapBottom = int(std::floor((ws.mdMap.Top() + ws.mdMap.Height()) * k));
+        const int footer = int(std::ceil(ws.linFooter.y1 * k)) - 1;
+        for (const QRect band :
+             {QRect(0, 0, with.width(), mapBottom), QRect(0, footer, with.width(), with.height() - footer)}) {
+            SCOPED_TRACE(band.top());
+            EXPECT_EQ(with.copy(band), without.copy(band));
+        }
+        EXPECT_NE(with, without); // the part that fits is drawn
+    }
+}
+
 // The bank never shows the numbers, and it stays off the answer key and off
 // a sheet without the list.
 TEST_F(WordBankTest, OnlyTheStudentsSheetWithAListShowsIt)
