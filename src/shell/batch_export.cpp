@@ -10,6 +10,7 @@
 #include "content/riddles.h"
 #include "files/saved_worksheet.h"
 #include "layout/worksheet_setup.h"
+#include "printing/fillable_pdf.h"
 #include "printing/pdf_export.h"
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
@@ -24,11 +25,17 @@ namespace kartavel {
 
 namespace {
 
-const QStringList kBatchOptions{QStringLiteral("--export-pdf"), QStringLiteral("--export-map"),
-                                QStringLiteral("--answer-key"), QStringLiteral("--both"),
-                                QStringLiteral("--help"),       QStringLiteral("-h"),
-                                QStringLiteral("--help-all"),   QStringLiteral("--version"),
-                                QStringLiteral("-v"),           QStringLiteral("-?")};
+const QStringList kBatchOptions{QStringLiteral("--export-pdf"),
+                                QStringLiteral("--export-map"),
+                                QStringLiteral("--answer-key"),
+                                QStringLiteral("--both"),
+                                QStringLiteral("--fillable"),
+                                QStringLiteral("--help"),
+                                QStringLiteral("-h"),
+                                QStringLiteral("--help-all"),
+                                QStringLiteral("--version"),
+                                QStringLiteral("-v"),
+                                QStringLiteral("-?")};
 
 void Say(const QString &line)
 {
@@ -98,7 +105,11 @@ int RunBatchCommand(int &argc, char **argv)
                                        QStringLiteral("Writes the framed map at twice its size to <picture> "
                                                       "(.png, .svg, .pdf, .bmp or .wmf) and ends."),
                                        QStringLiteral("picture"));
-    parser.addOptions({exportPdf, answerKey, both, exportMap});
+    const QCommandLineOption fillable(
+        QStringLiteral("fillable"),
+        QStringLiteral("With --export-pdf: the worksheet as a form students fill in (a text field on "
+                       "every answer line and beside the header's name, date, class and teacher)."));
+    parser.addOptions({exportPdf, answerKey, both, exportMap, fillable});
     parser.addPositionalArgument(QStringLiteral("worksheet"),
                                  QStringLiteral("A saved worksheet (.mw1, with its .mw2 beside it), or a map "
                                                 "file (.mw0) for a new worksheet of that map."));
@@ -109,6 +120,8 @@ int RunBatchCommand(int &argc, char **argv)
         return f.code;
     };
     const bool pdf = parser.isSet(exportPdf), map = parser.isSet(exportMap);
+    if (parser.isSet(fillable) && !pdf)
+        return fail({batch_exit::kUsage, QStringLiteral("--fillable belongs to --export-pdf")});
     if (pdf == map)
         return fail({batch_exit::kUsage, QStringLiteral("give exactly one of --export-pdf and --export-map "
                                                         "(see --help)")});
@@ -116,6 +129,10 @@ int RunBatchCommand(int &argc, char **argv)
         return fail({batch_exit::kUsage, QStringLiteral("--answer-key and --both cannot be combined")});
     if (map && (parser.isSet(answerKey) || parser.isSet(both)))
         return fail({batch_exit::kUsage, QStringLiteral("--answer-key and --both belong to --export-pdf")});
+    if (parser.isSet(fillable) && (parser.isSet(answerKey) || parser.isSet(both)))
+        return fail(
+            {batch_exit::kUsage, QStringLiteral("--fillable makes the worksheet only: the answer key is "
+                                                "not a form (leave out --answer-key and --both)")});
     if (parser.positionalArguments().size() != 1)
         return fail({batch_exit::kUsage, QStringLiteral("name exactly one worksheet file (see --help)")});
     const QString input = parser.positionalArguments().constFirst();
@@ -187,7 +204,9 @@ int RunBatchCommand(int &argc, char **argv)
 
     Error e;
     exporting = true;
-    if (pdf) {
+    if (pdf && parser.isSet(fillable)) {
+        e = ExportFillableWorksheetPdf(*ws, output, AppSettings(), {in.absoluteFilePath()});
+    } else if (pdf) {
         const PdfPages pages = parser.isSet(both)        ? PdfPages::Both
                                : parser.isSet(answerKey) ? PdfPages::AnswerKey
                                                          : PdfPages::Worksheet;

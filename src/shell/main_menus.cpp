@@ -324,6 +324,9 @@ void MainMenus::buildMenus()
                                     QStringLiteral("Print Pre&view..."), ShellCommand::PrintPreview);
     mnuExportPdf = commandAction(mnuFile, QStringLiteral("mnuExportPdf"), QStringLiteral("Export as P&DF..."),
                                  ShellCommand::ExportPdf);
+    mnuExportFillablePdf =
+        commandAction(mnuFile, QStringLiteral("mnuExportFillablePdf"),
+                      QStringLiteral("Export as &Fillable PDF..."), ShellCommand::ExportForm);
     mnuPrinterSetup = mnuFile->addAction(QStringLiteral("Printer Set&up..."), this, &MainMenus::PrinterSetup);
     mnuPrinterSetup->setObjectName(QStringLiteral("mnuPrinterSetup"));
     mnuFile->addSeparator();

@@ -47,6 +47,7 @@ enum class ShellCommand {
     ExportMapPdf, // ... as a PDF page
     PrintPreview, // the printed pages on screen
     ExportPdf,    // the worksheet and answer key as a PDF
+    ExportForm,   // the students' sheet as a fillable PDF
     Count
 };
 
@@ -122,6 +123,7 @@ public:
             *mnuPreferences = nullptr, *mnuCopyright = nullptr, *mnuCascade = nullptr, *mnuTile = nullptr,
             *mnuContents = nullptr, *mnuIndex = nullptr, *mnuSearch = nullptr, *mnuQuickMap = nullptr,
             *mnuTips = nullptr, *mnuAbout = nullptr;
+    QAction *mnuExportFillablePdf = nullptr;
     QVector<QAction *> mnuMRU;
     QToolBar *Toolbar1 = nullptr;
 

@@ -117,6 +117,8 @@ void MainWindow::InstallPrintingCommands()
     mMenus->setCommand(ShellCommand::Print, [this] { ShowPrintOptions(this); });
     mMenus->setCommand(ShellCommand::PrintPreview, [this, active] { ShowPrintPreview(active(), this); });
     mMenus->setCommand(ShellCommand::ExportPdf, [this, active] { ExportPdfCommand(active(), this); });
+    mMenus->setCommand(ShellCommand::ExportForm,
+                       [this, active] { ExportFillablePdfCommand(active(), this); });
     const std::pair<ShellCommand, MapExportFormat> exports[] = {
         {ShellCommand::ExportBitmap, MapExportFormat::Bmp}, {ShellCommand::ExportWmf, MapExportFormat::Wmf},
         {ShellCommand::ExportPng, MapExportFormat::Png},    {ShellCommand::ExportSvg, MapExportFormat::Svg},

@@ -241,6 +241,7 @@ TEST_F(MainMenusTest, PrintingAndExportCommandsAreBuiltAndSayWhenNothingIsOpen)
         {menus->mnuPrint, "There is nothing to print."},
         {menus->mnuPrintPreview, "There is nothing to print."},
         {menus->mnuExportPdf, "There is nothing to export."},
+        {menus->mnuExportFillablePdf, "There is nothing to export."},
         {menus->mnuExportBitmap, "There is nothing to export."},
         {menus->mnuExportWmf, "There is nothing to export."},
         {menus->mnuExportPng, "There is nothing to export."},
