@@ -27,9 +27,11 @@ std::optional<WritingSpace> AnswerWritingSpace(const Worksheet &ws, int n)
     const PageLine &line = ws.linHorizontal(n);
     if (!line.visible || line.x2 <= line.x1)
         return std::nullopt;
+    // A whole row high, from where the line above lies down to this line:
+    // typed text at the list's size needs all of it.
     const PageLabel &number = ws.lblNumber(n);
     const double bottom = line.y1;
-    const double top = std::min(number.top, bottom - 1);
+    const double top = bottom - std::max(number.height(), 1.0);
     WritingSpace s;
     s.name = QStringLiteral("answer-%1").arg(n);
     s.tooltip = QStringLiteral("Answer %1").arg(n);

@@ -30,8 +30,9 @@ using WritingSpaceSink = std::function<void(const WritingSpace &)>;
 // Whether a label is drawn on the page (shown, not blank, not white).
 bool LabelIsDrawn(const PageLabel &label);
 
-// Answer line n (1-based) of the place names list: as wide as the line, from
-// the top of its number down to the line; none while the line is hidden.
+// Answer line n (1-based) of the place names list: as wide as the line, one
+// row high (from the line above, or where it would lie, down to the line);
+// none while the line is hidden.
 std::optional<WritingSpace> AnswerWritingSpace(const Worksheet &ws, int n);
 
 // The header's first four fields that are drawn, each from just after its

@@ -186,8 +186,9 @@ TEST_F(FillablePdfTest, FieldsLieOnTheDrawnLinesInTheListsSize)
                 for (double x = field.llx + 0.5; x < field.urx; x += 1)
                     ASSERT_GT(page.inkAt(x, *line), 60) << "rule line missing at x " << x;
             }
-            // Nothing printed where the student writes: the label stays left of it.
-            EXPECT_TRUE(page.blank(field.llx, *line + 1.5, field.urx, field.ury));
+            // Nothing printed where the student writes (between its line and
+            // the line above): the label stays left of it.
+            EXPECT_TRUE(page.blank(field.llx, *line + 1.5, field.urx, field.ury - 1.5));
         }
         // No field covers another: a click lands in one field only.
         for (size_t i = 0; i < f.fields.size(); ++i)
