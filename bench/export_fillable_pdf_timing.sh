@@ -2,7 +2,7 @@
 # Wall time of the whole command `kartavel --export-pdf OUT --fillable` for a
 # world worksheet with twenty answer lines, start to exit, beside the plain
 # export of the same worksheet: five runs each, prints them and the medians
-# (target: 300 ms for the fillable export).
+# of wall and processor time (target: 300 ms for the fillable export).
 #   bench/export_fillable_pdf_timing.sh [BUILD_DIR] [MAP]
 set -euo pipefail
 build=${1:-build}
@@ -20,20 +20,23 @@ unset DISPLAY WAYLAND_DISPLAY
 sheet=$out/capitals.mw1
 
 median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
+# Wall time, and the processor time (user + system) that a machine busy
+# with other work does not inflate.
+TIMEFORMAT='%3R %3U %3S'
 time_runs() { # label, extra options...
   local label=$1
   shift
   "$build/kartavel" --export-pdf "$out/warm.pdf" "$@" "$sheet" # warm the file cache
-  local times=()
+  local wall=() cpu=()
   for i in 1 2 3 4 5; do
-    local start end
-    start=$(date +%s%N)
-    "$build/kartavel" --export-pdf "$out/run$i.pdf" "$@" "$sheet"
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000000)))
+    local t
+    t=$({ time "$build/kartavel" --export-pdf "$out/run$i.pdf" "$@" "$sheet" 2>/dev/null; } 2>&1)
+    read -r real user sys <<<"$t"
+    wall+=($(awk -v r="$real" 'BEGIN { printf "%d", r * 1000 }'))
+    cpu+=($(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s) * 1000 }'))
   done
-  echo "$label runs (ms): ${times[*]}"
-  echo "$label median: $(median "${times[@]}") ms"
+  echo "$label wall (ms): ${wall[*]}; median $(median "${wall[@]}") ms"
+  echo "$label cpu  (ms): ${cpu[*]}; median $(median "${cpu[@]}") ms"
 }
 time_runs "kartavel --export-pdf (plain)"
 time_runs "kartavel --export-pdf --fillable" --fillable
