@@ -6,6 +6,10 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 
+// qpdf's headers without the old PointerHolder shims (std::shared_ptr throughout).
+#ifndef POINTERHOLDER_TRANSITION
+#define POINTERHOLDER_TRANSITION 4
+#endif
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>

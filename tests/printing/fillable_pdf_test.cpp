@@ -11,6 +11,8 @@
 #include "print_fixture.h"
 #include "printing/fillable_pdf.h"
 #include "printing/pdf_export.h"
+#include "printing/print_commands.h"
+#include "printing/map_export.h"
 #include "worksheet/views.h"
 
 using namespace kartavel;
@@ -250,6 +252,42 @@ TEST_F(FillablePdfTest, ThePageIsThePlainExportsAndTypedAnswersShow)
             << "word at " << box->x() << "," << box->y() << " field at " << fieldBox.x() << ","
             << fieldBox.y();
     }
+}
+
+TEST_F(FillablePdfTest, TheMenuCommandWritesTheChosenFileOrSaysWhyNot)
+{
+    const ExportFileChooser oldFile = ExportSaveDialog();
+    Worksheet &ws = quiz(4, kShowNumbers, kPortrait);
+    QString chosen = path(QStringLiteral("class form.pdf"));
+    int asked = 0;
+    ExportSaveDialog() = [&](QWidget *, const QString &filter, const QString &ext) {
+        ++asked;
+        EXPECT_EQ(filter, QStringLiteral("PDF Document (*.pdf)"));
+        EXPECT_EQ(ext, QStringLiteral("pdf"));
+        return chosen;
+    };
+    ExportFillablePdfCommand(&ws, nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(PdfPageCount(chosen), 1);
+    EXPECT_EQ(ReadPdfFormFields(chosen).size(), 4u + 3u); // four answers, name, class, teacher
+
+    // Cancelled: nothing written, nothing said.
+    const QString cancelled = chosen;
+    QFile::remove(cancelled);
+    chosen.clear();
+    ExportFillablePdfCommand(&ws, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(cancelled));
+    EXPECT_TRUE(boxes.empty());
+
+    // A folder that is not there: said in a box, nothing written.
+    chosen = path(QStringLiteral("gone/form.pdf"));
+    ExportFillablePdfCommand(&ws, nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("The PDF was not written.")))
+        << boxes[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(chosen));
+    ExportSaveDialog() = oldFile;
 }
 
 } // namespace

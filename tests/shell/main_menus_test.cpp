@@ -85,7 +85,7 @@ TEST_F(MainMenusTest, MenusAreExactlyAsDesigned)
     EXPECT_EQ(Texts(menus->mnuFile),
               (QStringList{"&New", "-", "&Open...", "&Reopen", "-", "&Save", "Save &As...", "-", "&Export As",
                            "-", "&Close", "-", "&Print...", "Print Pre&view...", "Export as P&DF...",
-                           "Printer Set&up...", "-", "E&xit Program"}));
+                           "Export as &Fillable PDF...", "Printer Set&up...", "-", "E&xit Program"}));
     EXPECT_EQ(Texts(menus->mnuExport),
               (QStringList{"&Bitmap (*.bmp)...", "&Windows Meta File (*.wmf)...", "P&NG Picture (*.png)...",
                            "&SVG Drawing (*.svg)...", "&PDF Document (*.pdf)..."}));

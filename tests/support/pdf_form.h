@@ -6,6 +6,10 @@
 #include <QRegularExpression>
 #include <QString>
 
+// qpdf's headers without the old PointerHolder shims (std::shared_ptr throughout).
+#ifndef POINTERHOLDER_TRANSITION
+#define POINTERHOLDER_TRANSITION 4
+#endif
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFFormFieldObjectHelper.hh>
