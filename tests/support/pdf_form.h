@@ -2,6 +2,7 @@
 // Reads a PDF form back with qpdf, and fills it in as a reader would: the
 // fields' names, rectangles and fonts, and values set with their appearances
 // drawn by qpdf.
+#include <QByteArray>
 #include <QMap>
 #include <QRegularExpression>
 #include <QString>
@@ -41,8 +42,10 @@ struct PdfForm {
 inline PdfForm ReadPdfForm(const QString &pdf)
 {
     PdfForm form;
+    // qpdf keeps the name while it reads.
+    const QByteArray name = pdf.toLocal8Bit();
     QPDF q;
-    q.processFile(pdf.toLocal8Bit().constData());
+    q.processFile(name.constData());
     QPDFAcroFormDocumentHelper acro(q);
     QPDFObjectHandle root = q.getRoot().getKey("/AcroForm");
     if (!root.isDictionary())
@@ -92,8 +95,10 @@ inline std::vector<PdfFormField> ReadPdfFormFields(const QString &pdf)
 // answers how many of the fields were found.
 inline int FillPdfForm(const QString &in, const QString &out, const QMap<QString, QString> &values)
 {
+    // qpdf keeps the names while it reads and writes.
+    const QByteArray inName = in.toLocal8Bit(), outName = out.toLocal8Bit();
     QPDF q;
-    q.processFile(in.toLocal8Bit().constData());
+    q.processFile(inName.constData());
     QPDFAcroFormDocumentHelper acro(q);
     int set = 0;
     for (QPDFFormFieldObjectHelper &f : acro.getFormFields()) {
@@ -104,7 +109,7 @@ inline int FillPdfForm(const QString &in, const QString &out, const QMap<QString
         }
     }
     acro.generateAppearancesIfNeeded();
-    QPDFWriter w(q, out.toLocal8Bit().constData());
+    QPDFWriter w(q, outName.constData());
     w.write();
     return set;
 }
