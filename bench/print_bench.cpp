@@ -1,9 +1,13 @@
 // A whole worksheet page of the world map printed into a PDF in memory, as
 // the print job draws it (header, list, footer, the map layer by layer), and
 // the print preview of the same worksheet.
+#include "layout/map_frame.h"
+#include "layout/word_list_layout.h"
+#include "printing/fillable_pdf.h"
 #include "printing/print_preview.h"
 #include "printing/print_rendering.h"
 #include "shell/batch_export.h"
+#include "worksheet/views.h"
 #include "worksheet/worksheet.h"
 
 #include <QBuffer>
@@ -11,6 +15,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -69,5 +74,38 @@ void BM_PrintPreviewShown(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PrintPreviewShown)->Unit(benchmark::kMillisecond);
+
+// "Export as Fillable PDF..." of the world worksheet with twenty answer
+// lines: the page drawn to PDF, the form added by qpdf, the file written
+// through its temporary file and renamed into place.
+void BM_ExportFillablePdf(benchmark::State &state)
+{
+    QString map = qEnvironmentVariable("KARTAVEL_BENCH_MAP");
+    if (map.isEmpty())
+        map = QCoreApplication::applicationDirPath() + QStringLiteral("/maps/WLMEWorld.mw0");
+    if (!QFileInfo::exists(map)) {
+        state.SkipWithError("no world map (build the maps or set KARTAVEL_BENCH_MAP)");
+        return;
+    }
+    Worksheet &ws = NewWorksheetOfMap(map);
+    ws.mintPlaceNameCount = 20;
+    for (int k = 1; k <= 20; ++k)
+        ws.lblWordList(k).setCaption(QStringLiteral("Capital %1").arg(k));
+    ws.optPlaceNamesList = kShowNumbers;
+    WordListLayout(ws);
+    AdjustLayout(ws);
+    const AppSettingsData settings;
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("capitals.pdf"));
+    for (auto _ : state) {
+        const Error e = ExportFillableWorksheetPdf(ws, out, settings);
+        if (e.number) {
+            state.SkipWithError(e.description.toStdString().c_str());
+            break;
+        }
+    }
+    state.counters["pdf_bytes"] = double(QFileInfo(out).size());
+}
+BENCHMARK(BM_ExportFillablePdf)->Unit(benchmark::kMillisecond);
 
 } // namespace

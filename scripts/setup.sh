@@ -14,6 +14,8 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 # Qt's help tools for the help collection, and the desktop and packaging
 # checkers (the desktop entry, the software centre's metainfo).
 # fonts-font-awesome is the default symbol font of the font-symbol grid.
+# libqpdf-dev adds the form fields of a fillable PDF to the page Qt writes
+# (and the tests read them back with it).
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
@@ -24,6 +26,7 @@ PACKAGES=(
   qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
   desktop-file-utils libxml2-utils appstream dpkg-dev
   poppler-utils cups cups-client printer-driver-cups-pdf
+  libqpdf-dev
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "layout/word_bank.h"
 #include "worksheet/worksheet.h"
@@ -54,7 +55,7 @@ public:
 
     void label(const PageLabel &l) const
     {
-        if (!l.visible || l.caption().trimmed().isEmpty() || l.foreColor == kWhite)
+        if (!LabelIsDrawn(l))
             return;
         ColorRef c = l.foreColor;
         if (mO.print && c != kAnswerKeyRed)
@@ -148,6 +149,23 @@ public:
         mP.restore();
     }
 
+    // Where the painter draws the space, within its clip.
+    void writingSpace(const WritingSpace &s) const
+    {
+        if (!mO.writingSpaces)
+            return;
+        const QTransform &t = mP.transform();
+        QRectF r = t.mapRect(scaled(s.rect));
+        if (mP.hasClipping())
+            r &= t.mapRect(mP.clipBoundingRect());
+        if (r.isEmpty())
+            return;
+        WritingSpace out = s;
+        out.rect = r;
+        out.fontSize = s.fontSize * mO.scale * std::abs(t.m22());
+        mO.writingSpaces(out);
+    }
+
 private:
     QPen pen(ColorRef color) const
     {
@@ -187,6 +205,10 @@ void PaintPage(QPainter &painter, const Worksheet &ws, const PagePaintOptions &o
         d.label(l);
     for (const PageTextBox &b : ws.txtWrapHeader)
         d.textBox(b);
+    if (options.writingSpaces) {
+        for (const WritingSpace &s : HeaderWritingSpaces(ws))
+            d.writingSpace(s);
+    }
     painter.restore();
     // The list keeps between the map (or the header) and the footer line, even
     // when it came longer than the page holds (an older file, a page turned).
@@ -201,6 +223,10 @@ void PaintPage(QPainter &painter, const Worksheet &ws, const PagePaintOptions &o
     }
     for (int n = 1; n <= ws.wordListEntries(); ++n) {
         d.line(ws.linHorizontal(n));
+        if (options.writingSpaces) {
+            if (const auto s = AnswerWritingSpace(ws, n))
+                d.writingSpace(*s);
+        }
         d.label(ws.lblNumber(n));
         d.label(ws.lblWordList(n));
     }

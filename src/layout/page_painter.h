@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "layout/writing_spaces.h"
 #include "worksheet/page_elements.h"
 
 class QPainter;
@@ -39,6 +40,9 @@ struct PagePaintOptions {
     // Draws the map into the frame's rectangle (output units) instead of the
     // canvas's view, e.g. layer by layer for printing.
     std::function<void(QPainter &, const QRectF &)> mapPainter;
+    // Told of every writing space drawn (answer lines, the header's fields),
+    // in the painter's device units and cut to what the page shows.
+    WritingSpaceSink writingSpaces;
 };
 
 // Paints the page in units of twips of the output: the caller sets the

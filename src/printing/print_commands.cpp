@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "printing/fillable_pdf.h"
 #include "printing/map_export.h"
 #include "printing/print_options_dialog.h"
 #include "printing/print_preview.h"
@@ -73,6 +74,24 @@ void ExportPdfCommand(Worksheet *ws, QWidget *parent)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Error e = ExportWorksheetPdf(*ws, path, *pages, AppSettings());
+    QApplication::restoreOverrideCursor();
+    if (e.number)
+        ShowMessageBox(QStringLiteral("The PDF was not written. ") + e.description, box::kExclamation,
+                       kAppTitle);
+}
+
+void ExportFillablePdfCommand(Worksheet *ws, QWidget *parent)
+{
+    if (!ws) {
+        ShowMessageBox(QStringLiteral("There is nothing to export."), box::kInformation, kAppTitle);
+        return;
+    }
+    const QString path =
+        ExportSaveDialog()(parent, QStringLiteral("PDF Document (*.pdf)"), QStringLiteral("pdf"));
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Error e = ExportFillableWorksheetPdf(*ws, path, AppSettings());
     QApplication::restoreOverrideCursor();
     if (e.number)
         ShowMessageBox(QStringLiteral("The PDF was not written. ") + e.description, box::kExclamation,

@@ -23,4 +23,8 @@ PdfPagesChooser &ExportPdfPagesDialog();
 // "Export as PDF...": the pages, then the file; a failure is said in a box.
 void ExportPdfCommand(Worksheet *ws, QWidget *parent);
 
+// "Export as Fillable PDF...": the students' sheet as a form, to the file
+// chosen; a failure is said in a box.
+void ExportFillablePdfCommand(Worksheet *ws, QWidget *parent);
+
 } // namespace kartavel

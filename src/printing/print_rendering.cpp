@@ -78,7 +78,8 @@ void RestoreView(Worksheet &ws, const QString &caption)
 }
 } // namespace
 
-void PrintRoutines(QPainter &painter, Worksheet &ws, const AppSettingsData &s)
+void PrintRoutines(QPainter &painter, Worksheet &ws, const AppSettingsData &s,
+                   const WritingSpaceSink &writingSpaces)
 {
     PagePaintOptions o;
     o.scale = 2.0;
@@ -86,6 +87,7 @@ void PrintRoutines(QPainter &painter, Worksheet &ws, const AppSettingsData &s)
     o.lineWidth = s.LineWidth * kTwipsPerLineWidthStep / o.scale;
     o.print = PrintColors{ColorRef(s.TextColor), ColorRef(s.LineColor)};
     o.mapPainter = [&ws](QPainter &p, const QRectF &target) { PrintMapLayers(p, ws.mdMap, target); };
+    o.writingSpaces = writingSpaces;
     PaintPage(painter, ws, o);
 }
 
@@ -106,7 +108,7 @@ void PreparePrinter(QPrinter &printer, const Worksheet &ws, const AppSettingsDat
 }
 
 Error PrintData(Worksheet &ws, QPrinter &printer, int worksheetCopies, int answerKeyCopies,
-                const AppSettingsData &s)
+                const AppSettingsData &s, const WritingSpaceSink &writingSpaces)
 {
     ErrorScope es(kModule, QStringLiteral("PrintData"));
     Error result;
@@ -127,22 +129,23 @@ Error PrintData(Worksheet &ws, QPrinter &printer, int worksheetCopies, int answe
     }
     int remaining = w + a;
     const QString shownView = ws.lblView;
-    const auto pages = [&](int copies, void (*view)(Worksheet &), qint16 line) {
+    const auto pages = [&](int copies, void (*view)(Worksheet &), qint16 line,
+                           const WritingSpaceSink &spaces) {
         if (copies <= 0)
             return;
         es.step(line, [&] { view(ws); });
         for (int i = 0; i < copies; ++i) {
             es.step(line, [&] {
                 SetPrintTransform(painter, printer.resolution(), origin);
-                PrintRoutines(painter, ws, s);
+                PrintRoutines(painter, ws, s, spaces);
             });
             --remaining;
             if (remaining > 0 && !printer.newPage() && result.number == 0)
                 result = Error{err::kPrinterError, QStringLiteral("The printer could not start a new page.")};
         }
     };
-    pages(w, &WorksheetView, 8);
-    pages(a, &AnswerKeyView, 9);
+    pages(w, &WorksheetView, 8, writingSpaces);
+    pages(a, &AnswerKeyView, 9, {});
     es.step(10, [&] {
         if (!painter.end() && result.number == 0)
             result = Error{err::kPrinterError, QStringLiteral("The printer could not finish the job.")};

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "layout/writing_spaces.h"
 #include "settings/app_settings.h"
 #include "util/error.h"
 
@@ -43,7 +44,9 @@ void PrintMapLayers(QPainter &painter, canvas::Canvas &md, const QRectF &target)
 
 // Draws the worksheet in the view it shows now onto a painter whose units are
 // twips of paper with the print origin applied; starts and ends no page.
-void PrintRoutines(QPainter &painter, Worksheet &ws, const AppSettingsData &settings);
+// `writingSpaces` is told where students write, in device units.
+void PrintRoutines(QPainter &painter, Worksheet &ws, const AppSettingsData &settings,
+                   const WritingSpaceSink &writingSpaces = {});
 
 // Sets `painter` (active on a device of `resolution` dots per inch) to twips
 // of paper with the origin; `corner` is the printable area's corner in device
@@ -59,8 +62,10 @@ void PreparePrinter(QPrinter &printer, const Worksheet &ws, const AppSettingsDat
 // pages; the worksheet returns to the view it showed. Failing steps are
 // reported and the job goes on; a job that cannot start or finish answers
 // the error (printer errors are otherwise shown to nobody, so callers say it).
+// `writingSpaces` is told where students write on the worksheet pages (in
+// the printer's device pixels, from the printable area's corner).
 Error PrintData(Worksheet &ws, QPrinter &printer, int worksheetCopies, int answerKeyCopies,
-                const AppSettingsData &settings);
+                const AppSettingsData &settings, const WritingSpaceSink &writingSpaces = {});
 
 // The sheets of one job as pictures: for each entry (true: answer key) a
 // whole sheet of `layout`'s paper at `dpi`, drawn exactly as the printer

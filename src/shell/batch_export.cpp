@@ -10,6 +10,7 @@
 #include "content/riddles.h"
 #include "files/saved_worksheet.h"
 #include "layout/worksheet_setup.h"
+#include "printing/fillable_pdf.h"
 #include "printing/pdf_export.h"
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
@@ -25,11 +26,17 @@ namespace kartavel {
 
 namespace {
 
-const QStringList kBatchOptions{QStringLiteral("--export-pdf"), QStringLiteral("--export-map"),
-                                QStringLiteral("--answer-key"), QStringLiteral("--both"),
-                                QStringLiteral("--help"),       QStringLiteral("-h"),
-                                QStringLiteral("--help-all"),   QStringLiteral("--version"),
-                                QStringLiteral("-v"),           QStringLiteral("-?")};
+const QStringList kBatchOptions{QStringLiteral("--export-pdf"),
+                                QStringLiteral("--export-map"),
+                                QStringLiteral("--answer-key"),
+                                QStringLiteral("--both"),
+                                QStringLiteral("--fillable"),
+                                QStringLiteral("--help"),
+                                QStringLiteral("-h"),
+                                QStringLiteral("--help-all"),
+                                QStringLiteral("--version"),
+                                QStringLiteral("-v"),
+                                QStringLiteral("-?")};
 // Options that are batch options too (kept apart from the list above).
 const QStringList kBatchOnlyOptions{QStringLiteral("--version-b")};
 
@@ -106,7 +113,12 @@ int RunBatchCommand(int &argc, char **argv)
         QStringLiteral("With --export-pdf: version B of the worksheet made with <seed> (its window's caption "
                        "names the seed): the auto numbers and their place names dealt out anew."),
         QStringLiteral("seed"));
-    parser.addOptions({exportPdf, answerKey, both, exportMap, versionB});
+
+    const QCommandLineOption fillable(
+        QStringLiteral("fillable"),
+        QStringLiteral("With --export-pdf: the worksheet as a form students fill in (a text field on "
+                       "every answer line and beside the header's name, date, class and teacher)."));
+    parser.addOptions({exportPdf, answerKey, both, exportMap, fillable, versionB});
     parser.addPositionalArgument(QStringLiteral("worksheet"),
                                  QStringLiteral("A saved worksheet (.mw1, with its .mw2 beside it), or a map "
                                                 "file (.mw0) for a new worksheet of that map."));
@@ -117,6 +129,8 @@ int RunBatchCommand(int &argc, char **argv)
         return f.code;
     };
     const bool pdf = parser.isSet(exportPdf), map = parser.isSet(exportMap);
+    if (parser.isSet(fillable) && !pdf)
+        return fail({batch_exit::kUsage, QStringLiteral("--fillable belongs to --export-pdf")});
     if (pdf == map)
         return fail({batch_exit::kUsage, QStringLiteral("give exactly one of --export-pdf and --export-map "
                                                         "(see --help)")});
@@ -124,6 +138,10 @@ int RunBatchCommand(int &argc, char **argv)
         return fail({batch_exit::kUsage, QStringLiteral("--answer-key and --both cannot be combined")});
     if (map && (parser.isSet(answerKey) || parser.isSet(both)))
         return fail({batch_exit::kUsage, QStringLiteral("--answer-key and --both belong to --export-pdf")});
+    if (parser.isSet(fillable) && (parser.isSet(answerKey) || parser.isSet(both)))
+        return fail(
+            {batch_exit::kUsage, QStringLiteral("--fillable makes the worksheet only: the answer key is "
+                                                "not a form (leave out --answer-key and --both)")});
     std::optional<quint32> versionBSeed;
     if (parser.isSet(versionB)) {
         bool ok = false;
@@ -213,7 +231,9 @@ int RunBatchCommand(int &argc, char **argv)
 
     Error e;
     exporting = true;
-    if (pdf) {
+    if (pdf && parser.isSet(fillable)) {
+        e = ExportFillableWorksheetPdf(*ws, output, AppSettings(), {in.absoluteFilePath()});
+    } else if (pdf) {
         const PdfPages pages = parser.isSet(both)        ? PdfPages::Both
                                : parser.isSet(answerKey) ? PdfPages::AnswerKey
                                                          : PdfPages::Worksheet;

@@ -1,7 +1,7 @@
 #pragma once
 // The command line for batch work and scripts:
 //
-//   kartavel --export-pdf OUT.pdf [--answer-key | --both] WORKSHEET
+//   kartavel --export-pdf OUT.pdf [--answer-key | --both | --fillable] WORKSHEET
 //   kartavel --export-map OUT.{png,svg,pdf,bmp,wmf} WORKSHEET
 //   kartavel --help | --version
 //

@@ -327,6 +327,9 @@ void MainMenus::buildMenus()
                                     QStringLiteral("Print Previe&w..."), ShellCommand::PrintPreview);
     mnuExportPdf = commandAction(mnuFile, QStringLiteral("mnuExportPdf"), QStringLiteral("Export as P&DF..."),
                                  ShellCommand::ExportPdf);
+    mnuExportFillablePdf =
+        commandAction(mnuFile, QStringLiteral("mnuExportFillablePdf"),
+                      QStringLiteral("Export as &Fillable PDF..."), ShellCommand::ExportForm);
     mnuPrinterSetup = mnuFile->addAction(QStringLiteral("Printer Set&up..."), this, &MainMenus::PrinterSetup);
     mnuPrinterSetup->setObjectName(QStringLiteral("mnuPrinterSetup"));
     mnuFile->addSeparator();

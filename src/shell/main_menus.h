@@ -48,6 +48,7 @@ enum class ShellCommand {
     PrintPreview, // the printed pages on screen
     ExportPdf,    // the worksheet and answer key as a PDF
     VersionB,     // a copy of the worksheet with its auto numbers dealt out anew
+    ExportForm,   // the students' sheet as a fillable PDF
     Count
 };
 
@@ -123,6 +124,7 @@ public:
             *mnuPreferences = nullptr, *mnuCopyright = nullptr, *mnuCascade = nullptr, *mnuTile = nullptr,
             *mnuContents = nullptr, *mnuIndex = nullptr, *mnuSearch = nullptr, *mnuQuickMap = nullptr,
             *mnuTips = nullptr, *mnuAbout = nullptr;
+    QAction *mnuExportFillablePdf = nullptr;
     QVector<QAction *> mnuMRU;
     QToolBar *Toolbar1 = nullptr;
 

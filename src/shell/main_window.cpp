@@ -131,6 +131,8 @@ void MainWindow::InstallPrintingCommands()
                                                       "and their place names dealt out anew.")
                                      : kVersionBDisabledTip);
         });
+    mMenus->setCommand(ShellCommand::ExportForm,
+                       [this, active] { ExportFillablePdfCommand(active(), this); });
     const std::pair<ShellCommand, MapExportFormat> exports[] = {
         {ShellCommand::ExportBitmap, MapExportFormat::Bmp}, {ShellCommand::ExportWmf, MapExportFormat::Wmf},
         {ShellCommand::ExportPng, MapExportFormat::Png},    {ShellCommand::ExportSvg, MapExportFormat::Svg},

@@ -14,6 +14,7 @@
 
 #include "files/saved_worksheet.h"
 #include "print_fixture.h"
+#include "printing/fillable_pdf.h"
 #include "printing/map_export.h"
 #include "printing/pdf_export.h"
 #include "test_support.h"
@@ -43,11 +44,17 @@ TEST_F(ExportWriting, AFullDiskIsAFailureAndTheOldFileStays)
     WriteFileBytes(pdf, "old worksheet");
     WriteFileBytes(png, "old picture");
     WriteFileBytes(mapPdf, "old map");
+    const QString form = disk.path() + QStringLiteral("/form.pdf");
+    WriteFileBytes(form, "old form");
     disk.fill(2048); // a few kilobytes left: the files would be cut short
     const Error e = ExportWorksheetPdf(ws, pdf, PdfPages::Both, AppSettings());
     EXPECT_EQ(e.number, err::kDiskFull) << e.description.toStdString();
     EXPECT_TRUE(e.forUser);
     EXPECT_TRUE(e.description.contains(QStringLiteral("quiz.pdf"))) << e.description.toStdString();
+    const Error ef = ExportFillableWorksheetPdf(ws, form, AppSettings());
+    EXPECT_EQ(ef.number, err::kDiskFull) << ef.description.toStdString();
+    EXPECT_TRUE(ef.description.contains(QStringLiteral("form.pdf"))) << ef.description.toStdString();
+    EXPECT_EQ(ReadFileBytes(form), QByteArray("old form"));
     for (const MapExportFormat f : {MapExportFormat::Png, MapExportFormat::Pdf}) {
         const QString out = f == MapExportFormat::Png ? png : mapPdf;
         const Error m = WriteMapPicture(ws, out, f);

@@ -14,6 +14,7 @@
 #include "layout/place_names.h"
 #include "layout/version_b.h"
 #include "layout/word_bank.h"
+#include "pdf_form.h"
 #include "print_fixture.h"
 #include "shell/batch_export.h"
 #include "shell/single_instance.h"
@@ -114,6 +115,28 @@ TEST_F(BatchExportTest, ExportsAPdfOfTheChosenPages)
     }
 }
 
+TEST_F(BatchExportTest, ExportsAFillableWorksheet)
+{
+    // The saved worksheet with numbers and answer lines for three names.
+    Worksheet &ws = fullWorksheet();
+    ws.optPlaceNamesList = kShowNumbers;
+    const QString quiz = dir.filePath(QStringLiteral("form quiz.mw1"));
+    WriteWorksheetPair(ws, nullptr, quiz);
+    const QString out = dir.filePath(QStringLiteral("form.pdf"));
+    const ProgramRun r = run({QStringLiteral("--export-pdf"), out, QStringLiteral("--fillable"), quiz});
+    ASSERT_EQ(r.code, batch_exit::kOk) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    ASSERT_EQ(PdfPageCount(out), 1);
+    EXPECT_FALSE(PdfText(out, 1).contains(QStringLiteral("Answer Key")));
+    QStringList names;
+    for (const PdfFormField &f : ReadPdfFormFields(out))
+        names << f.name;
+    names.sort();
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("answer-1"), QStringLiteral("answer-2"), QStringLiteral("answer-3"),
+                           QStringLiteral("class"), QStringLiteral("name"), QStringLiteral("teacher")}));
+}
+
 TEST_F(BatchExportTest, ExportsASavedWorksheet)
 {
     const QString out = dir.filePath(QStringLiteral("saved.pdf"));
@@ -197,6 +220,19 @@ TEST_F(BatchExportTest, FailuresSayWhatAndExitNonZero)
         {{QStringLiteral("--export-map"), dir.filePath(QStringLiteral("m.gif")), map},
          batch_exit::kUsage,
          ".png"},
+        // The answer key is not a form; a form is a PDF.
+        {{QStringLiteral("--export-pdf"), pdf, QStringLiteral("--fillable"), QStringLiteral("--answer-key"),
+          map},
+         batch_exit::kUsage,
+         "not a form"},
+        {{QStringLiteral("--export-pdf"), pdf, QStringLiteral("--both"), QStringLiteral("--fillable"), map},
+         batch_exit::kUsage,
+         "not a form"},
+        {{QStringLiteral("--fillable"), map}, batch_exit::kUsage, "--fillable belongs to --export-pdf"},
+        {{QStringLiteral("--export-map"), dir.filePath(QStringLiteral("m.png")), QStringLiteral("--fillable"),
+          map},
+         batch_exit::kUsage,
+         "--fillable belongs to --export-pdf"},
         {{QStringLiteral("--export-pdf"), pdf, dir.filePath(QStringLiteral("missing.mw0"))},
          batch_exit::kBadInput,
          "no such file"},

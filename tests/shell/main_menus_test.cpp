@@ -82,10 +82,26 @@ TEST_F(MainMenusTest, MenusAreExactlyAsDesigned)
     EXPECT_EQ(bar[1]->text(), QStringLiteral("&Tools"));
     EXPECT_EQ(bar[2]->text(), QStringLiteral("&Window"));
     EXPECT_EQ(bar[3]->text(), QStringLiteral("&Help"));
-    EXPECT_EQ(Texts(menus->mnuFile),
-              (QStringList{"&New", "-", "&Open...", "&Reopen", "-", "&Save", "Save &As...", "Make &Version B",
-                           "-", "&Export As", "-", "&Close", "-", "&Print...", "Print Previe&w...",
-                           "Export as P&DF...", "Printer Set&up...", "-", "E&xit Program"}));
+    EXPECT_EQ(Texts(menus->mnuFile), (QStringList{"&New",
+                                                  "-",
+                                                  "&Open...",
+                                                  "&Reopen",
+                                                  "-",
+                                                  "&Save",
+                                                  "Save &As...",
+                                                  "Make &Version B",
+                                                  "-",
+                                                  "&Export As",
+                                                  "-",
+                                                  "&Close",
+                                                  "-",
+                                                  "&Print...",
+                                                  "Print Previe&w...",
+                                                  "Export as P&DF...",
+                                                  "Export as &Fillable PDF...",
+                                                  "Printer Set&up...",
+                                                  "-",
+                                                  "E&xit Program"}));
     EXPECT_EQ(Texts(menus->mnuExport),
               (QStringList{"&Bitmap (*.bmp)...", "&Windows Meta File (*.wmf)...", "P&NG Picture (*.png)...",
                            "&SVG Drawing (*.svg)...", "&PDF Document (*.pdf)..."}));
@@ -241,6 +257,7 @@ TEST_F(MainMenusTest, PrintingAndExportCommandsAreBuiltAndSayWhenNothingIsOpen)
         {menus->mnuPrint, "There is nothing to print."},
         {menus->mnuPrintPreview, "There is nothing to print."},
         {menus->mnuExportPdf, "There is nothing to export."},
+        {menus->mnuExportFillablePdf, "There is nothing to export."},
         {menus->mnuExportBitmap, "There is nothing to export."},
         {menus->mnuExportWmf, "There is nothing to export."},
         {menus->mnuExportPng, "There is nothing to export."},

@@ -1,0 +1,44 @@
+#pragma once
+// Where a student writes on the students' sheet: each answer line of the
+// place names list, and the space beside each of the header's Name, Date,
+// Class and Teacher labels. A fillable PDF puts a text field on each; the
+// page painter reports them (PagePaintOptions::writingSpaces) from the same
+// geometry it draws, so a field lies exactly on its line.
+#include <QRectF>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kartavel {
+
+class Worksheet;
+class PageLabel;
+
+struct WritingSpace {
+    QString name;    // "answer-1" ... "answer-N", "name", "date", "class", "teacher"
+    QString tooltip; // what a reader says of the field: "Answer 1", the label's text
+    // The line written on is the bottom edge. Twips of the on-screen page
+    // from the layout; the painter hands it on in its device's units.
+    QRectF rect;
+    // Size of the text written there, in the units of `rect`: the list's
+    // font size for answers, the label's for header fields.
+    double fontSize = 0;
+};
+using WritingSpaceSink = std::function<void(const WritingSpace &)>;
+
+// Whether a label is drawn on the page (shown, not blank, not white).
+bool LabelIsDrawn(const PageLabel &label);
+
+// Answer line n (1-based) of the place names list: as wide as the line, one
+// row high (from the line above, or where it would lie, down to the line);
+// none while the line is hidden.
+std::optional<WritingSpace> AnswerWritingSpace(const Worksheet &ws, int n);
+
+// The header's first four fields that are drawn, each from just after its
+// label to the next label of its row (or the rule line's end), down to the
+// rule line under the row. A field that carries the automatic date is
+// filled in already and gets none.
+std::vector<WritingSpace> HeaderWritingSpaces(const Worksheet &ws);
+
+} // namespace kartavel

@@ -1,0 +1,71 @@
+// Not a test: a world worksheet of twenty capitals with answer lines, saved
+// as a worksheet pair, exported as a fillable PDF, and that PDF filled in as
+// a student would (the typed text drawn by qpdf), for screenshots and for
+// bench/export_fillable_pdf_timing.sh.
+//   fillable_demo MAP.mw0 OUT_FOLDER
+// writes OUT_FOLDER/capitals.mw1 (.mw2), capitals.pdf and capitals-filled.pdf.
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+
+#include "files/saved_worksheet.h"
+#include "layout/map_frame.h"
+#include "layout/word_list_layout.h"
+#include "pdf_form.h"
+#include "printing/fillable_pdf.h"
+#include "settings/app_settings.h"
+#include "settings/settings_store.h"
+#include "shell/batch_export.h"
+#include "worksheet/views.h"
+#include "worksheet/worksheet.h"
+
+using namespace kartavel;
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fillable_demo MAP.mw0 OUT_FOLDER\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(out);
+    WriteTextSetting(key::kText, QStringLiteral("Header4"), QStringLiteral("Capitals of the World"));
+    WriteTextSetting(key::kText, QStringLiteral("Header6"),
+                     QStringLiteral("Write the capital of each numbered country on its line."));
+    for (int i = 0; i < 7; ++i)
+        WriteTextSetting(key::kVisible, QStringLiteral("Header%1").arg(i), QStringLiteral("1"));
+    WriteTextSetting(key::kAutoInsert, QStringLiteral("AutoDate"), QStringLiteral("0"));
+    QueryRegistrySettings();
+    Worksheet &ws = NewWorksheetOfMap(QString::fromLocal8Bit(argv[1]));
+
+    const char *capitals[] = {"Ottawa",    "Washington", "Mexico City", "Brasilia", "Buenos Aires",
+                              "Lima",      "London",     "Paris",       "Madrid",   "Rome",
+                              "Berlin",    "Moscow",     "Cairo",       "Nairobi",  "Pretoria",
+                              "New Delhi", "Beijing",    "Tokyo",       "Jakarta",  "Canberra"};
+    ws.mintPlaceNameCount = 0;
+    for (const char *c : capitals)
+        ws.lblWordList(++ws.mintPlaceNameCount).setCaption(QString::fromLatin1(c));
+    ws.optPlaceNamesList = kShowNumbers;
+    WordListLayout(ws);
+    AdjustLayout(ws);
+    FitFrameToMap(ws);
+
+    const QString pair = out + QStringLiteral("/capitals.mw1");
+    const QString form = out + QStringLiteral("/capitals.pdf");
+    WriteWorksheetPair(ws, nullptr, pair);
+    if (const Error e = ExportFillableWorksheetPdf(ws, form, AppSettings()); e.number) {
+        std::fprintf(stderr, "%s\n", e.description.toLocal8Bit().constData());
+        return 1;
+    }
+    QMap<QString, QString> typed{{QStringLiteral("name"), QStringLiteral("Maya Lindqvist")},
+                                 {QStringLiteral("date"), QStringLiteral("14 December")},
+                                 {QStringLiteral("class"), QStringLiteral("6B")},
+                                 {QStringLiteral("teacher"), QStringLiteral("Mr Okafor")}};
+    for (int k = 1; k <= 20; k += (k < 6 ? 1 : 4))
+        typed.insert(QStringLiteral("answer-%1").arg(k), QString::fromLatin1(capitals[k - 1]));
+    const int found = kartavel::test::FillPdfForm(form, out + QStringLiteral("/capitals-filled.pdf"), typed);
+    return found == typed.size() ? 0 : 1;
+}

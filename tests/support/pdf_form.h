@@ -1,0 +1,117 @@
+#pragma once
+// Reads a PDF form back with qpdf, and fills it in as a reader would: the
+// fields' names, rectangles and fonts, and values set with their appearances
+// drawn by qpdf.
+#include <QByteArray>
+#include <QMap>
+#include <QRegularExpression>
+#include <QString>
+
+// qpdf's headers without the old PointerHolder shims (std::shared_ptr throughout).
+#ifndef POINTERHOLDER_TRANSITION
+#define POINTERHOLDER_TRANSITION 4
+#endif
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFFormFieldObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <vector>
+
+namespace kartavel::test {
+
+struct PdfFormField {
+    QString name;
+    QString tooltip;
+    QString fieldType; // "/Tx" for text
+    // Points from the page's lower-left corner, y up: left, bottom, right, top.
+    double llx = 0, lly = 0, urx = 0, ury = 0;
+    QString font; // of the default appearance: "/Helv"
+    double fontSize = 0;
+    int flags = 0;              // /Ff
+    bool hasAppearance = false; // a normal appearance stream
+    bool onFirstPage = false;   // listed in the first page's /Annots
+};
+
+struct PdfForm {
+    std::vector<PdfFormField> fields;
+    bool needAppearances = false;
+    QString defaultResourceFont; // /DR's /Helv /BaseFont
+};
+
+inline PdfForm ReadPdfForm(const QString &pdf)
+{
+    PdfForm form;
+    // qpdf keeps the name while it reads.
+    const QByteArray name = pdf.toLocal8Bit();
+    QPDF q;
+    q.processFile(name.constData());
+    QPDFAcroFormDocumentHelper acro(q);
+    QPDFObjectHandle root = q.getRoot().getKey("/AcroForm");
+    if (!root.isDictionary())
+        return form;
+    QPDFObjectHandle need = root.getKey("/NeedAppearances");
+    form.needAppearances = need.isBool() && need.getBoolValue();
+    QPDFObjectHandle helv = root.getKey("/DR").getKey("/Font").getKey("/Helv");
+    if (helv.isDictionary())
+        form.defaultResourceFont = QString::fromStdString(helv.getKey("/BaseFont").getName());
+    QPDFObjectHandle page = q.getAllPages().at(0);
+    QPDFObjectHandle annots = page.getKey("/Annots");
+    for (QPDFFormFieldObjectHelper &f : acro.getFormFields()) {
+        PdfFormField r;
+        QPDFObjectHandle o = f.getObjectHandle();
+        r.name = QString::fromStdString(f.getFullyQualifiedName());
+        r.tooltip = QString::fromStdString(f.getAlternativeName());
+        r.fieldType = QString::fromStdString(f.getFieldType());
+        const QPDFObjectHandle::Rectangle box = o.getKey("/Rect").getArrayAsRectangle();
+        r.llx = box.llx;
+        r.lly = box.lly;
+        r.urx = box.urx;
+        r.ury = box.ury;
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(/\\w+)\\s+([\\d.]+)\\s+Tf"))
+                                              .match(QString::fromStdString(f.getDefaultAppearance()));
+        if (m.hasMatch()) {
+            r.font = m.captured(1);
+            r.fontSize = m.captured(2).toDouble();
+        }
+        r.flags = f.getFlags();
+        r.hasAppearance = o.getKey("/AP").getKey("/N").isStream();
+        if (annots.isArray())
+            for (int i = 0; i < annots.getArrayNItems(); ++i)
+                if (annots.getArrayItem(i).getObjGen() == o.getObjGen())
+                    r.onFirstPage = true;
+        form.fields.push_back(r);
+    }
+    return form;
+}
+
+inline std::vector<PdfFormField> ReadPdfFormFields(const QString &pdf)
+{
+    return ReadPdfForm(pdf).fields;
+}
+
+// Types `values` (field name to text) into the form at `in` and saves it as
+// `out`, with the typed text drawn by qpdf as a reader that saves does;
+// answers how many of the fields were found.
+inline int FillPdfForm(const QString &in, const QString &out, const QMap<QString, QString> &values)
+{
+    // qpdf keeps the names while it reads and writes.
+    const QByteArray inName = in.toLocal8Bit(), outName = out.toLocal8Bit();
+    QPDF q;
+    q.processFile(inName.constData());
+    QPDFAcroFormDocumentHelper acro(q);
+    int set = 0;
+    for (QPDFFormFieldObjectHelper &f : acro.getFormFields()) {
+        const QString name = QString::fromStdString(f.getFullyQualifiedName());
+        if (values.contains(name)) {
+            f.setV(values.value(name).toStdString());
+            ++set;
+        }
+    }
+    acro.generateAppearancesIfNeeded();
+    QPDFWriter w(q, outName.constData());
+    w.write();
+    return set;
+}
+
+} // namespace kartavel::test
