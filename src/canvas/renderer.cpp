@@ -1,5 +1,6 @@
 #include "canvas/renderer.h"
 
+#include "canvas/area_fill.h"
 #include "canvas/object_resize.h"
 #include "canvas/raster_shapes.h"
 #include "canvas/spatial_index.h"
@@ -44,158 +45,6 @@ Qt::PenStyle ToPenStyle(int lineStyle)
     case 4: return Qt::DashDotDotLine;
     default: return Qt::SolidLine;
     }
-}
-
-namespace {
-
-// Pattern geometry on the device, in millimetres: dense enough to tell the
-// patterns apart in a small area, open enough to read at 300 dpi.
-constexpr double kPatternSpacingMm = 1.8;
-constexpr double kPatternLineMm = 0.25;
-constexpr double kPatternDotMm = 0.6;
-
-// The nearest brush a metafile has (six hatches; no dots or checks).
-Qt::BrushStyle MetafileHatch(FillPattern pattern)
-{
-    switch (pattern) {
-    case FillPattern::DiagonalHatch: return Qt::BDiagPattern;
-    case FillPattern::ReverseDiagonal: return Qt::FDiagPattern;
-    case FillPattern::CrossHatch:
-    case FillPattern::Checks: return Qt::CrossPattern;
-    case FillPattern::DiagonalCross:
-    case FillPattern::Dots: return Qt::DiagCrossPattern;
-    case FillPattern::Horizontal: return Qt::HorPattern;
-    case FillPattern::Vertical: return Qt::VerPattern;
-    case FillPattern::Solid: break;
-    }
-    return Qt::SolidPattern;
-}
-
-// Lines x*dx + y*dy = c (device units) for every c = phase + k*step that
-// crosses `area`, each drawn from edge to edge of it.
-void AddHatch(std::vector<QLineF> &out, const QRectF &area, double dx, double dy, double step, double phase)
-{
-    // The corners' values of x*dx + y*dy bound the lines that cross.
-    double lo = 1e300, hi = -1e300;
-    for (const QPointF &c : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
-        const double v = c.x() * dx + c.y() * dy;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
-    const double first = std::ceil((lo - phase) / step), last = std::floor((hi - phase) / step);
-    if (!(last - first < 1e5))
-        return;
-    for (double k = first; k <= last; ++k) {
-        const double c = phase + k * step;
-        if (dy == 0) {
-            const double x = c / dx;
-            out.emplace_back(x, area.top(), x, area.bottom());
-        } else if (dx == 0) {
-            const double y = c / dy;
-            out.emplace_back(area.left(), y, area.right(), y);
-        } else {
-            // Diagonals: from the left edge to the right edge, long enough
-            // to cross the whole rectangle; the clip cuts them.
-            const double x0 = area.left(), x1 = area.right();
-            out.emplace_back(x0, (c - x0 * dx) / dy, x1, (c - x1 * dx) / dy);
-        }
-    }
-}
-
-} // namespace
-
-void FillPatterned(QPainter &painter, const QPainterPath &path, ColorRef colour, int pattern, double dpi)
-{
-    const QColor ink = ToQColor(colour);
-    if (pattern <= 0 || pattern >= kFillPatternCount) {
-        painter.fillPath(path, ink);
-        return;
-    }
-    const auto kind = FillPattern(pattern);
-    QPaintEngine *engine = painter.paintEngine();
-    if (engine && engine->type() == QPaintEngine::User) {
-        // A metafile: white under the nearest hatched brush it has.
-        painter.fillPath(path, Qt::white);
-        painter.fillPath(path, QBrush(ink, MetafileHatch(kind)));
-        return;
-    }
-    painter.fillPath(path, Qt::white);
-    const QTransform toDevice = painter.combinedTransform();
-    QRectF area = toDevice.mapRect(path.boundingRect());
-    if (painter.hasClipping())
-        area &= toDevice.mapRect(painter.clipBoundingRect());
-    if (area.isEmpty())
-        return;
-    const double perMm = dpi / 25.4;
-    double step = kPatternSpacingMm * perMm;
-    double width = std::max(kPatternLineMm * perMm, 1.0);
-    // On pixels the lines sit on whole pixels, so that they stay sharp.
-    const bool pixels = engine && engine->type() == QPaintEngine::Raster;
-    if (pixels) {
-        step = std::max(3.0, std::round(step));
-        width = std::round(width);
-    }
-    // Fixed to the picture's origin, so the pattern stays put when the view scrolls.
-    const QPointF origin = toDevice.map(QPointF(0, 0));
-    double ox = std::fmod(origin.x(), step), oy = std::fmod(origin.y(), step);
-    if (pixels) {
-        ox = std::round(ox);
-        oy = std::round(oy);
-    }
-    // A line of odd width in whole pixels is centred on a pixel's middle.
-    const double half = pixels && std::fmod(width, 2.0) == 1.0 ? 0.5 : 0.0;
-    area.adjust(-step, -step, step, step);
-    painter.save();
-    painter.setClipPath(path, Qt::IntersectClip);
-    painter.resetTransform();
-    std::vector<QLineF> lines;
-    const double diag = step * std::sqrt(2.0);
-    switch (kind) {
-    case FillPattern::Horizontal: AddHatch(lines, area, 0, 1, step, oy + half); break;
-    case FillPattern::Vertical: AddHatch(lines, area, 1, 0, step, ox + half); break;
-    case FillPattern::CrossHatch:
-        AddHatch(lines, area, 0, 1, step, oy + half);
-        AddHatch(lines, area, 1, 0, step, ox + half);
-        break;
-    case FillPattern::DiagonalHatch: AddHatch(lines, area, 1, 1, diag, ox + oy); break;
-    case FillPattern::ReverseDiagonal: AddHatch(lines, area, 1, -1, diag, ox - oy); break;
-    case FillPattern::DiagonalCross:
-        AddHatch(lines, area, 1, 1, diag, ox + oy);
-        AddHatch(lines, area, 1, -1, diag, ox - oy);
-        break;
-    case FillPattern::Dots:
-    case FillPattern::Checks: {
-        const double x0 = ox + std::floor((area.left() - ox) / step) * step;
-        const double y0 = oy + std::floor((area.top() - oy) / step) * step;
-        const double cols = std::ceil((area.right() - x0) / step),
-                     rows = std::ceil((area.bottom() - y0) / step);
-        if (!(cols * rows < 4e6))
-            break;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ink);
-        const double d = kPatternDotMm * perMm;
-        for (int r = 0; r < int(rows); ++r)
-            for (int c = 0; c < int(cols); ++c) {
-                const double x = x0 + c * step, y = y0 + r * step;
-                if (kind == FillPattern::Dots) {
-                    painter.drawEllipse(QPointF(x + step / 2, y + step / 2), d / 2, d / 2);
-                } else if (((qint64(std::llround((x - ox) / step)) + qint64(std::llround((y - oy) / step))) &
-                            1) == 0) {
-                    painter.drawRect(QRectF(x, y, step, step));
-                }
-            }
-        break;
-    }
-    case FillPattern::Solid: break;
-    }
-    if (!lines.empty()) {
-        QPen pen(ink);
-        pen.setWidthF(width);
-        pen.setCapStyle(Qt::FlatCap);
-        painter.setPen(pen);
-        painter.drawLines(lines.data(), int(lines.size()));
-    }
-    painter.restore();
 }
 
 namespace {
@@ -255,10 +104,23 @@ public:
         std::vector<int> hits;
         index->query(wanted, begin, end, hits);
         const auto &objects = picture.objects();
+        // Filled areas come from a raster kept between repaints: on pixels,
+        // when the whole picture is drawn.
+        const bool areaRasters = rasterDevice && begin == 0 && end == index->size();
+        int areasDoneUntil = -1, rasterTriedUntil = -1;
         for (int pos : hits) {
-            if (!index->shownAt(pos))
+            if (!index->shownAt(pos) || pos < areasDoneUntil)
                 continue;
             const SpatialIndex::Look &look = index->lookAt(pos);
+            if (areaRasters && look.type == quint8(ObjType::Area) && look.filled && pos >= rasterTriedUntil) {
+                const auto [a, b] = areaRun(pos);
+                flush();
+                rasterTriedUntil = b;
+                if (drawAreaRun(a, b)) {
+                    areasDoneUntil = b;
+                    continue;
+                }
+            }
             const QRectF &bounds = index->boundsAt(pos);
             // Most objects of a zoomed-out map are dots: settle them from the
             // index alone, without touching the objects.
@@ -472,30 +334,45 @@ private:
         return o.fillPattern < kFillPatternCount ? o.fillPattern : 0;
     }
 
-    void drawArea(const Object &o)
+    void drawArea(QPainter &target, const Object &o)
     {
-        // Rings at the coarsest level that still looks like the original.
-        const QPointF *pts = o.points.constData();
-        const qint32 *rings = o.rings.constData();
-        int ringCount = int(o.rings.size());
-        for (int i = 0; i < o.levels.size() && o.levels.tolerance(i) <= tolerance; ++i) {
-            pts = o.levels.points(i);
-            rings = o.levels.rings(i);
-            ringCount = o.levels.ringCount(i);
-        }
         QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        for (int r = 0; r < ringCount; ++r) {
-            const qint32 n = rings[r];
-            if (n >= 3) {
-                path.moveTo(pts[0]);
-                for (qint32 k = 1; k < n; ++k)
-                    path.lineTo(pts[k]);
-                path.closeSubpath();
-            }
-            pts += n;
-        }
-        FillPatterned(painter, path, o.fillColor, patternOf(o), dpi);
+        AddAreaPath(path, o, tolerance);
+        FillPatterned(target, path, o.fillColor, patternOf(o), dpi);
+    }
+
+    // The run of areas (consecutive in drawing order) that holds `pos`.
+    std::pair<int, int> areaRun(int pos) const
+    {
+        const auto isArea = [&](int i) { return index->lookAt(i).type == quint8(ObjType::Area); };
+        int a = pos, b = pos + 1;
+        while (a > 0 && isArea(a - 1))
+            --a;
+        while (b < index->size() && isArea(b))
+            ++b;
+        return {a, b};
+    }
+
+    // The filled areas of a run from the raster kept for this view, where
+    // one can be kept; false when they must be drawn one by one.
+    bool drawAreaRun(int begin, int end)
+    {
+        const QTransform t = painter.combinedTransform();
+        AreaRasterKey key;
+        key.begin = begin;
+        key.end = end;
+        key.scaleX = t.m11();
+        key.scaleY = t.m22();
+        key.fractionX = t.dx() - std::floor(t.dx());
+        key.fractionY = t.dy() - std::floor(t.dy());
+        key.dpi = dpi;
+        key.tolerance = tolerance;
+        key.antialias = options.antialias;
+        if (options.colourPatterns)
+            for (auto it = options.colourPatterns->begin(); it != options.colourPatterns->end(); ++it)
+                key.patterns += (quint64(it.key()) * 0x9E3779B97F4A7C15ull) ^ (quint64(it.value()) + 1) << 7;
+        return DrawAreasFromRaster(painter, picture, *index, key, clipRect,
+                                   [this](QPainter &p, const Object &o) { drawArea(p, o); });
     }
 
     // A rectangle, ellipse or polygon whose inside has a pattern: the
@@ -516,7 +393,7 @@ private:
             if (o.transparent)
                 return;
             flush();
-            drawArea(o);
+            drawArea(painter, o);
             return;
         case ObjType::Line:
         case ObjType::Polyline:
