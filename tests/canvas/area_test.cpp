@@ -260,6 +260,32 @@ TEST(AreaFile, FilesOfTheFirstMinorVersionOpenUnchanged)
     EXPECT_EQ(again, old);
 }
 
+// The fuzzer's seed among areas, written by a script from the format's
+// description: read as described, and written again byte for byte.
+TEST(AreaFile, TheDescribedLayoutIsTheOneReadAndWritten)
+{
+    QFile f(test::SourceDir() + QStringLiteral("/fuzz/corpus/picture/areas.mw2"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const Picture p = DecodePicture(bytes);
+    const Object &filled = p.at(17);
+    EXPECT_EQ(filled.type, ObjType::Area);
+    EXPECT_EQ(filled.rings, (QVector<qint32>{4, 4, 4}));
+    EXPECT_FALSE(filled.transparent);
+    EXPECT_EQ(filled.fillPattern, 1);
+    EXPECT_EQ(filled.fillColor, 0xC06020u);
+    ASSERT_EQ(filled.levels.size(), 1);
+    EXPECT_EQ(filled.levels.ringCount(0), 2);
+    EXPECT_EQ(filled.levels.points(0)[4], QPointF(1000, 100));
+    EXPECT_TRUE(p.at(18).transparent);
+    EXPECT_EQ(p.at(18).fillColor, 0xC06020u);
+    EXPECT_EQ(p.at(19).fillPattern, 6);
+    EXPECT_EQ(p.areaAt({400, 400}), kNoHandle); // the hole
+    EXPECT_EQ(p.areaAt({700, 700}), 18);
+    EXPECT_EQ(p.areaAt({1100, 200}), 17);
+    EXPECT_EQ(EncodePicture(p), bytes);
+}
+
 TEST(AreaFile, DamagedAreaRecordsAreRefused)
 {
     Picture p;
