@@ -495,6 +495,18 @@ TEST(AreaRender, PatternsAreColourOnWhiteAtAFixedSizeOnTheDevice)
         // The share of ink is about the same at each size.
         EXPECT_NEAR(shares[0], shares[1], 0.1);
     }
+    // For a look: every pattern as a swatch on screen and at 300 dpi, when
+    // KARTAVEL_TEST_OUTPUT names a folder.
+    const QString out = qEnvironmentVariable("KARTAVEL_TEST_OUTPUT");
+    if (!out.isEmpty()) {
+        Picture sheet;
+        sheet.setSize(QSizeF(9 * 1000, 1000));
+        for (int pattern = 0; pattern < kFillPatternCount; ++pattern)
+            sheet.addArea(kNoHandle, {Wavy(pattern * 1000 + 500, 500, 420, 200)},
+                          Filled(pattern % 2 ? 0x0000C0 : 0x806000, quint8(pattern)));
+        Draw(sheet, QSize(900, 100), {}, 96).save(out + QStringLiteral("/patterns-96dpi.png"));
+        Draw(sheet, QSize(2700, 300), {}, 300).save(out + QStringLiteral("/patterns-300dpi.png"));
+    }
 }
 
 TEST(AreaRender, TheColourTableTurnsColourFillsIntoPatterns)
