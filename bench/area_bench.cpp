@@ -10,7 +10,6 @@
 #include "canvas/renderer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -122,17 +121,12 @@ void BM_HitTestArea(benchmark::State &state)
         c = QPointF(rng.bounded(p.size().width()), rng.bounded(p.size().height()));
     size_t i = 0;
     int found = 0;
-    double worst = 0;
-    QElapsedTimer clock;
     for (auto _ : state) {
-        clock.start();
         const Handle h = p.areaAt(clicks[i++ % clicks.size()]);
-        worst = std::max(worst, double(clock.nsecsElapsed()) / 1000.0);
         found += h != kNoHandle;
         benchmark::DoNotOptimize(h);
     }
     state.counters["hit_share"] = double(found) / double(std::max<size_t>(i, 1));
-    state.counters["worst_us"] = worst;
     state.SetLabel(w.label);
 }
 BENCHMARK(BM_HitTestArea)->Unit(benchmark::kMicrosecond);

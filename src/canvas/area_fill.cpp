@@ -4,6 +4,7 @@
 #include "canvas/renderer.h"
 #include "canvas/spatial_index.h"
 
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -190,6 +191,56 @@ void FillPatterned(QPainter &painter, const QPainterPath &path, ColorRef colour,
         painter.drawLines(lines.data(), int(lines.size()));
     }
     painter.restore();
+}
+
+QBrush PatternBrush(ColorRef colour, int pattern, double dpi, const QTransform &toDevice)
+{
+    const int step = StepPixels(dpi);
+    int tile = step;
+    switch (FillPattern(pattern)) {
+    case FillPattern::Checks: tile = 2 * step; break;
+    case FillPattern::DiagonalHatch:
+    case FillPattern::ReverseDiagonal:
+    case FillPattern::DiagonalCross: tile = DiagonalStepPixels(dpi); break;
+    default: break;
+    }
+    QImage image(tile, tile, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath all;
+        all.addRect(0, 0, tile, tile);
+        FillPatterned(p, all, colour, pattern, dpi);
+    }
+    QBrush brush(image);
+    // Whole device pixels from the picture's origin, undoing the painter's
+    // scale so that the tile is never stretched.
+    const QPointF origin = toDevice.map(QPointF(0, 0));
+    brush.setTransform(QTransform::fromTranslate(std::round(origin.x()), std::round(origin.y())) *
+                       toDevice.inverted());
+    return brush;
+}
+
+std::vector<QPolygonF> AreaRings(const Object &o, double tolerance)
+{
+    const QPointF *pts = o.points.constData();
+    const qint32 *rings = o.rings.constData();
+    int ringCount = int(o.rings.size());
+    for (int i = 0; i < o.levels.size() && o.levels.tolerance(i) <= tolerance; ++i) {
+        pts = o.levels.points(i);
+        rings = o.levels.rings(i);
+        ringCount = o.levels.ringCount(i);
+    }
+    std::vector<QPolygonF> out;
+    out.reserve(size_t(ringCount));
+    for (int r = 0; r < ringCount; ++r) {
+        const qint32 n = rings[r];
+        if (n >= 3)
+            out.emplace_back(QList<QPointF>(pts, pts + n));
+        pts += n;
+    }
+    return out;
 }
 
 void AddAreaPath(QPainterPath &path, const Object &o, double tolerance)

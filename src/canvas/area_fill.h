@@ -4,10 +4,12 @@
 // with the picture's index for the next repaint of the same view.
 #include "canvas/picture.h"
 
+#include <QBrush>
 #include <QPainter>
 #include <QRectF>
 
 #include <functional>
+#include <vector>
 
 class QPainterPath;
 
@@ -19,9 +21,17 @@ class SpatialIndex;
 // (a raster drawn from a multiple of it joins up with direct drawing).
 int PatternPeriodInPixels(double dpi);
 
+// A brush that paints `pattern` (FillPattern, not solid) in `colour` on
+// white on pixels, as FillPatterned draws it, for a painter whose combined
+// transformation is `toDevice`: one small tile repeated from the picture's
+// origin, of whole pixels whatever the zoom.
+QBrush PatternBrush(ColorRef colour, int pattern, double dpi, const QTransform &toDevice);
+
 // Adds the rings of area `o` (even-odd) at the coarsest level of detail
 // within `tolerance` picture units.
 void AddAreaPath(QPainterPath &path, const Object &o, double tolerance);
+// The same rings as polygons (rings too small to enclose anything left out).
+std::vector<QPolygonF> AreaRings(const Object &o, double tolerance);
 
 // What decides the look of a run of areas on pixels, apart from the view's
 // position: the cache is used only when all of it matches.

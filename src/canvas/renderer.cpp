@@ -336,9 +336,29 @@ private:
 
     void drawArea(QPainter &target, const Object &o)
     {
-        QPainterPath path;
-        AddAreaPath(path, o, tolerance);
-        FillPatterned(target, path, o.fillColor, patternOf(o), dpi);
+        if (!IsRasterPainter(target)) {
+            QPainterPath path;
+            AddAreaPath(path, o, tolerance);
+            FillPatterned(target, path, o.fillColor, patternOf(o), dpi);
+            return;
+        }
+        // On pixels: the pattern as a tiled brush, and the fill within the
+        // time the shapes of one drawing may take (rings scattered across a
+        // huge plane cost Qt's filler minutes).
+        const int pattern = patternOf(o);
+        target.setPen(Qt::NoPen);
+        target.setBrush(pattern ? PatternBrush(o.fillColor, pattern, dpi, target.combinedTransform())
+                                : QBrush(ToQColor(o.fillColor)));
+        if (spentMs > kShapeBudgetMs) {
+            DrawPlaceholder(target, o.bounds());
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const DrawBudget budget{&clock, kShapeBudgetMs - spentMs};
+        if (!DrawRingsBounded(target, AreaRings(o, tolerance), true, true, Qt::OddEvenFill, budget))
+            DrawPlaceholder(target, o.bounds());
+        spentMs += clock.elapsed();
     }
 
     // The run of areas (consecutive in drawing order) that holds `pos`.
