@@ -243,30 +243,6 @@ std::vector<QPolygonF> AreaRings(const Object &o, double tolerance)
     return out;
 }
 
-void AddAreaPath(QPainterPath &path, const Object &o, double tolerance)
-{
-    // Rings at the coarsest level that still looks like the original.
-    const QPointF *pts = o.points.constData();
-    const qint32 *rings = o.rings.constData();
-    int ringCount = int(o.rings.size());
-    for (int i = 0; i < o.levels.size() && o.levels.tolerance(i) <= tolerance; ++i) {
-        pts = o.levels.points(i);
-        rings = o.levels.rings(i);
-        ringCount = o.levels.ringCount(i);
-    }
-    path.setFillRule(Qt::OddEvenFill);
-    for (int r = 0; r < ringCount; ++r) {
-        const qint32 n = rings[r];
-        if (n >= 3) {
-            path.moveTo(pts[0]);
-            for (qint32 k = 1; k < n; ++k)
-                path.lineTo(pts[k]);
-            path.closeSubpath();
-        }
-        pts += n;
-    }
-}
-
 // ------------------------------------------------------------ the raster
 
 namespace {

@@ -1,11 +1,12 @@
 #pragma once
-// Filled areas and patterns, for the renderer: the path of an area at a
-// level of detail, and a raster of the filled areas of one run of them, kept
-// with the picture's index for the next repaint of the same view.
+// Filled areas and patterns, for the renderer: the rings of an area at a
+// level of detail, the pattern as a brush on pixels, and a raster of the filled areas of one run of them,
+// kept with the picture's index for the next repaint of the same view.
 #include "canvas/picture.h"
 
 #include <QBrush>
 #include <QPainter>
+#include <QPolygonF>
 #include <QRectF>
 
 #include <functional>
@@ -27,10 +28,8 @@ int PatternPeriodInPixels(double dpi);
 // origin, of whole pixels whatever the zoom.
 QBrush PatternBrush(ColorRef colour, int pattern, double dpi, const QTransform &toDevice);
 
-// Adds the rings of area `o` (even-odd) at the coarsest level of detail
-// within `tolerance` picture units.
-void AddAreaPath(QPainterPath &path, const Object &o, double tolerance);
-// The same rings as polygons (rings too small to enclose anything left out).
+// The rings of area `o` at the coarsest level of detail within `tolerance`
+// picture units (rings too small to enclose anything left out).
 std::vector<QPolygonF> AreaRings(const Object &o, double tolerance);
 
 // What decides the look of a run of areas on pixels, apart from the view's

@@ -337,9 +337,33 @@ private:
     void drawArea(QPainter &target, const Object &o)
     {
         if (!IsRasterPainter(target)) {
+            // In whole device units, as lines are: shorter numbers, smaller
+            // files, and borders drawn over them land on the same points.
+            const QTransform t = target.combinedTransform();
             QPainterPath path;
-            AddAreaPath(path, o, tolerance);
+            path.setFillRule(Qt::OddEvenFill);
+            for (const QPolygonF &ring : AreaRings(o, tolerance)) {
+                QPolygonF device;
+                device.reserve(ring.size());
+                for (const QPointF &p : ring) {
+                    const QPointF d = t.map(p);
+                    const QPointF r(std::round(d.x()), std::round(d.y()));
+                    if (device.isEmpty() || device.last() != r)
+                        device.push_back(r);
+                }
+                if (device.size() >= 3) {
+                    path.moveTo(device[0]);
+                    for (qsizetype k = 1; k < device.size(); ++k)
+                        path.lineTo(device[k]);
+                    path.closeSubpath();
+                }
+            }
+            if (path.isEmpty())
+                return;
+            target.save();
+            target.resetTransform();
             FillPatterned(target, path, o.fillColor, patternOf(o), dpi);
+            target.restore();
             return;
         }
         // On pixels: the pattern as a tiled brush, and the fill within the
