@@ -16,6 +16,11 @@ And in fuzz/corpus/picture and fuzz/corpus/worksheet:
 - scattered-polygon.mw2: a canvas picture with one filled polygon of 500
   points spread a million units round its 10,000 x 7,000 frame; Qt's raster
   filler walked every cell the edges crossed, seen or not (minutes).
+- areas.mw2: not hostile, a start for the fuzzer among areas (minor version
+  1): a layer of two areas, one filled with a pattern and made of an
+  outline, a hole and an island with a coarser level that drops the hole,
+  one unfilled borrowing the style of the one before, and a rectangle with
+  a pattern.
 - page-top-int-min.mw1: a sample worksheet whose page top is INT_MIN, which
   overflowed a sum of the frame's layout.
 """
@@ -114,6 +119,41 @@ def scattered_polygon_picture(count=500, spread=1e6):
     return data + b"KVEN" + struct.pack("<Q", checksum(data))
 
 
+def areas_picture():
+    def string(text):
+        data = text.encode()
+        return struct.pack("<I", len(data)) + data
+
+    def vertices(points):
+        return struct.pack("<I", len(points)) + b"".join(struct.pack("<ff", x, y) for x, y in points)
+
+    def rings(counts):
+        return struct.pack("<I", len(counts)) + b"".join(struct.pack("<i", n) for n in counts)
+
+    def box(x0, y0, x1, y1):
+        return [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+
+    style = struct.pack("<BBidII", 0, 0, 0, 0.0, 0, 0xC06020)
+    outline, hole, island = box(100, 100, 900, 900), box(300, 300, 500, 500), box(1000, 100, 1200, 300)
+    records = [
+        # layer "Areas": visible, tags
+        struct.pack("<iBB", 16, 20, 1 | 32) + style + struct.pack("<I", 1) + string("Areas") + string("Layer")
+        + struct.pack("<Iii", 2, 17, 18),
+        # a filled area of three rings (the layer's style), one level of two, pattern 1
+        struct.pack("<iBB", 17, 9, 1 | 64) + vertices(outline + hole + island) + rings([4, 4, 4])
+        + b"\1" + struct.pack("<f", 4.0) + vertices(outline + island) + rings([4, 4]) + b"\1",
+        # an unfilled area with the style of the one before
+        struct.pack("<iBB", 18, 9, 1 | 4 | 64) + vertices(box(600, 600, 800, 800)) + rings([4]) + b"\0",
+        # a rectangle in checks
+        struct.pack("<iBB", 19, 2, 1 | 64) + struct.pack("<dddd", 50, 1000, 400, 300) + b"\6",
+    ]
+    top = [16, 19]
+    head = b"KVPIC\r\n\x1a" + struct.pack("<HHIddIiII", 1, 1, 0, 2000.0, 1500.0, 0xFFFFFFFF, 19, len(records), len(top))
+    data = head + b"".join(struct.pack("<i", h) for h in top)
+    data += b"".join(struct.pack("<I", len(r)) + r for r in records)
+    return data + b"KVEN" + struct.pack("<Q", checksum(data))
+
+
 def page_top_int_min(sample):
     """The sample worksheet with settings position 8 (the page top) INT_MIN."""
     data = bytearray(sample)
@@ -142,6 +182,8 @@ def page_top_int_min(sample):
 if __name__ == "__main__":
     with open("fuzz/corpus/picture/scattered-polygon.mw2", "wb") as f:
         f.write(scattered_polygon_picture())
+    with open("fuzz/corpus/picture/areas.mw2", "wb") as f:
+        f.write(areas_picture())
     with open("fuzz/corpus/worksheet/auto_numbers.mw1", "rb") as f:
         sample = f.read()
     with open("fuzz/corpus/worksheet/page-top-int-min.mw1", "wb") as f:

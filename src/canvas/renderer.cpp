@@ -1,5 +1,6 @@
 #include "canvas/renderer.h"
 
+#include "canvas/area_fill.h"
 #include "canvas/object_resize.h"
 #include "canvas/raster_shapes.h"
 #include "canvas/spatial_index.h"
@@ -103,10 +104,23 @@ public:
         std::vector<int> hits;
         index->query(wanted, begin, end, hits);
         const auto &objects = picture.objects();
+        // Filled areas come from a raster kept between repaints: on pixels,
+        // when the whole picture is drawn.
+        const bool areaRasters = rasterDevice && begin == 0 && end == index->size();
+        int areasDoneUntil = -1, rasterTriedUntil = -1;
         for (int pos : hits) {
-            if (!index->shownAt(pos))
+            if (!index->shownAt(pos) || pos < areasDoneUntil)
                 continue;
             const SpatialIndex::Look &look = index->lookAt(pos);
+            if (areaRasters && look.type == quint8(ObjType::Area) && look.filled && pos >= rasterTriedUntil) {
+                const auto [a, b] = areaRun(pos);
+                flush();
+                rasterTriedUntil = b;
+                if (drawAreaRun(a, b)) {
+                    areasDoneUntil = b;
+                    continue;
+                }
+            }
             const QRectF &bounds = index->boundsAt(pos);
             // Most objects of a zoomed-out map are dots: settle them from the
             // index alone, without touching the objects.
@@ -308,10 +322,123 @@ private:
         runPoints.clear();
     }
 
+    // The pattern a fill is drawn with: its own, or the one the black-and-
+    // white table gives its colour.
+    int patternOf(const Object &o) const
+    {
+        if (options.colourPatterns) {
+            const auto it = options.colourPatterns->constFind(o.fillColor);
+            if (it != options.colourPatterns->constEnd())
+                return *it < kFillPatternCount ? *it : 0;
+        }
+        return o.fillPattern < kFillPatternCount ? o.fillPattern : 0;
+    }
+
+    void drawArea(QPainter &target, const Object &o)
+    {
+        if (!IsRasterPainter(target)) {
+            // In whole device units, as lines are: shorter numbers, smaller
+            // files, and borders drawn over them land on the same points.
+            const QTransform t = target.combinedTransform();
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (const QPolygonF &ring : AreaRings(o, tolerance)) {
+                QPolygonF device;
+                device.reserve(ring.size());
+                for (const QPointF &p : ring) {
+                    const QPointF d = t.map(p);
+                    const QPointF r(std::round(d.x()), std::round(d.y()));
+                    if (device.isEmpty() || device.last() != r)
+                        device.push_back(r);
+                }
+                if (device.size() >= 3) {
+                    path.moveTo(device[0]);
+                    for (qsizetype k = 1; k < device.size(); ++k)
+                        path.lineTo(device[k]);
+                    path.closeSubpath();
+                }
+            }
+            if (path.isEmpty())
+                return;
+            target.save();
+            target.resetTransform();
+            FillPatterned(target, path, o.fillColor, patternOf(o), dpi);
+            target.restore();
+            return;
+        }
+        // On pixels: the pattern as a tiled brush, and the fill within the
+        // time the shapes of one drawing may take (rings scattered across a
+        // huge plane cost Qt's filler minutes).
+        const int pattern = patternOf(o);
+        target.setPen(Qt::NoPen);
+        target.setBrush(pattern ? PatternBrush(o.fillColor, pattern, dpi, target.combinedTransform())
+                                : QBrush(ToQColor(o.fillColor)));
+        if (spentMs > kShapeBudgetMs) {
+            DrawPlaceholder(target, o.bounds());
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const DrawBudget budget{&clock, kShapeBudgetMs - spentMs};
+        if (!DrawRingsBounded(target, AreaRings(o, tolerance), true, true, Qt::OddEvenFill, budget))
+            DrawPlaceholder(target, o.bounds());
+        spentMs += clock.elapsed();
+    }
+
+    // The run of areas (consecutive in drawing order) that holds `pos`.
+    std::pair<int, int> areaRun(int pos) const
+    {
+        const auto isArea = [&](int i) { return index->lookAt(i).type == quint8(ObjType::Area); };
+        int a = pos, b = pos + 1;
+        while (a > 0 && isArea(a - 1))
+            --a;
+        while (b < index->size() && isArea(b))
+            ++b;
+        return {a, b};
+    }
+
+    // The filled areas of a run from the raster kept for this view, where
+    // one can be kept; false when they must be drawn one by one.
+    bool drawAreaRun(int begin, int end)
+    {
+        const QTransform t = painter.combinedTransform();
+        AreaRasterKey key;
+        key.begin = begin;
+        key.end = end;
+        key.scaleX = t.m11();
+        key.scaleY = t.m22();
+        key.fractionX = t.dx() - std::floor(t.dx());
+        key.fractionY = t.dy() - std::floor(t.dy());
+        key.dpi = dpi;
+        key.tolerance = tolerance;
+        key.antialias = options.antialias;
+        if (options.colourPatterns)
+            for (auto it = options.colourPatterns->begin(); it != options.colourPatterns->end(); ++it)
+                key.patterns += (quint64(it.key()) * 0x9E3779B97F4A7C15ull) ^ (quint64(it.value()) + 1) << 7;
+        return DrawAreasFromRaster(painter, picture, *index, key, clipRect,
+                                   [this](QPainter &p, const Object &o) { drawArea(p, o); });
+    }
+
+    // A rectangle, ellipse or polygon whose inside has a pattern: the
+    // pattern first, then the outline over it.
+    void fillShape(const Object &o, const QPainterPath &path)
+    {
+        painter.save();
+        FillPatterned(painter, path, o.fillColor, patternOf(o), dpi);
+        painter.restore();
+    }
+
     void draw(const Object &o, const QRectF &bounds)
     {
         switch (o.type) {
         case ObjType::Layer: return;
+        case ObjType::Area:
+            // Unfilled areas leave no trace at all.
+            if (o.transparent)
+                return;
+            flush();
+            drawArea(painter, o);
+            return;
         case ObjType::Line:
         case ObjType::Polyline:
         case ObjType::Freehand:
@@ -323,11 +450,20 @@ private:
                 return;
             }
             flush();
-            painter.setPen(penFor(o));
             const Vertices pts = verticesFor(o);
-            painter.setBrush(filled ? QBrush(ToQColor(o.fillColor)) : QBrush(Qt::NoBrush));
+            bool brushed = filled;
+            if (filled && patternOf(o) != 0) {
+                QPainterPath path;
+                path.setFillRule(Qt::OddEvenFill);
+                path.addPolygon(QPolygonF(QList<QPointF>(pts.data, pts.data + pts.size)));
+                path.closeSubpath();
+                fillShape(o, path);
+                brushed = false;
+            }
+            painter.setPen(penFor(o));
+            painter.setBrush(brushed ? QBrush(ToQColor(o.fillColor)) : QBrush(Qt::NoBrush));
             if (rasterDevice) {
-                drawBounded(pts, closed, filled, bounds);
+                drawBounded(pts, closed, brushed, bounds);
             } else if (closed) {
                 painter.drawPolygon(pts.data, int(pts.size));
             } else {
@@ -338,8 +474,18 @@ private:
         case ObjType::Rectangle:
         case ObjType::Ellipse:
             flush();
+            if (!o.transparent && patternOf(o) != 0) {
+                QPainterPath path;
+                if (o.type == ObjType::Rectangle)
+                    path.addRect(o.rect);
+                else
+                    path.addEllipse(o.rect);
+                fillShape(o, path);
+                painter.setBrush(Qt::NoBrush);
+            } else {
+                painter.setBrush(o.transparent ? QBrush(Qt::NoBrush) : QBrush(ToQColor(o.fillColor)));
+            }
             painter.setPen(penFor(o));
-            painter.setBrush(o.transparent ? QBrush(Qt::NoBrush) : QBrush(ToQColor(o.fillColor)));
             if (o.type == ObjType::Rectangle)
                 painter.drawRect(o.rect);
             else

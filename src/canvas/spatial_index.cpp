@@ -137,8 +137,15 @@ bool SpatialIndex::makeLoose(int position)
     return true;
 }
 
+void SpatialIndex::dropRasters()
+{
+    const std::lock_guard<std::mutex> guard(mAreaRasters.mutex);
+    mAreaRasters.data.reset();
+}
+
 bool SpatialIndex::patchObject(const Picture &picture, Handle handle)
 {
+    dropRasters();
     const int pos = mPositions.value(handle, -1);
     const Object *o = picture.find(handle);
     if (pos < 0 || !o || o->isLayer() || !makeLoose(pos))
@@ -153,6 +160,7 @@ bool SpatialIndex::patchObject(const Picture &picture, Handle handle)
 
 bool SpatialIndex::patchAppended(const Picture &picture, Handle handle)
 {
+    dropRasters();
     const Object *o = picture.find(handle);
     if (!o || mPositions.contains(handle))
         return false;

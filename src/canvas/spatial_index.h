@@ -8,6 +8,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <mutex>
 
 #include <vector>
 
@@ -68,6 +69,14 @@ public:
     static constexpr qint64 kMaxDecodedBytes = qint64(256) << 20;
     qint64 &decodedBytes() const { return mDecodedBytes; }
 
+    // Rasters of filled areas the renderer keeps for the next repaint of
+    // this state of the picture (canvas/area_fill.h); every patch drops them.
+    struct Rasters {
+        std::mutex mutex;
+        std::shared_ptr<void> data;
+    };
+    Rasters &areaRasters() const { return mAreaRasters; }
+
 private:
     std::vector<int> mSlots;
     std::vector<int> mParents;
@@ -79,6 +88,8 @@ private:
     QHash<Handle, int> mPositions;
     mutable QHash<Handle, Decoded> mDecoded;
     mutable qint64 mDecodedBytes = 0;
+    mutable Rasters mAreaRasters;
+    void dropRasters();
     QRectF mExtent;
 
     // Uniform grid over mExtent; cell lists in one array (CSR).

@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include "canvas/renderer.h"
 #include "canvas/wmf_format.h"
 #include "canvas/wmf_reader.h"
 #include "canvas/wmf_writer.h"
@@ -373,3 +374,54 @@ TEST(WmfWriter, SaveWritesTheDataOrReportsWhyNot)
 }
 
 } // namespace
+
+// A filled area is one polypolygon (its lake a hole by the even-odd rule); a
+// patterned one the nearest hatched brush on white.
+TEST(WmfWriter, AreasArePolypolygonsAndPatternsHatchedBrushes)
+{
+    Picture p;
+    p.setSize(QSizeF(1440, 720));
+    Style plain;
+    plain.filled = true;
+    plain.fillColor = 0x3050D0;
+    const QVector<QPointF> outer{QPointF(100, 100), QPointF(600, 100), QPointF(600, 600), QPointF(100, 600)};
+    const QVector<QPointF> lake{QPointF(250, 250), QPointF(450, 250), QPointF(450, 450), QPointF(250, 450)};
+    p.addArea(kNoHandle, {outer, lake}, plain);
+    Style hatched = plain;
+    hatched.fillPattern = quint8(FillPattern::DiagonalHatch);
+    QVector<QPointF> east = outer;
+    for (QPointF &q : east)
+        q += QPointF(700, 0);
+    p.addArea(kNoHandle, {east}, hatched);
+    p.addArea(kNoHandle, {lake}); // unfilled: nothing written
+    WmfPaintDevice wmf(QSizeF(1, 0.5), 1440);
+    {
+        QPainter painter(&wmf);
+        RenderPicture(painter, p, QRectF(0, 0, 1440, 720), QRectF(0, 0, 1440, 720));
+    }
+    int polyPolygons = 0, twoRings = 0, hatchedBrushes = 0;
+    for (const Rec &r : Records(wmf.data())) {
+        if (r.fn == wmf::kPolyPolygon) {
+            ++polyPolygons;
+            twoRings += r.s(0) == 2;
+        }
+        // LOGBRUSH: style, colour (two words), hatch.
+        if (r.fn == wmf::kCreateBrushIndirect && r.s(0) == wmf::kBsHatched && r.s(3) == 3)
+            ++hatchedBrushes;
+    }
+    EXPECT_EQ(polyPolygons, 1);
+    EXPECT_EQ(twoRings, 1);
+    EXPECT_EQ(hatchedBrushes, 1);
+    const auto pic = WmfPicture::load(wmf.data(), nullptr);
+    ASSERT_TRUE(pic);
+    const QImage img = pic->toImage(QSize(288, 144));
+    EXPECT_EQ(QColor(img.pixel(40, 40)), QColor(0xD0, 0x50, 0x30)); // the country
+    EXPECT_EQ(QColor(img.pixel(70, 70)), QColor(Qt::white));        // its lake
+    // The hatched one: some of its colour, mostly white.
+    int ink = 0;
+    for (int y = 30; y < 110; ++y)
+        for (int x = 170; x < 250; ++x)
+            ink += QColor(img.pixel(x, y)) != QColor(Qt::white);
+    EXPECT_GT(ink, 200);
+    EXPECT_LT(ink, 80 * 80 / 2);
+}

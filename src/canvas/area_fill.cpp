@@ -1,0 +1,338 @@
+// Fill patterns, and the raster of filled areas kept between repaints.
+#include "canvas/area_fill.h"
+
+#include "canvas/renderer.h"
+#include "canvas/spatial_index.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace kartavel::canvas {
+
+namespace {
+
+// Pattern geometry on the device, in millimetres: dense enough to tell the
+// patterns apart in a small area, open enough to read at 300 dpi.
+constexpr double kPatternSpacingMm = 1.8;
+constexpr double kPatternLineMm = 0.25;
+constexpr double kPatternDotMm = 0.6;
+
+// The nearest brush a metafile has (six hatches; no dots or checks).
+Qt::BrushStyle MetafileHatch(FillPattern pattern)
+{
+    switch (pattern) {
+    case FillPattern::DiagonalHatch: return Qt::BDiagPattern;
+    case FillPattern::ReverseDiagonal: return Qt::FDiagPattern;
+    case FillPattern::CrossHatch:
+    case FillPattern::Checks: return Qt::CrossPattern;
+    case FillPattern::DiagonalCross:
+    case FillPattern::Dots: return Qt::DiagCrossPattern;
+    case FillPattern::Horizontal: return Qt::HorPattern;
+    case FillPattern::Vertical: return Qt::VerPattern;
+    case FillPattern::Solid: break;
+    }
+    return Qt::SolidPattern;
+}
+
+// Lines x*dx + y*dy = c (device units) for every c = phase + k*step that
+// crosses `area`, each drawn from edge to edge of it.
+void AddHatch(std::vector<QLineF> &out, const QRectF &area, double dx, double dy, double step, double phase)
+{
+    // The corners' values of x*dx + y*dy bound the lines that cross.
+    double lo = 1e300, hi = -1e300;
+    for (const QPointF &c : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
+        const double v = c.x() * dx + c.y() * dy;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    const double first = std::ceil((lo - phase) / step), last = std::floor((hi - phase) / step);
+    if (!(last - first < 1e5))
+        return;
+    for (double k = first; k <= last; ++k) {
+        const double c = phase + k * step;
+        if (dy == 0) {
+            const double x = c / dx;
+            out.emplace_back(x, area.top(), x, area.bottom());
+        } else if (dx == 0) {
+            const double y = c / dy;
+            out.emplace_back(area.left(), y, area.right(), y);
+        } else {
+            // Diagonals: from the left edge to the right edge, long enough
+            // to cross the whole rectangle; the clip cuts them.
+            const double x0 = area.left(), x1 = area.right();
+            out.emplace_back(x0, (c - x0 * dx) / dy, x1, (c - x1 * dx) / dy);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+// On pixels: the spacing of the lines across and along, and of diagonal
+// lines measured along a row (about the spacing times the root of two), in
+// whole pixels so that every line falls on the same pixels wherever the
+// pattern is drawn from.
+int StepPixels(double dpi)
+{
+    return int(std::max(3.0, std::round(kPatternSpacingMm * dpi / 25.4)));
+}
+int DiagonalStepPixels(double dpi)
+{
+    return int(std::round(StepPixels(dpi) * std::sqrt(2.0)));
+}
+} // namespace
+
+int PatternPeriodInPixels(double dpi)
+{
+    // Checks alternate, so two steps; and a whole number of diagonal steps.
+    return 2 * StepPixels(dpi) * DiagonalStepPixels(dpi);
+}
+
+void FillPatterned(QPainter &painter, const QPainterPath &path, ColorRef colour, int pattern, double dpi)
+{
+    const QColor ink = ToQColor(colour);
+    if (pattern <= 0 || pattern >= kFillPatternCount) {
+        painter.fillPath(path, ink);
+        return;
+    }
+    const auto kind = FillPattern(pattern);
+    QPaintEngine *engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::User) {
+        // A metafile: white under the nearest hatched brush it has.
+        painter.fillPath(path, Qt::white);
+        painter.fillPath(path, QBrush(ink, MetafileHatch(kind)));
+        return;
+    }
+    painter.fillPath(path, Qt::white);
+    const QTransform toDevice = painter.combinedTransform();
+    QRectF area = toDevice.mapRect(path.boundingRect());
+    if (painter.hasClipping())
+        area &= toDevice.mapRect(painter.clipBoundingRect());
+    if (area.isEmpty())
+        return;
+    const double perMm = dpi / 25.4;
+    double step = kPatternSpacingMm * perMm;
+    double width = std::max(kPatternLineMm * perMm, 1.0);
+    // On pixels the lines sit on whole pixels, so that they stay sharp.
+    const bool pixels = engine && engine->type() == QPaintEngine::Raster;
+    if (pixels) {
+        step = StepPixels(dpi);
+        width = std::round(width);
+    }
+    // Fixed to the picture's origin, so the pattern stays put when the view scrolls.
+    const QPointF origin = toDevice.map(QPointF(0, 0));
+    double ox = std::fmod(origin.x(), step), oy = std::fmod(origin.y(), step);
+    if (pixels) {
+        ox = std::round(ox);
+        oy = std::round(oy);
+    }
+    // A line of odd width in whole pixels is centred on a pixel's middle.
+    const double half = pixels && std::fmod(width, 2.0) == 1.0 ? 0.5 : 0.0;
+    area.adjust(-step, -step, step, step);
+    painter.save();
+    painter.setClipPath(path, Qt::IntersectClip);
+    painter.resetTransform();
+    std::vector<QLineF> lines;
+    // Diagonals x ± y = c: c runs `diag` from line to line.
+    const double diag = pixels ? DiagonalStepPixels(dpi) : step * std::sqrt(2.0);
+    const double dx = origin.x(), dy = origin.y();
+    const double rising = pixels ? std::round(std::fmod(dx + dy, diag)) : std::fmod(dx + dy, diag);
+    const double falling = pixels ? std::round(std::fmod(dx - dy, diag)) : std::fmod(dx - dy, diag);
+    switch (kind) {
+    case FillPattern::Horizontal: AddHatch(lines, area, 0, 1, step, oy + half); break;
+    case FillPattern::Vertical: AddHatch(lines, area, 1, 0, step, ox + half); break;
+    case FillPattern::CrossHatch:
+        AddHatch(lines, area, 0, 1, step, oy + half);
+        AddHatch(lines, area, 1, 0, step, ox + half);
+        break;
+    case FillPattern::DiagonalHatch: AddHatch(lines, area, 1, 1, diag, rising); break;
+    case FillPattern::ReverseDiagonal: AddHatch(lines, area, 1, -1, diag, falling); break;
+    case FillPattern::DiagonalCross:
+        AddHatch(lines, area, 1, 1, diag, rising);
+        AddHatch(lines, area, 1, -1, diag, falling);
+        break;
+    case FillPattern::Dots:
+    case FillPattern::Checks: {
+        const double x0 = ox + std::floor((area.left() - ox) / step) * step;
+        const double y0 = oy + std::floor((area.top() - oy) / step) * step;
+        const double cols = std::ceil((area.right() - x0) / step),
+                     rows = std::ceil((area.bottom() - y0) / step);
+        if (!(cols * rows < 4e6))
+            break;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        const double d = kPatternDotMm * perMm;
+        for (int r = 0; r < int(rows); ++r)
+            for (int c = 0; c < int(cols); ++c) {
+                const double x = x0 + c * step, y = y0 + r * step;
+                if (kind == FillPattern::Dots) {
+                    painter.drawEllipse(QPointF(x + step / 2, y + step / 2), d / 2, d / 2);
+                } else if (((qint64(std::llround((x - ox) / step)) + qint64(std::llround((y - oy) / step))) &
+                            1) == 0) {
+                    painter.drawRect(QRectF(x, y, step, step));
+                }
+            }
+        break;
+    }
+    case FillPattern::Solid: break;
+    }
+    if (!lines.empty()) {
+        QPen pen(ink);
+        pen.setWidthF(width);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLines(lines.data(), int(lines.size()));
+    }
+    painter.restore();
+}
+
+QBrush PatternBrush(ColorRef colour, int pattern, double dpi, const QTransform &toDevice)
+{
+    const int step = StepPixels(dpi);
+    int tile = step;
+    switch (FillPattern(pattern)) {
+    case FillPattern::Checks: tile = 2 * step; break;
+    case FillPattern::DiagonalHatch:
+    case FillPattern::ReverseDiagonal:
+    case FillPattern::DiagonalCross: tile = DiagonalStepPixels(dpi); break;
+    default: break;
+    }
+    QImage image(tile, tile, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath all;
+        all.addRect(0, 0, tile, tile);
+        FillPatterned(p, all, colour, pattern, dpi);
+    }
+    QBrush brush(image);
+    // Whole device pixels from the picture's origin, undoing the painter's
+    // scale so that the tile is never stretched.
+    const QPointF origin = toDevice.map(QPointF(0, 0));
+    brush.setTransform(QTransform::fromTranslate(std::round(origin.x()), std::round(origin.y())) *
+                       toDevice.inverted());
+    return brush;
+}
+
+std::vector<QPolygonF> AreaRings(const Object &o, double tolerance)
+{
+    const QPointF *pts = o.points.constData();
+    const qint32 *rings = o.rings.constData();
+    int ringCount = int(o.rings.size());
+    for (int i = 0; i < o.levels.size() && o.levels.tolerance(i) <= tolerance; ++i) {
+        pts = o.levels.points(i);
+        rings = o.levels.rings(i);
+        ringCount = o.levels.ringCount(i);
+    }
+    std::vector<QPolygonF> out;
+    out.reserve(size_t(ringCount));
+    for (int r = 0; r < ringCount; ++r) {
+        const qint32 n = rings[r];
+        if (n >= 3)
+            out.emplace_back(QList<QPointF>(pts, pts + n));
+        pts += n;
+    }
+    return out;
+}
+
+// ------------------------------------------------------------ the raster
+
+namespace {
+
+struct Entry {
+    AreaRasterKey key;
+    QRect device; // where the image sat on the device when it was made
+    QPoint shift; // the whole pixels of the view's translation then
+    QImage image;
+    // Where the image sits on the device under a translation of `shift`.
+    QRect placed(QPoint now) const { return device.translated(now - shift); }
+};
+
+struct Rasters {
+    std::mutex lock;
+    std::vector<Entry> entries; // most recently used last
+};
+
+// A few views of one picture (the window, a preview) each keep theirs.
+constexpr size_t kMaxEntries = 4;
+// Pixels one raster may hold (16 MB): the view and half of it around.
+constexpr qint64 kMaxPixels = qint64(4) << 20;
+
+} // namespace
+
+bool DrawAreasFromRaster(QPainter &painter, const Picture &picture, const SpatialIndex &index,
+                         const AreaRasterKey &key, const QRectF &clip, const AreaPainter &paintOne)
+{
+    const QTransform t = painter.combinedTransform();
+    if (t.type() > QTransform::TxScale || painter.device()->devicePixelRatio() != 1 ||
+        !(std::abs(t.dx()) < 1e9 && std::abs(t.dy()) < 1e9))
+        return false;
+    QRectF extent;
+    for (int pos = key.begin; pos < key.end; ++pos)
+        if (index.shownAt(pos) && index.lookAt(pos).filled)
+            extent = extent.isNull() ? index.boundsAt(pos) : extent.united(index.boundsAt(pos));
+    const QRect visible = t.mapRect(clip).toAlignedRect();
+    const QRect wanted = visible & t.mapRect(extent).toAlignedRect().adjusted(-2, -2, 2, 2);
+    if (wanted.isEmpty())
+        return true; // nothing filled in view
+    const QPoint shift(int(std::floor(t.dx())), int(std::floor(t.dy())));
+    auto &slot = index.areaRasters();
+    const std::lock_guard<std::mutex> guard(slot.mutex);
+    if (!slot.data)
+        slot.data = std::make_shared<Rasters>();
+    Rasters &rasters = *static_cast<Rasters *>(slot.data.get());
+    auto hit = std::find_if(rasters.entries.begin(), rasters.entries.end(),
+                            [&](const Entry &e) { return e.key == key && e.device.contains(wanted); });
+    if (hit == rasters.entries.end()) {
+        // The view and half of it on each side, so that scrolling a little
+        // finds it ready; whole pattern periods from where it was before, so
+        // that patterns join up with what is drawn without it.
+        QRect area = visible.adjusted(-visible.width() / 2, -visible.height() / 2, visible.width() / 2,
+                                      visible.height() / 2) &
+                     t.mapRect(extent).toAlignedRect().adjusted(-2, -2, 2, 2);
+        if (qint64(area.width()) * area.height() > kMaxPixels)
+            area = wanted;
+        if (qint64(area.width()) * area.height() > kMaxPixels)
+            return false;
+        const int period = PatternPeriodInPixels(key.dpi);
+        const int left = int(std::floor(double(area.left()) / period)) * period;
+        const int top = int(std::floor(double(area.top()) / period)) * period;
+        area.setLeft(left);
+        area.setTop(top);
+        Entry e{key, area, shift, QImage(area.size(), QImage::Format_ARGB32_Premultiplied)};
+        e.image.fill(Qt::transparent);
+        {
+            QPainter p(&e.image);
+            p.setRenderHint(QPainter::Antialiasing, key.antialias);
+            p.setTransform(t * QTransform::fromTranslate(-left, -top));
+            std::vector<int> hits;
+            index.query(t.inverted().mapRect(QRectF(area)), key.begin, key.end, hits);
+            const auto &objects = picture.objects();
+            for (int pos : hits)
+                if (index.shownAt(pos) && index.lookAt(pos).filled)
+                    paintOne(p, objects[size_t(index.slotAt(pos))]);
+        }
+        if (rasters.entries.size() >= kMaxEntries)
+            rasters.entries.erase(rasters.entries.begin());
+        rasters.entries.push_back(std::move(e));
+        hit = rasters.entries.end() - 1;
+    } else {
+        std::rotate(hit, hit + 1, rasters.entries.end());
+        hit = rasters.entries.end() - 1;
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(wanted, hit->image, wanted.translated(-hit->placed(shift).topLeft()));
+    painter.restore();
+    return true;
+}
+
+} // namespace kartavel::canvas
