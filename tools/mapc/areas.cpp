@@ -23,9 +23,9 @@ constexpr double kDensifyStepDegrees = 0.25; // as the lines: long borders bow w
 // Cuts stay this far inside the seam (a metre; a few units of the polygon arithmetic),
 // so that no cut point rounds onto the seam and lands on the map's other side.
 constexpr double kSeamInset = 1e-5;
-constexpr double kDegreeScale = 1e6;  // polygon arithmetic in micro-degrees
-constexpr double kPlaneScale = 1e8;   // and on the unit sphere's azimuthal plane
-constexpr double kPaperScale = 1000;  // and in thousandths of a picture unit
+constexpr double kDegreeScale = 1e6; // polygon arithmetic in micro-degrees
+constexpr double kPlaneScale = 1e8;  // and on the unit sphere's azimuthal plane
+constexpr double kPaperScale = 1000; // and in thousandths of a picture unit
 constexpr double kMetresPerDegree = 111200;
 
 cInt ToInt(double v, double scale)
@@ -133,9 +133,9 @@ Paths ToPaperPaths(const MapCompiler &map, std::vector<LineLL> rings)
         for (long long k = static_cast<long long>(std::floor((west - seam) / 360));
              k <= static_cast<long long>(std::floor((east - seam) / 360)); ++k) {
             const double from = seam + 360.0 * double(k);
-            const Paths part =
-                Clip(subject, {Rectangle(from + kSeamInset, -limit, from + 360 - kSeamInset, limit, kDegreeScale)},
-                     ClipperLib::ctIntersection);
+            const Paths part = Clip(
+                subject, {Rectangle(from + kSeamInset, -limit, from + 360 - kSeamInset, limit, kDegreeScale)},
+                ClipperLib::ctIntersection);
             for (const Path &path : part) {
                 LineLL ring = ToRing(path, -360.0 * double(k));
                 DensifyRing(ring); // the cut edges along the seam and the limit
@@ -151,8 +151,9 @@ Paths ToPaperPaths(const MapCompiler &map, std::vector<LineLL> rings)
             const double lat = p.lat * M_PI / 180, dl = (p.lon - c.lon) * M_PI / 180;
             const double cosc = sin0 * std::sin(lat) + cos0 * std::cos(lat) * std::cos(dl);
             const double k = std::sqrt(2 / std::max(1 + cosc, 1e-12));
-            return IntPoint{ToInt(k * std::cos(lat) * std::sin(dl), kPlaneScale),
-                            ToInt(k * (cos0 * std::sin(lat) - sin0 * std::cos(lat) * std::cos(dl)), kPlaneScale)};
+            return IntPoint{
+                ToInt(k * std::cos(lat) * std::sin(dl), kPlaneScale),
+                ToInt(k * (cos0 * std::sin(lat) - sin0 * std::cos(lat) * std::cos(dl)), kPlaneScale)};
         };
         auto inverse = [&](const IntPoint &q) {
             const double x = double(q.X) / kPlaneScale, y = double(q.Y) / kPlaneScale;
@@ -160,8 +161,8 @@ Paths ToPaperPaths(const MapCompiler &map, std::vector<LineLL> rings)
             if (rho < 1e-15)
                 return c;
             const double angle = 2 * std::asin(std::min(1.0, rho / 2));
-            const double lat = std::asin(std::clamp(
-                std::cos(angle) * sin0 + y * std::sin(angle) * cos0 / rho, -1.0, 1.0));
+            const double lat =
+                std::asin(std::clamp(std::cos(angle) * sin0 + y * std::sin(angle) * cos0 / rho, -1.0, 1.0));
             const double lon =
                 std::atan2(x * std::sin(angle), rho * cos0 * std::cos(angle) - y * sin0 * std::sin(angle));
             return LonLat{c.lon + lon * 180 / M_PI, lat * 180 / M_PI};

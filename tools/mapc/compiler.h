@@ -65,7 +65,7 @@ struct CompiledMap {
     Line frame;                   // closed polygon
     // In drawing order: the feature layers that have data, and always Rivers.
     std::vector<CompiledLayer> layers;
-    std::vector<Place> places; // the gazetteer, countries first
+    std::vector<Place> places;       // the gazetteer, countries first
     std::vector<CompiledArea> areas; // countries, then subdivisions (maps about them only)
     std::size_t PointCount() const;
     const CompiledLayer *Find(LayerKind kind) const;

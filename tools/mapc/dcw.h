@@ -90,8 +90,7 @@ std::vector<LineLL> SharedBorders(const std::vector<std::pair<int, LineLL>> &pol
 // Meeting at a corner only (four states at one point) is not touching. Each pair once,
 // the smaller owner first.
 std::vector<std::pair<int, int>> TouchingOwners(const std::vector<std::pair<int, LineLL>> &polygons,
-                                                double tolerance,
-                                                const std::function<bool(LonLat)> &counts);
+                                                double tolerance, const std::function<bool(LonLat)> &counts);
 
 // Splits lakes into those a river runs through (narrow on average, at least two
 // river contacts within `touchKm` of the shore) and the others.
