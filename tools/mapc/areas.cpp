@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 
 namespace mapc {
 
@@ -27,6 +28,11 @@ constexpr double kDegreeScale = 1e6; // polygon arithmetic in micro-degrees
 constexpr double kPlaneScale = 1e8;  // and on the unit sphere's azimuthal plane
 constexpr double kPaperScale = 1000; // and in thousandths of a picture unit
 constexpr double kMetresPerDegree = 111200;
+// How closely an area follows its outline: 0.05 printed mm, hidden under the 0.3 mm
+// shore and border lines at 100 %, and finer than the outlines themselves (about 300 m)
+// on all but the smallest-scale maps. The lines keep a fifth of this; areas at that
+// detail would hold four times the vertices of the lines they fill between.
+constexpr double kAreaTolerance = 0.05 * kUnitsPerPrintedMm;
 
 cInt ToInt(double v, double scale)
 {
@@ -109,89 +115,102 @@ struct Bounds {
 };
 
 // The rings of one area (or of all the lakes) in thousandths of a picture unit, not yet
-// clipped to the frame: every part of the globe they cover that the map can draw.
+// clipped to the frame: every part of the globe they cover that the map can draw. Each
+// ring on its own: the even-odd inside of the rings cut one by one is the inside of
+// the whole cut, and the polygon arithmetic stays small (it slows down with the number
+// of rings it joins). Rings that need no cut (most) go round it.
 Paths ToPaperPaths(const MapCompiler &map, std::vector<LineLL> rings)
 {
+    std::vector<LineLL> drawable;
+    const double limit = map.LatitudeLimit();
+    const LonLat c = map.Centre();
+    const double sin0 = std::sin(c.lat * M_PI / 180), cos0 = std::cos(c.lat * M_PI / 180);
+    // The equal-area plane of the unit sphere round the centre, where the horizon is a circle.
+    auto forward = [&](LonLat p) {
+        const double lat = p.lat * M_PI / 180, dl = (p.lon - c.lon) * M_PI / 180;
+        const double cosc = sin0 * std::sin(lat) + cos0 * std::cos(lat) * std::cos(dl);
+        const double k = std::sqrt(2 / std::max(1 + cosc, 1e-12));
+        return IntPoint{ToInt(k * std::cos(lat) * std::sin(dl), kPlaneScale),
+                        ToInt(k * (cos0 * std::sin(lat) - sin0 * std::cos(lat) * std::cos(dl)), kPlaneScale)};
+    };
+    auto inverse = [&](const IntPoint &q) {
+        const double x = double(q.X) / kPlaneScale, y = double(q.Y) / kPlaneScale;
+        const double rho = std::hypot(x, y);
+        if (rho < 1e-15)
+            return c;
+        const double angle = 2 * std::asin(std::min(1.0, rho / 2));
+        const double lat =
+            std::asin(std::clamp(std::cos(angle) * sin0 + y * std::sin(angle) * cos0 / rho, -1.0, 1.0));
+        const double lon =
+            std::atan2(x * std::sin(angle), rho * cos0 * std::cos(angle) - y * sin0 * std::sin(angle));
+        return LonLat{c.lon + lon * 180 / M_PI, lat * 180 / M_PI};
+    };
+    // The horizon a hair inside, as a polygon of 0.25 degree steps.
+    const double horizon = map.Horizon() - 1e-4;
+    Path disk;
+    if (map.ContinuousAcrossSeam() && map.Horizon() < 179) {
+        const double radius = 2 * std::sin(horizon * M_PI / 360);
+        for (int i = 0; i < 1440; ++i)
+            disk.push_back({ToInt(radius * std::cos(i * M_PI / 720), kPlaneScale),
+                            ToInt(radius * std::sin(i * M_PI / 720), kPlaneScale)});
+    }
+
     for (LineLL &ring : rings) {
         UnwrapLongitudes(ring);
         CloseRoundPole(ring);
         DensifyRing(ring);
-    }
-    std::vector<LineLL> drawable;
-    const double limit = map.LatitudeLimit();
-    if (!map.ContinuousAcrossSeam()) {
-        // Cut into the copies of the globe between seams, each moved next to the
-        // central meridian; Mercator's latitude limit cuts at the same time.
-        Paths subject;
-        double west = 1e9, east = -1e9;
-        for (const LineLL &ring : rings) {
-            subject.push_back(ToPath(ring));
-            for (const LonLat &p : ring)
+        if (!map.ContinuousAcrossSeam()) {
+            // Cut into the copies of the globe between seams, each moved next to the
+            // central meridian; Mercator's latitude limit cuts at the same time.
+            double west = 1e9, east = -1e9, south = 90, north = -90;
+            for (const LonLat &p : ring) {
                 west = std::min(west, p.lon), east = std::max(east, p.lon);
-        }
-        const double seam = map.Centre().lon - 180;
-        for (long long k = static_cast<long long>(std::floor((west - seam) / 360));
-             k <= static_cast<long long>(std::floor((east - seam) / 360)); ++k) {
-            const double from = seam + 360.0 * double(k);
-            const Paths part = Clip(
-                subject, {Rectangle(from + kSeamInset, -limit, from + 360 - kSeamInset, limit, kDegreeScale)},
-                ClipperLib::ctIntersection);
-            for (const Path &path : part) {
-                LineLL ring = ToRing(path, -360.0 * double(k));
-                DensifyRing(ring); // the cut edges along the seam and the limit
-                drawable.push_back(std::move(ring));
+                south = std::min(south, p.lat), north = std::max(north, p.lat);
             }
-        }
-    } else if (map.Horizon() < 179) {
-        // The part inside the horizon, cut on the unit sphere's equal-area plane round
-        // the centre, where the horizon is a circle.
-        const LonLat c = map.Centre();
-        const double sin0 = std::sin(c.lat * M_PI / 180), cos0 = std::cos(c.lat * M_PI / 180);
-        auto forward = [&](LonLat p) {
-            const double lat = p.lat * M_PI / 180, dl = (p.lon - c.lon) * M_PI / 180;
-            const double cosc = sin0 * std::sin(lat) + cos0 * std::cos(lat) * std::cos(dl);
-            const double k = std::sqrt(2 / std::max(1 + cosc, 1e-12));
-            return IntPoint{
-                ToInt(k * std::cos(lat) * std::sin(dl), kPlaneScale),
-                ToInt(k * (cos0 * std::sin(lat) - sin0 * std::cos(lat) * std::cos(dl)), kPlaneScale)};
-        };
-        auto inverse = [&](const IntPoint &q) {
-            const double x = double(q.X) / kPlaneScale, y = double(q.Y) / kPlaneScale;
-            const double rho = std::hypot(x, y);
-            if (rho < 1e-15)
-                return c;
-            const double angle = 2 * std::asin(std::min(1.0, rho / 2));
-            const double lat =
-                std::asin(std::clamp(std::cos(angle) * sin0 + y * std::sin(angle) * cos0 / rho, -1.0, 1.0));
-            const double lon =
-                std::atan2(x * std::sin(angle), rho * cos0 * std::cos(angle) - y * sin0 * std::sin(angle));
-            return LonLat{c.lon + lon * 180 / M_PI, lat * 180 / M_PI};
-        };
-        Paths subject;
-        for (const LineLL &ring : rings) {
-            // A ring wholly behind the horizon shows nothing, and one round the centre's
-            // antipode would turn inside out on this plane.
-            if (std::none_of(ring.begin(), ring.end(), [&](LonLat p) { return map.InDomain(p); }))
+            const double seam = c.lon - 180;
+            const long long first = static_cast<long long>(std::floor((west - seam) / 360));
+            const long long last = static_cast<long long>(std::floor((east - seam) / 360));
+            for (long long k = first; k <= last; ++k) {
+                const double from = seam + 360.0 * double(k);
+                if (first == last && west >= from + kSeamInset && east <= from + 360 - kSeamInset &&
+                    south >= -limit && north <= limit) {
+                    for (LonLat &p : ring)
+                        p.lon -= 360.0 * double(k);
+                    drawable.push_back(std::move(ring));
+                    break;
+                }
+                const Paths part =
+                    Clip({ToPath(ring)},
+                         {Rectangle(from + kSeamInset, -limit, from + 360 - kSeamInset, limit, kDegreeScale)},
+                         ClipperLib::ctIntersection);
+                for (const Path &path : part) {
+                    LineLL piece = ToRing(path, -360.0 * double(k));
+                    DensifyRing(piece); // the cut edges along the seam and the limit
+                    drawable.push_back(std::move(piece));
+                }
+            }
+        } else if (!disk.empty()) {
+            // Wholly in front of the horizon as it is; wholly behind it shows nothing (and
+            // a ring round the centre's antipode would turn inside out on the plane).
+            const auto inFront = [&](LonLat p) { return AngularDistance(c, p) <= horizon; };
+            if (std::all_of(ring.begin(), ring.end(), inFront)) {
+                drawable.push_back(std::move(ring));
+                continue;
+            }
+            if (std::none_of(ring.begin(), ring.end(), inFront))
                 continue;
             Path path;
             for (const LonLat &p : ring)
                 path.push_back(forward(p));
-            subject.push_back(std::move(path));
-        }
-        // The horizon a hair inside, as a polygon of 0.25 degree steps.
-        const double radius = 2 * std::sin((map.Horizon() - 1e-4) * M_PI / 360);
-        Path disk;
-        for (int i = 0; i < 1440; ++i)
-            disk.push_back({ToInt(radius * std::cos(i * M_PI / 720), kPlaneScale),
-                            ToInt(radius * std::sin(i * M_PI / 720), kPlaneScale)});
-        for (const Path &path : Clip(subject, {disk}, ClipperLib::ctIntersection)) {
-            LineLL ring;
-            for (const IntPoint &q : path)
-                ring.push_back(inverse(q));
+            for (const Path &part : Clip({path}, {disk}, ClipperLib::ctIntersection)) {
+                LineLL piece;
+                for (const IntPoint &q : part)
+                    piece.push_back(inverse(q));
+                drawable.push_back(std::move(piece));
+            }
+        } else {
             drawable.push_back(std::move(ring));
         }
-    } else {
-        drawable = std::move(rings);
     }
 
     Paths paper;
@@ -211,6 +230,41 @@ Paths ToPaperPaths(const MapCompiler &map, std::vector<LineLL> rings)
     return paper;
 }
 
+// Which cells of a coarse grid over a ring's box its edges pass through: a lake whose
+// box meets none of them lies wholly inside the ring or wholly outside.
+class EdgeCells {
+public:
+    EdgeCells(const Path &ring, const Bounds &box) : m_box(box)
+    {
+        m_cell = std::max<cInt>(1, std::max(box.right - box.left, box.bottom - box.top) / kCells + 1);
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const IntPoint a = ring[i], b = ring[(i + 1) % ring.size()];
+            for (int x = Cell(std::min(a.X, b.X), m_box.left); x <= Cell(std::max(a.X, b.X), m_box.left); ++x)
+                for (int y = Cell(std::min(a.Y, b.Y), m_box.top); y <= Cell(std::max(a.Y, b.Y), m_box.top);
+                     ++y)
+                    m_marked[std::size_t(y * kCells + x)] = 1;
+        }
+    }
+    bool Crosses(const Bounds &box) const
+    {
+        if (box.left < m_box.left || box.right > m_box.right || box.top < m_box.top ||
+            box.bottom > m_box.bottom)
+            return true;
+        for (int x = Cell(box.left, m_box.left); x <= Cell(box.right, m_box.left); ++x)
+            for (int y = Cell(box.top, m_box.top); y <= Cell(box.bottom, m_box.top); ++y)
+                if (m_marked[std::size_t(y * kCells + x)])
+                    return true;
+        return false;
+    }
+
+private:
+    static constexpr int kCells = 64;
+    int Cell(cInt v, cInt origin) const { return std::clamp(int((v - origin) / m_cell), 0, kCells - 1); }
+    Bounds m_box;
+    cInt m_cell = 1;
+    std::vector<char> m_marked = std::vector<char>(kCells * kCells, 0);
+};
+
 } // namespace
 
 std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::vector<LineLL> &water) const
@@ -225,11 +279,11 @@ std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::
     for (const DcwState &s : extra.states)
         stateLabel[s.country + "-" + s.code] = s.label;
 
-    // The outlines carry detail for the largest-scale maps; a third of the map's finest
-    // detail in degrees keeps the shape within it where the projection stretches
-    // (Mercator's high latitudes) and spares projecting and cutting the rest.
+    // The outlines carry detail for the largest-scale maps; a third of the areas' detail
+    // in degrees keeps the shape within it where the projection stretches (Mercator's
+    // high latitudes) and spares projecting and cutting the rest.
     const double degreesPerUnit = 1 / (m_scale * kMetresPerDegree);
-    const double tolerance = kFinestTolerance * degreesPerUnit;
+    const double tolerance = kFinestTolerance * degreesPerUnit; // the borders' own, for neighbours
 
     // Countries first, then (on maps about them) subdivisions, each kind by code.
     std::map<std::pair<bool, std::string>, Gathered> gathered;
@@ -257,7 +311,7 @@ std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::
         const auto &labels = piece.subdivision ? stateLabel : countryLabel;
         const auto label = labels.find(piece.code);
         g.area.name = label != labels.end() ? label->second : piece.code;
-        LineLL ring = SimplifyDegrees(piece.ring, tolerance / 3);
+        LineLL ring = SimplifyDegrees(piece.ring, kAreaTolerance * degreesPerUnit / 3);
         if (ring.size() >= 3)
             g.rings.push_back(std::move(ring));
     }
@@ -283,26 +337,51 @@ std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::
     const double smallest = std::pow(SmallestIslandMm() * kUnitsPerPrintedMm, 2);
     std::vector<CompiledArea> areas;
     std::vector<std::vector<LineLL>> areaRings;
+    const ConvexRegion frameRegion(m_frame);
     for (auto &[key, g] : gathered) {
-        Paths shown = Clip(ToPaperPaths(*this, g.rings), {frame}, ClipperLib::ctIntersection);
-        if (shown.empty())
-            continue;
-        Bounds box;
-        for (const Path &path : shown)
-            box.Add(path);
-        Paths wet;
-        for (const auto &[lake, lakeBox] : lakes)
-            if (box.Meets(lakeBox))
-                wet.push_back(lake);
-        if (!wet.empty())
-            shown = Clip(shown, wet, ClipperLib::ctDifference);
-        for (const Path &path : shown) {
+        // Clipped to the frame ring by ring (most lie wholly inside it).
+        Paths shown;
+        for (Path &path : ToPaperPaths(*this, g.rings)) {
+            const bool inside = std::all_of(path.begin(), path.end(), [&](const IntPoint &p) {
+                return frameRegion.Contains({double(p.X) / kPaperScale, double(p.Y) / kPaperScale});
+            });
+            if (inside) {
+                shown.push_back(std::move(path));
+                continue;
+            }
+            for (Path &part : Clip({path}, {frame}, ClipperLib::ctIntersection))
+                shown.push_back(std::move(part));
+        }
+        // The lakes out: the area less the water is, inside out, the area's rings and
+        // each ring's share of each lake ring, all taken even-odd. A lake wholly inside
+        // a ring is its own share.
+        Paths dry = shown;
+        for (const Path &ring : shown) {
+            Bounds box;
+            box.Add(ring);
+            std::unique_ptr<EdgeCells> edges;
+            Paths crossing; // the lakes the ring's outline may cross, cut in one go
+            for (const auto &[lake, lakeBox] : lakes) {
+                if (!box.Meets(lakeBox))
+                    continue;
+                if (!edges)
+                    edges = std::make_unique<EdgeCells>(ring, box);
+                if (edges->Crosses(lakeBox))
+                    crossing.push_back(lake);
+                else if (ClipperLib::PointInPolygon(lake.front(), ring) != 0)
+                    dry.push_back(lake);
+            }
+            if (!crossing.empty())
+                for (Path &part : Clip({ring}, crossing, ClipperLib::ctIntersection))
+                    dry.push_back(std::move(part));
+        }
+        for (const Path &path : dry) {
             Line ring;
             ring.reserve(path.size() + 1);
             for (const IntPoint &p : path)
                 ring.push_back({double(p.X) / kPaperScale, double(p.Y) / kPaperScale});
             ring.push_back(ring.front());
-            ring = Simplify(ring, kFinestTolerance);
+            ring = Simplify(ring, kAreaTolerance);
             // Islands (and holes) the coastline leaves out are left out here too.
             if (ring.size() < 4 || std::abs(SignedArea(ring)) < smallest)
                 continue;
@@ -317,7 +396,6 @@ std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::
 
     // Neighbours: areas of one kind whose outlines run along each other inside the
     // frame, at the tolerance the first-level borders are found with.
-    const ConvexRegion frameRegion(m_frame);
     auto shown = [&](LonLat p) {
         if (!InDomain(p))
             return false;
@@ -330,7 +408,8 @@ std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::
             if (areas[i].kind != kind)
                 continue;
             for (const LineLL &ring : areaRings[i]) {
-                LineLL simple = SimplifyDegrees(ring, tolerance);
+                // Detail finer than the matching tolerance only slows the search.
+                LineLL simple = SimplifyDegrees(ring, std::max(0.01, 3 * tolerance) / 2);
                 if (simple.size() >= 3)
                     polygons.emplace_back(static_cast<int>(i), std::move(simple));
             }
