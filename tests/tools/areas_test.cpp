@@ -4,6 +4,7 @@
 
 #include "compiler.h"
 #include "manifest.h"
+#include "writer.h"
 
 #include "canvas/picture.h"
 #include "canvas/renderer.h"
@@ -139,7 +140,9 @@ TEST(MapAreas, APointOnASharedBorderFindsOneOfTheTwo)
             continue;
         ++onBorder;
         const Handle hit = map.areaAt(p);
-        ASSERT_NE(hit, kNoHandle) << p.x() << "," << p.y();
+        EXPECT_NE(hit, kNoHandle) << "a gap at " << p.x() << "," << p.y();
+        if (hit == kNoHandle)
+            continue;
         const QString code = map.at(hit).tag("Area");
         EXPECT_TRUE(code == "FR" || code == "ES") << code.toStdString();
     }
@@ -172,8 +175,9 @@ TEST(MapAreas, EveryAreaIsTaggedAndNamedAsTheGazetteerNamesIt)
             if (kind == "country") {
                 EXPECT_FALSE(subdivisions) << "countries come first";
                 EXPECT_EQ(area->tag("Country"), code);
-                if (gazetteer.count(code))
+                if (gazetteer.count(code)) {
                     EXPECT_EQ(area->tag("AreaName"), gazetteer[code]) << code.toStdString();
+                }
             } else {
                 EXPECT_EQ(kind, "subdivision");
                 subdivisions = true;
@@ -239,8 +243,9 @@ TEST(MapAreas, EveryMapsNeighboursAreMutualAndItsSubjectMarked)
         // Maps about states and provinces open with their borders shown.
         EXPECT_EQ(kartavel::IsSubdivisionMap(map), spec.subdivisions);
         const Handle national = map.findLayer(kartavel::kLayerNational);
-        if (national != kNoHandle)
+        if (national != kNoHandle) {
             EXPECT_EQ(map.at(national).visible, spec.subdivisions);
+        }
     }
 }
 

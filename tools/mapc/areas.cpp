@@ -272,6 +272,7 @@ std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::
     struct Gathered {
         CompiledArea area;
         std::vector<LineLL> rings;
+        std::vector<char> holes; // the outlines' holes (enclaves) among the rings
     };
     std::map<std::string, std::string> countryLabel, stateLabel;
     for (const DcwCountry &c : extra.countries)
@@ -312,8 +313,10 @@ std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::
         const auto label = labels.find(piece.code);
         g.area.name = label != labels.end() ? label->second : piece.code;
         LineLL ring = SimplifyDegrees(piece.ring, kAreaTolerance * degreesPerUnit / 3);
-        if (ring.size() >= 3)
+        if (ring.size() >= 3) {
             g.rings.push_back(std::move(ring));
+            g.holes.push_back(piece.hole);
+        }
     }
     if (gathered.empty())
         return {};
@@ -339,23 +342,41 @@ std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::
     std::vector<std::vector<LineLL>> areaRings;
     const ConvexRegion frameRegion(m_frame);
     for (auto &[key, g] : gathered) {
-        // Clipped to the frame ring by ring (most lie wholly inside it).
+        // Each ring grown by the areas' detail (an outline's hole shrunk), so that two
+        // neighbours, each simplified on its own, overlap a hair under their border line
+        // rather than leave a gap a click on the border would fall through; then clipped
+        // to the frame ring by ring (most lie wholly inside it).
         Paths shown;
-        for (Path &path : ToPaperPaths(*this, g.rings)) {
-            const bool inside = std::all_of(path.begin(), path.end(), [&](const IntPoint &p) {
-                return frameRegion.Contains({double(p.X) / kPaperScale, double(p.Y) / kPaperScale});
-            });
-            if (inside) {
-                shown.push_back(std::move(path));
-                continue;
+        std::vector<char> enclave; // rings that are an outline's hole
+        for (std::size_t i = 0; i < g.rings.size(); ++i) {
+            for (Path &path : ToPaperPaths(*this, {g.rings[i]})) {
+                if (ClipperLib::Orientation(path) == bool(g.holes[i]))
+                    ClipperLib::ReversePath(path);
+                ClipperLib::ClipperOffset offset;
+                offset.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+                Paths grown;
+                offset.Execute(grown, kAreaTolerance * kPaperScale);
+                for (Path &ring : grown) {
+                    const bool inside = std::all_of(ring.begin(), ring.end(), [&](const IntPoint &p) {
+                        return frameRegion.Contains({double(p.X) / kPaperScale, double(p.Y) / kPaperScale});
+                    });
+                    Paths parts;
+                    if (inside)
+                        parts.push_back(std::move(ring));
+                    else
+                        parts = Clip({ring}, {frame}, ClipperLib::ctIntersection);
+                    for (Path &part : parts) {
+                        shown.push_back(std::move(part));
+                        enclave.push_back(g.holes[i]);
+                    }
+                }
             }
-            for (Path &part : Clip({path}, {frame}, ClipperLib::ctIntersection))
-                shown.push_back(std::move(part));
         }
         // The lakes out: the area less the water is, inside out, the area's rings and
         // each ring's share of each lake ring, all taken even-odd. A lake wholly inside
         // a ring is its own share.
         Paths dry = shown;
+        enclave.resize(dry.size(), 0);
         for (const Path &ring : shown) {
             Bounds box;
             box.Add(ring);
@@ -375,19 +396,32 @@ std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::
                 for (Path &part : Clip({ring}, crossing, ClipperLib::ctIntersection))
                     dry.push_back(std::move(part));
         }
-        for (const Path &path : dry) {
+        std::vector<Line> rings;
+        std::vector<char> kept;
+        for (std::size_t i = 0; i < dry.size(); ++i) {
             Line ring;
-            ring.reserve(path.size() + 1);
-            for (const IntPoint &p : path)
+            ring.reserve(dry[i].size() + 1);
+            for (const IntPoint &p : dry[i])
                 ring.push_back({double(p.X) / kPaperScale, double(p.Y) / kPaperScale});
             ring.push_back(ring.front());
             ring = Simplify(ring, kAreaTolerance);
-            // Islands (and holes) the coastline leaves out are left out here too.
-            if (ring.size() < 4 || std::abs(SignedArea(ring)) < smallest)
+            if (ring.size() < 4)
                 continue;
             ring.pop_back();
-            g.area.rings.push_back(std::move(ring));
+            // Islands and lakes the coastline leaves out are left out here too; enclaves
+            // stay (the Vatican inside Rome).
+            kept.push_back(i < enclave.size() && enclave[i]);
+            rings.push_back(std::move(ring));
         }
+        // An area too small for the rule keeps its largest ring: it is still there to fill.
+        std::size_t largest = rings.size();
+        for (std::size_t i = 0; i < rings.size(); ++i)
+            if (largest == rings.size() ||
+                std::abs(SignedArea(rings[i])) > std::abs(SignedArea(rings[largest])))
+                largest = i;
+        for (std::size_t i = 0; i < rings.size(); ++i)
+            if (kept[i] || i == largest || std::abs(SignedArea(rings[i])) >= smallest)
+                g.area.rings.push_back(std::move(rings[i]));
         if (g.area.rings.empty())
             continue;
         areas.push_back(std::move(g.area));
