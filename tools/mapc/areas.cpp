@@ -155,7 +155,8 @@ Paths ToPaperPaths(const MapCompiler &map, std::vector<LineLL> rings)
                             ToInt(radius * std::sin(i * M_PI / 720), kPlaneScale)});
     }
 
-    for (LineLL &ring : rings) {
+    std::vector<std::size_t> source; // which ring each drawable piece comes from
+    auto cut = [&](LineLL &ring) {
         UnwrapLongitudes(ring);
         CloseRoundPole(ring);
         DensifyRing(ring);
@@ -195,10 +196,10 @@ Paths ToPaperPaths(const MapCompiler &map, std::vector<LineLL> rings)
             const auto inFront = [&](LonLat p) { return AngularDistance(c, p) <= horizon; };
             if (std::all_of(ring.begin(), ring.end(), inFront)) {
                 drawable.push_back(std::move(ring));
-                continue;
+                return;
             }
             if (std::none_of(ring.begin(), ring.end(), inFront))
-                continue;
+                return;
             Path path;
             for (const LonLat &p : ring)
                 path.push_back(forward(p));
@@ -211,10 +212,16 @@ Paths ToPaperPaths(const MapCompiler &map, std::vector<LineLL> rings)
         } else {
             drawable.push_back(std::move(ring));
         }
+    };
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        cut(rings[r]);
+        source.resize(drawable.size(), r);
     }
 
     Paths paper;
-    for (const LineLL &ring : drawable) {
+    std::vector<std::size_t> paperSource;
+    for (std::size_t d = 0; d < drawable.size(); ++d) {
+        const LineLL &ring = drawable[d];
         Path path;
         path.reserve(ring.size());
         for (const LonLat &p : ring) {
@@ -224,10 +231,33 @@ Paths ToPaperPaths(const MapCompiler &map, std::vector<LineLL> rings)
             if (std::isfinite(q.x) && std::isfinite(q.y))
                 path.push_back({ToInt(q.x, kPaperScale), ToInt(q.y, kPaperScale)});
         }
-        if (path.size() >= 3)
+        if (path.size() >= 3) {
             paper.push_back(std::move(path));
+            paperSource.push_back(source[d]);
+        }
     }
-    return paper;
+    // The pieces of one ring that meet on the map (Antarctica's, cut where its outline
+    // starts, not at the seam) become one again: grown apart they would overlap, and an
+    // overlap is a hole to the even-odd rule.
+    Paths joined;
+    for (std::size_t i = 0; i < paper.size();) {
+        std::size_t j = i;
+        while (j < paper.size() && paperSource[j] == paperSource[i])
+            ++j;
+        if (j - i == 1) {
+            joined.push_back(std::move(paper[i]));
+        } else {
+            ClipperLib::Clipper clipper;
+            for (std::size_t k = i; k < j; ++k)
+                clipper.AddPath(paper[k], ClipperLib::ptSubject, true);
+            Paths out;
+            clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            for (Path &path : out)
+                joined.push_back(std::move(path));
+        }
+        i = j;
+    }
+    return joined;
 }
 
 // Which cells of a coarse grid over a ring's box its edges pass through: a lake whose
