@@ -48,13 +48,25 @@ struct Place {
     Point paper;     // where the map draws it (for a country: where its name fits best)
 };
 
+// A fillable area: a country or first-level subdivision as it shows in the frame,
+// lakes cut out. Rings in picture units, not closed (the last vertex is not the first).
+struct CompiledArea {
+    std::string code;    // "FR", "US-TX"
+    std::string name;    // as the gazetteer names it
+    std::string kind;    // "country" or "subdivision"
+    std::string country; // ISO 3166-1 alpha-2
+    std::vector<Line> rings;
+    std::vector<std::string> touches; // codes of the areas of the same kind it shares a border with
+};
+
 struct CompiledMap {
     MapSpec spec;
     double width = 0, height = 0; // picture units
     Line frame;                   // closed polygon
     // In drawing order: the feature layers that have data, and always Rivers.
     std::vector<CompiledLayer> layers;
-    std::vector<Place> places; // the gazetteer, countries first
+    std::vector<Place> places;       // the gazetteer, countries first
+    std::vector<CompiledArea> areas; // countries, then subdivisions (maps about them only)
     std::size_t PointCount() const;
     const CompiledLayer *Find(LayerKind kind) const;
 };
@@ -75,6 +87,12 @@ public:
     double Width() const { return m_width; }
     double Height() const { return m_height; }
     const Region &DataRegion() const { return m_region; }
+    // What limits the part of the globe drawn: the seam opposite the central meridian
+    // (not on azimuthal maps), Mercator's latitude limit, the horizon round the centre.
+    bool ContinuousAcrossSeam() const { return m_continuousAcrossSeam; }
+    double LatitudeLimit() const { return m_latitudeLimit; }
+    double Horizon() const { return m_horizon; }
+    LonLat Centre() const { return m_centre; }
     // Whether a place lies in the part of the globe the map shows (before clipping).
     bool InDomain(LonLat p) const;
     // Kilometres of the globe (along the standard lines) per printed millimetre at 100 %.
@@ -113,6 +131,10 @@ public:
     // First-level borders from the country outlines, for the countries the shoreline
     // database has none for.
     std::vector<Line> SubdivisionBorders(const ExtraData &extra) const;
+    // The fillable areas (areas.cpp): the countries that show, and on maps about them the
+    // subdivisions; `water` is every lake ring the map draws (lakes, river-lakes, and the
+    // islands and ponds in them: water is inside an odd number of these).
+    std::vector<CompiledArea> Areas(const ExtraData &extra, const std::vector<LineLL> &water) const;
 
 private:
     void SetUpFrame();
