@@ -265,6 +265,7 @@ QWidget *frmMap::buildToolsTab()
     cmdAddPlace->setToolTip(QStringLiteral("Find a country or town of this map by name and mark it."));
     cmdAddPlace->setEnabled(false);
     v->addWidget(cmdAddPlace);
+    v->addWidget(buildFillBox(page));
     v->addStretch(1);
     for (int i = 1; i <= 2; ++i)
         imgcboColors[size_t(i)]->setObjectName(QStringLiteral("imgcboColors%1").arg(i));
@@ -588,6 +589,7 @@ void frmMap::findGazetteer()
                                  "found by name; the Text and Numbers tools still mark it.")
                 : QStringLiteral("Find a country or town of this map by name and mark it."));
     }
+    showFillCommands();
 }
 
 void frmMap::cmdAddPlace_Click()
@@ -627,11 +629,15 @@ void frmMap::cmdAddPlace_Click()
     };
     if (help::HelpAvailable())
         host.showHelp = [] { help::ShowTopic(help::kTopicTools); };
+    if (actFill && actFill->isEnabled())
+        host.fill = [this] { return currentFill(); };
     mAddPlace = new frmAddPlace(std::move(host), this);
     mAddPlace->setAttribute(Qt::WA_DeleteOnClose);
     if (help::HelpAvailable())
         help::InstallHelpKey(mAddPlace, help::kTopicTools);
-    mAddPlace->setKind(mWs.mblnAutoNumberTool ? PlaceMarkKind::AutoNumber : mArmedMark);
+    mAddPlace->setKind(fillArmed()                   ? PlaceMarkKind::Fill
+                       : mWs.mblnAutoNumberTool ? PlaceMarkKind::AutoNumber
+                                                : mArmedMark);
     // Below its button, over the panel, so the map stays in sight.
     QRect at(cmdAddPlace->mapToGlobal(QPoint(0, cmdAddPlace->height() + 8)), mAddPlace->frameSize());
     if (const QScreen *screen = cmdAddPlace->screen()) {
@@ -672,7 +678,8 @@ void frmMap::mdMap_Click(double xTwips, double yTwips)
         if (md.Current() == mWs.mlngHndlFrame && md.picture().contains(md.Current()))
             md.setObjSelected(false);
     });
-    if (!mWs.mblnPictureSymbolTool && !mWs.mblnFontSymbolTool && !mWs.mblnAutoNumberTool)
+    const bool fill = fillArmed();
+    if (!mWs.mblnPictureSymbolTool && !mWs.mblnFontSymbolTool && !mWs.mblnAutoNumberTool && !fill)
         return;
     double px = 0, py = 0;
     es.step(2, [&] {
@@ -680,6 +687,12 @@ void frmMap::mdMap_Click(double xTwips, double yTwips)
         px = md.ScreenToPicX(std::round(xTwips / tpp));
         py = md.ScreenToPicY(std::round(yTwips / tpp));
     });
+    if (fill) {
+        // Shift+click fills the whole country.
+        const bool shift = mapView && (mapView->keyModifiers() & Qt::ShiftModifier);
+        fillAt(QPointF(px, py), shift);
+        return;
+    }
     const double zoom = mWs.msngZoom > 0 ? mWs.msngZoom : 1.0;
     if (mWs.mblnPictureSymbolTool) {
         const canvas::Canvas::EditScope step(md, QStringLiteral("Quick Symbol"));

@@ -4,6 +4,17 @@
 
 namespace kartavel {
 
+// The palette's pattern numbers are the canvas's.
+static_assert(fillpattern::kDiagonalHatch == quint8(canvas::FillPattern::DiagonalHatch));
+static_assert(fillpattern::kCrossHatch == quint8(canvas::FillPattern::CrossHatch));
+static_assert(fillpattern::kDots == quint8(canvas::FillPattern::Dots));
+static_assert(fillpattern::kHorizontal == quint8(canvas::FillPattern::Horizontal));
+static_assert(fillpattern::kVertical == quint8(canvas::FillPattern::Vertical));
+static_assert(fillpattern::kChecks == quint8(canvas::FillPattern::Checks));
+static_assert(fillpattern::kReverseDiagonal == quint8(canvas::FillPattern::ReverseDiagonal));
+static_assert(fillpattern::kDiagonalCross == quint8(canvas::FillPattern::DiagonalCross));
+static_assert(fillpattern::kCount == canvas::kFillPatternCount);
+
 namespace {
 constexpr canvas::ColorRef Rgb(int r, int g, int b)
 {

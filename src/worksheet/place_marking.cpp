@@ -105,6 +105,8 @@ PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind ki
 {
     canvas::Canvas &md = ws.mdMap;
     PlaceMark mark;
+    if (kind == PlaceMarkKind::Fill)
+        return mark;
     const double fontSize = style.fontSize / Zoom(ws);
     if (kind == PlaceMarkKind::AutoNumber) {
         // The next number follows the highest on the map; the count is part
