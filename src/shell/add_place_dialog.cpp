@@ -35,6 +35,7 @@ QString KindText(GazetteerPlace::Kind kind)
     case GazetteerPlace::Kind::Country: return QStringLiteral("country");
     case GazetteerPlace::Kind::Capital: return QStringLiteral("capital");
     case GazetteerPlace::Kind::City: return QStringLiteral("city");
+    case GazetteerPlace::Kind::State: return QStringLiteral("state");
     }
     return {};
 }

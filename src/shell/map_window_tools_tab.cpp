@@ -47,6 +47,7 @@
 #include "shell/add_place_dialog.h"
 #include "shell/map_catalogue.h"
 #include "util/files_and_paths.h"
+#include "worksheet/area_fill.h"
 #include "worksheet/gazetteer.h"
 #include <QFileInfo>
 #include <QScreen>
@@ -609,6 +610,11 @@ void frmMap::cmdAddPlace_Click()
     // leaves the command as it was.
     if (!es.step(1, [&] { host.places = LoadGazetteer(mGazetteerPath); }))
         return;
+    // The states and provinces come from the map's own areas.
+    es.step(2, [&] {
+        for (GazetteerPlace &p : SubdivisionPlaces(mWs.mdMap.picture()))
+            host.places.push_back(std::move(p));
+    });
     host.style = [this] {
         PlaceMarkStyle style;
         style.fontName = cboFontsMap->currentText();

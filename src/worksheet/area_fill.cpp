@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include "worksheet/gazetteer.h"
 #include "worksheet/map_colouring.h"
 
@@ -114,6 +116,52 @@ Handle FindArea(const Picture &picture, const QString &name, const QString &coun
             byName = h;
     }
     return byName;
+}
+
+QPointF InsidePoint(const Object &area)
+{
+    const QRectF box = area.bounds();
+    QPointF best = box.center();
+    double widest = -1;
+    // Runs across at a few heights: the widest inside stretch, by the even-odd rule.
+    for (double f : {0.5, 0.4, 0.6, 0.3, 0.7, 0.2, 0.8}) {
+        const double y = box.top() + f * box.height();
+        std::vector<double> xs;
+        int from = 0;
+        for (qint32 n : area.rings) {
+            if (n <= 0 || from + n > area.points.size())
+                break;
+            for (int i = 0; i < n; ++i) {
+                const QPointF a = area.points[from + i], b = area.points[from + (i + 1) % n];
+                if ((a.y() <= y) != (b.y() <= y))
+                    xs.push_back(a.x() + (y - a.y()) * (b.x() - a.x()) / (b.y() - a.y()));
+            }
+            from += n;
+        }
+        std::sort(xs.begin(), xs.end());
+        for (size_t i = 0; i + 1 < xs.size(); i += 2)
+            if (xs[i + 1] - xs[i] > widest) {
+                widest = xs[i + 1] - xs[i];
+                best = QPointF((xs[i] + xs[i + 1]) / 2, y);
+            }
+    }
+    return best;
+}
+
+std::vector<GazetteerPlace> SubdivisionPlaces(const Picture &picture)
+{
+    std::vector<GazetteerPlace> places;
+    for (Handle h : AreasOfKind(picture, kAreaKindSubdivision)) {
+        const Object &o = picture.at(h);
+        GazetteerPlace p;
+        p.kind = GazetteerPlace::Kind::State;
+        p.name = o.tag(kAreaNameTag);
+        p.country = o.tag(kAreaCountryTag);
+        p.position = InsidePoint(o);
+        if (!p.name.isEmpty())
+            places.push_back(std::move(p));
+    }
+    return places;
 }
 
 bool IsFilled(const Object &area)

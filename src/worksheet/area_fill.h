@@ -9,6 +9,7 @@
 
 #include "canvas/canvas.h"
 #include "worksheet/fill_palette.h"
+#include "worksheet/gazetteer.h"
 
 namespace kartavel {
 
@@ -37,6 +38,13 @@ canvas::Handle FillableAreaAt(const canvas::Picture &picture, QPointF p);
 // fallback), a state or county by its name within its country.
 canvas::Handle FindArea(const canvas::Picture &picture, const QString &name, const QString &countryCode,
                         bool isCountry);
+
+// A point well inside the area (the middle of its widest run across), for
+// placing its name; its bounds' centre when the rings hold no inside.
+QPointF InsidePoint(const canvas::Object &area);
+// The map's subdivisions as places "Add Place" can find by name (the
+// gazetteer lists countries and towns only), each at a point inside it.
+std::vector<GazetteerPlace> SubdivisionPlaces(const canvas::Picture &picture);
 
 // Whether the area is filled, and with `fill`.
 bool IsFilled(const canvas::Object &area);

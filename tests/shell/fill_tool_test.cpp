@@ -215,6 +215,16 @@ TEST_F(FillToolTest, AddPlaceFillsTheCountryTypedAndEnter)
               QStringLiteral("Bern is a capital: only a country or a state can be filled."));
     EXPECT_EQ(filledCount(), 1);
     EXPECT_EQ(w->mdMap().undoStack().count(), 1);
+
+    // States are found by name too, from the map's own areas.
+    d->txtFind->clear();
+    QTest::keyClicks(d->txtFind, QStringLiteral("wes"));
+    ASSERT_EQ(d->lstPlaces->count(), 1);
+    EXPECT_EQ(d->lstPlaces->item(0)->text(), QStringLiteral("West (state, United States)"));
+    QTest::keyClick(d->txtFind, Qt::Key_Return);
+    EXPECT_TRUE(HasFill(area("US-WE"), w->currentFill()));
+    EXPECT_FALSE(IsFilled(area("US-EA")));
+    EXPECT_EQ(w->mdMap().undoStack().count(), 2);
     d->close();
 }
 

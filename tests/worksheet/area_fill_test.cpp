@@ -181,6 +181,20 @@ TEST_F(AreaFillTest, AreasAreFoundByCodeOrName)
     EXPECT_EQ(md.undoStack().undoText(), QStringLiteral("Fill Austria"));
 }
 
+TEST_F(AreaFillTest, StatesBecomePlacesAtAPointInsideThem)
+{
+    const std::vector<GazetteerPlace> states = SubdivisionPlaces(md.picture());
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0].name, QStringLiteral("West"));
+    EXPECT_EQ(states[0].country, QStringLiteral("US"));
+    EXPECT_EQ(states[0].kind, GazetteerPlace::Kind::State);
+    EXPECT_EQ(codeAt(states[0].position), QStringLiteral("US-WE"));
+    EXPECT_EQ(codeAt(states[1].position), QStringLiteral("US-EA"));
+    // Inside the area itself, never in its lake or its enclave.
+    for (const char *code : {"CH", "IT", "ID", "AT"})
+        EXPECT_EQ(codeAt(InsidePoint(object(code))), QString::fromLatin1(code)) << code;
+}
+
 TEST_F(AreaFillTest, ColourAllGivesNeighboursDifferentColoursInOneStep)
 {
     FillClick(md, QPointF(2800, 2000), Fill("Diagonal Hatch"), false);

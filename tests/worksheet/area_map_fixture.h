@@ -77,6 +77,7 @@ inline const char kAreaGazetteer[] = "Kartavel gazetteer 1\n"
                                      "country\tItaly\tIT\t0\t1300\t2300\t12.5\t42.8\n"
                                      "country\tVatican City\tVA\t0\t1750\t2050\t12.4\t41.9\n"
                                      "country\tIndonesia\tID\t0\t350\t2350\t113.9\t-0.8\n"
+                                     "country\tUnited States\tUS\t0\t3000\t2200\t-98.0\t39.0\n"
                                      "capital\tBern\tCH\t133883\t1300\t1250\t7.4\t46.9\n"
                                      "city\tSalzburg\tAT\t145871\t2300\t1100\t13.0\t47.8\n";
 
