@@ -14,7 +14,7 @@
 namespace kartavel {
 
 // The map's layer of fillable areas and the tags each area carries.
-inline const QString kLayerAreas = QStringLiteral("Areas");
+inline const QString kAreasLayerName = QStringLiteral("Areas");
 inline const QString kAreaCodeTag = QStringLiteral("Area");       // "FR", "US-TX"
 inline const QString kAreaNameTag = QStringLiteral("AreaName");   // as the gazetteer names it
 inline const QString kAreaKindTag = QStringLiteral("AreaKind");   // one of the kinds below
