@@ -143,12 +143,13 @@ QWidget *frmMap::buildFillBox(QWidget *page)
     box->setObjectName(QStringLiteral("fraFill"));
     auto *v = new QVBoxLayout(box);
 
-    actFill = new QAction(QIcon(BucketPicture(24)), QStringLiteral("&Fill"), this);
+    actFill = new QAction(QIcon(BucketPicture(24)), QStringLiteral("F&ill"), this);
     actFill->setObjectName(QStringLiteral("Fill"));
     actFill->setData(QStringLiteral("Fill"));
     actFill->setCheckable(true);
-    // The button shows the icon text: with its mnemonic, Alt+F reaches it.
-    actFill->setIconText(QStringLiteral("&Fill"));
+    // The button shows the icon text: with its mnemonic, Alt+I reaches it
+    // (Alt+F stays the File menu's).
+    actFill->setIconText(QStringLiteral("F&ill"));
     actFill->setToolTip(QStringLiteral("Fill. Click a country or state to fill it, click it again to clear "
                                        "it; Shift+click fills all states of its country."));
     mToolGroup->addAction(actFill);

@@ -89,11 +89,11 @@ TEST_F(FillToolTest, TheToolFillsClearsAndFillsWholeCountriesWithTheChosenSwatch
 {
     ASSERT_TRUE(w->actFill->isEnabled());
     EXPECT_TRUE(w->cmdFill->isVisible());
-    EXPECT_EQ(w->cmdFill->text(), QStringLiteral("&Fill"));
+    EXPECT_EQ(w->cmdFill->text(), QStringLiteral("F&ill"));
     EXPECT_EQ(w->lstFills->count(), int(FillPalette().size()));
     const Qt::CursorShape before = w->mapView->cursor().shape();
 
-    EXPECT_TRUE(w->runMnemonic(Qt::Key_F)) << "Alt+F presses the tool";
+    EXPECT_TRUE(w->runMnemonic(Qt::Key_I)) << "Alt+I presses the tool";
     EXPECT_TRUE(w->fillArmed());
     EXPECT_EQ(w->pressedTool(), QStringLiteral("Fill"));
     EXPECT_EQ(w->mapView->cursor().shape(), Qt::BitmapCursor) << "the pointer shows the bucket";
