@@ -177,6 +177,27 @@ bool CanvasView::pointerPixel(QPointF *at) const
     return true;
 }
 
+void CanvasView::setToolCursor(const QCursor &cursor)
+{
+    mToolCursor = cursor;
+    mHasToolCursor = true;
+    restoreCursor();
+}
+
+void CanvasView::clearToolCursor()
+{
+    mHasToolCursor = false;
+    restoreCursor();
+}
+
+void CanvasView::restoreCursor()
+{
+    if (mHasToolCursor)
+        setCursor(mToolCursor);
+    else
+        unsetCursor();
+}
+
 void CanvasView::showHandleCursor(QPointF pixel)
 {
     Handle h = kNoHandle;
@@ -185,7 +206,7 @@ void CanvasView::showHandleCursor(QPointF pixel)
         // Only the cursor set here is taken back (the page sets its own
         // over the frame's edges).
         if (mHandleCursor)
-            unsetCursor();
+            restoreCursor();
         mHandleCursor = false;
         return;
     }
@@ -319,6 +340,7 @@ void CanvasView::mousePressEvent(QMouseEvent *event)
         return;
     }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
+    mKeyModifiers = event->modifiers();
     switch (mCanvas->DrawTool()) {
     case kToolSelect: pressSelect(px, shift); break;
     case kToolLine:
@@ -393,7 +415,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton && mGesture == Gesture::Pan) {
         mGesture = Gesture::None;
-        unsetCursor();
+        restoreCursor();
         return;
     }
     if (event->button() != Qt::LeftButton)

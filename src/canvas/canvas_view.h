@@ -18,6 +18,7 @@
 // same undo step as its addition, so whoever styles it joins that step.
 #include "canvas/canvas.h"
 
+#include <QCursor>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -46,8 +47,12 @@ public:
     // The pen the line and shape tools show while dragged (millimetres, as
     // ObjLineWidth): the one the new object will be drawn with.
     void setToolPen(double widthMm, ColorRef color);
-    // The modifiers held with the key being reported (keyDown).
+    // The modifiers held with the key or the click being reported (keyDown, click).
     Qt::KeyboardModifiers keyModifiers() const { return mKeyModifiers; }
+    // The pointer a tool shows over the map while it is armed (a fill tool's
+    // bucket, say); pans and handles show theirs and give it back.
+    void setToolCursor(const QCursor &cursor);
+    void clearToolCursor();
 
     // Where the pointer rests over the view (pixels), if it does.
     bool pointerPixel(QPointF *at) const;
@@ -81,6 +86,8 @@ private:
     void finishResize();
     // The sizing cursor over a handle, the usual one elsewhere.
     void showHandleCursor(QPointF pixel);
+    // The tool's pointer, or the usual one.
+    void restoreCursor();
     void openText(QPointF picturePoint);
     // Keeps the typed label; answers the height of its line in picture units.
     double commitText();
@@ -108,6 +115,8 @@ private:
     bool mHover = false;
     QPointF mHoverPixel;
     Qt::KeyboardModifiers mKeyModifiers;
+    QCursor mToolCursor;
+    bool mHasToolCursor = false;
     double mToolPenWidth = 0;
     ColorRef mToolPenColor = 0;
 };

@@ -19,6 +19,7 @@
 
 #include "layout/place_names.h"
 #include "util/error_reporting.h"
+#include "worksheet/area_fill.h"
 #include "worksheet/drawing_tools.h"
 #include "worksheet/worksheet.h"
 
@@ -34,6 +35,7 @@ QString KindText(GazetteerPlace::Kind kind)
     case GazetteerPlace::Kind::Country: return QStringLiteral("country");
     case GazetteerPlace::Kind::Capital: return QStringLiteral("capital");
     case GazetteerPlace::Kind::City: return QStringLiteral("city");
+    case GazetteerPlace::Kind::State: return QStringLiteral("state");
     }
     return {};
 }
@@ -84,6 +86,26 @@ std::vector<PlaceMark> AddPlaces(Worksheet &ws, const std::vector<GazetteerPlace
         }
     }
     return marks;
+}
+
+QString FillPlace(Worksheet &ws, const GazetteerPlace &place, const FillChoice &fill, bool *filled)
+{
+    if (filled)
+        *filled = false;
+    if (place.kind == GazetteerPlace::Kind::Capital || place.kind == GazetteerPlace::Kind::City)
+        return QStringLiteral("%1 is a %2: only a country or a state can be filled.")
+            .arg(place.name, KindText(place.kind));
+    canvas::Canvas &md = ws.mdMap;
+    const bool country = place.kind == GazetteerPlace::Kind::Country;
+    const canvas::Handle area = FindArea(md.picture(), place.name, place.country, country);
+    if (area == canvas::kNoHandle)
+        return QStringLiteral("%1 has no area on this map to fill.").arg(place.name);
+    if (HasFill(md.picture().at(area), fill))
+        return QStringLiteral("%1 is filled with %2 already.").arg(place.name, fill.name);
+    const bool done = FillArea(md, area, fill, QStringLiteral("Fill %1").arg(place.name));
+    if (filled)
+        *filled = done;
+    return QStringLiteral("%1 is filled with %2.").arg(place.name, fill.name);
 }
 
 QString NotAddedToListReason(const QStringList &list, int number)
@@ -161,6 +183,7 @@ frmAddPlace::frmAddPlace(AddPlaceHost host, QWidget *parent) : QDialog(parent), 
         {"Auto &number", "The next auto number.", PlaceMarkKind::AutoNumber},
         {"&Symbol and label", "A quick symbol on the place with its name beside it.",
          PlaceMarkKind::SymbolAndLabel},
+        {"F&ill", "Fill the country or state with the fill chosen on the Tools tab.", PlaceMarkKind::Fill},
     };
     int row = 0;
     for (const auto &k : kinds) {
@@ -170,6 +193,11 @@ frmAddPlace::frmAddPlace(AddPlaceHost host, QWidget *parent) : QDialog(parent), 
         g->addWidget(b, row++, 0);
     }
     optMark->button(int(PlaceMarkKind::TextLabel))->setChecked(true);
+    if (!mHost.fill) {
+        QAbstractButton *fill = optMark->button(int(PlaceMarkKind::Fill));
+        fill->setEnabled(false);
+        fill->setToolTip(QStringLiteral("This map has no countries or states to fill."));
+    }
     chkAddToList = new QCheckBox(QStringLiteral("Add to the place names &list"), markBox);
     chkAddToList->setObjectName(QStringLiteral("chkAddToList"));
     chkAddToList->setToolTip(QStringLiteral("Number n joins the place names list as name n, so the numbered "
@@ -238,7 +266,7 @@ frmAddPlace::frmAddPlace(AddPlaceHost host, QWidget *parent) : QDialog(parent), 
 
 void frmAddPlace::setKind(PlaceMarkKind kind)
 {
-    if (QAbstractButton *b = optMark->button(int(kind)))
+    if (QAbstractButton *b = optMark->button(int(kind)); b && b->isEnabled())
         b->setChecked(true);
     kindChanged();
 }
@@ -252,6 +280,10 @@ void frmAddPlace::kindChanged()
 {
     chkAddToList->setEnabled(kind() == PlaceMarkKind::AutoNumber);
     cboSymbol->setEnabled(kind() == PlaceMarkKind::SymbolAndLabel);
+    cmdLabelAllCountries->setEnabled(kind() != PlaceMarkKind::Fill);
+    cmdAdd->setToolTip(kind() == PlaceMarkKind::Fill
+                           ? QStringLiteral("Fill the chosen country or state (Enter).")
+                           : QStringLiteral("Mark the chosen place on the map (Enter)."));
 }
 
 PlaceMarkStyle frmAddPlace::currentStyle() const
@@ -287,6 +319,18 @@ void frmAddPlace::cmdAdd_Click()
     ErrorScope es(kModule, QStringLiteral("cmdAdd_Click"));
     const int index = mShown[size_t(r)];
     const GazetteerPlace &place = mHost.places[size_t(index)];
+    if (kind() == PlaceMarkKind::Fill) {
+        QString said;
+        bool filled = false;
+        if (!es.step(2, [&] { said = FillPlace(*mHost.ws, place, mHost.fill(), &filled); }))
+            return;
+        if (filled && mHost.changed)
+            mHost.changed(false);
+        lblStatus->setText(said);
+        txtFind->selectAll();
+        txtFind->setFocus();
+        return;
+    }
     std::vector<PlaceMark> marks;
     bool listChanged = false;
     if (!es.step(1, [&] {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "worksheet/fill_palette.h"
 #include "worksheet/gazetteer.h"
 #include "worksheet/place_marking.h"
 
@@ -34,7 +35,14 @@ struct AddPlaceHost {
     std::function<void(bool listChanged)> changed;
     // Empty when there is no help to show.
     std::function<void()> showHelp;
+    // The "Tools" tab's fill as it is now; empty when the map has no areas to fill.
+    std::function<FillChoice()> fill;
 };
+
+// Fills the area of `place` on the worksheet's map with `fill` as one undo
+// step: a country by its code, a state by its name within its country. Answers
+// what happened, for the status line; `filled` tells whether the map changed.
+QString FillPlace(Worksheet &ws, const GazetteerPlace &place, const FillChoice &fill, bool *filled = nullptr);
 
 // Marks `chosen` places as one undo step named `stepName`. With auto numbers
 // and `addToList`, each name joins the place names list as the entry of its

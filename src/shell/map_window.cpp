@@ -584,6 +584,8 @@ void frmMap::ReleaseDrawingTools()
     const QList<QAction *> tools = tbTools->actions();
     for (int i = 0; i < tools.size() && i < 7; ++i)
         tools[i]->setChecked(false);
+    if (actFill)
+        actFill->setChecked(false);
 }
 
 } // namespace kartavel

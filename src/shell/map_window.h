@@ -42,6 +42,7 @@ class QToolButton;
 namespace kartavel {
 
 class Worksheet;
+struct FillChoice;
 class SwatchCombo;
 class WorksheetPageArea;
 class frmMap;
@@ -166,6 +167,26 @@ public:
     // when the map has one).
     void cmdAddPlace_Click();
     frmAddPlace *addPlaceDialog() const { return mAddPlace; }
+
+    // "Fill" on the "Tools" tab (map_window_fill.cpp): the tool, its chooser
+    // and "Colour All". The palette entry chosen, and choosing one (which
+    // arms the tool).
+    int fillIndex() const { return mFillIndex; }
+    void setFillIndex(int index);
+    const FillChoice &currentFill() const;
+    bool fillArmed() const;
+    void cmdFill_Toggled(bool on);
+    void cmdColourAll_Click(const QString &kind);
+    // Fills (or clears) the area at a point of the map, as a click of the tool does.
+    void fillAt(QPointF picturePoint, bool wholeCountry);
+    // Shows the fill commands the map's areas allow.
+    void showFillCommands();
+    QAction *actFill = nullptr;
+    QToolButton *cmdFill = nullptr;
+    QListWidget *lstFills = nullptr;
+    QPushButton *cmdColourAllCountries = nullptr;
+    QPushButton *cmdColourAllStates = nullptr;
+    QLabel *lblFillStatus = nullptr;
     // The gazetteer file of this worksheet's map, or empty.
     const QString &gazetteerPath() const { return mGazetteerPath; }
     // "Symbols" tab.
@@ -294,6 +315,7 @@ private:
     QWidget *buildMapTab();
     QWidget *buildLayersTab();
     QWidget *buildToolsTab();
+    QWidget *buildFillBox(QWidget *page);
     QWidget *buildSymbolsTab();
     QWidget *buildPlaceNamesTab();
     QWidget *buildWorksheetTab();
@@ -334,6 +356,7 @@ private:
     QPointer<frmAddPlace> mAddPlace;
     // The label tool last armed on the "Tools" tab ("Add &Place..." marks with it).
     PlaceMarkKind mArmedMark = PlaceMarkKind::TextLabel;
+    int mFillIndex = 0;
     int mCanvasListener = 0;
     QActionGroup *mToolGroup = nullptr;
     QActionGroup *mSymbolGroup = nullptr;

@@ -47,6 +47,7 @@
 #include "shell/add_place_dialog.h"
 #include "shell/map_catalogue.h"
 #include "util/files_and_paths.h"
+#include "worksheet/area_fill.h"
 #include "worksheet/gazetteer.h"
 #include <QFileInfo>
 #include <QScreen>
@@ -265,6 +266,7 @@ QWidget *frmMap::buildToolsTab()
     cmdAddPlace->setToolTip(QStringLiteral("Find a country or town of this map by name and mark it."));
     cmdAddPlace->setEnabled(false);
     v->addWidget(cmdAddPlace);
+    v->addWidget(buildFillBox(page));
     v->addStretch(1);
     for (int i = 1; i <= 2; ++i)
         imgcboColors[size_t(i)]->setObjectName(QStringLiteral("imgcboColors%1").arg(i));
@@ -588,6 +590,7 @@ void frmMap::findGazetteer()
                                  "found by name; the Text and Numbers tools still mark it.")
                 : QStringLiteral("Find a country or town of this map by name and mark it."));
     }
+    showFillCommands();
 }
 
 void frmMap::cmdAddPlace_Click()
@@ -607,6 +610,11 @@ void frmMap::cmdAddPlace_Click()
     // leaves the command as it was.
     if (!es.step(1, [&] { host.places = LoadGazetteer(mGazetteerPath); }))
         return;
+    // The states and provinces come from the map's own areas.
+    es.step(2, [&] {
+        for (GazetteerPlace &p : SubdivisionPlaces(mWs.mdMap.picture()))
+            host.places.push_back(std::move(p));
+    });
     host.style = [this] {
         PlaceMarkStyle style;
         style.fontName = cboFontsMap->currentText();
@@ -627,11 +635,15 @@ void frmMap::cmdAddPlace_Click()
     };
     if (help::HelpAvailable())
         host.showHelp = [] { help::ShowTopic(help::kTopicTools); };
+    if (actFill && actFill->isEnabled())
+        host.fill = [this] { return currentFill(); };
     mAddPlace = new frmAddPlace(std::move(host), this);
     mAddPlace->setAttribute(Qt::WA_DeleteOnClose);
     if (help::HelpAvailable())
         help::InstallHelpKey(mAddPlace, help::kTopicTools);
-    mAddPlace->setKind(mWs.mblnAutoNumberTool ? PlaceMarkKind::AutoNumber : mArmedMark);
+    mAddPlace->setKind(fillArmed()                   ? PlaceMarkKind::Fill
+                       : mWs.mblnAutoNumberTool ? PlaceMarkKind::AutoNumber
+                                                : mArmedMark);
     // Below its button, over the panel, so the map stays in sight.
     QRect at(cmdAddPlace->mapToGlobal(QPoint(0, cmdAddPlace->height() + 8)), mAddPlace->frameSize());
     if (const QScreen *screen = cmdAddPlace->screen()) {
@@ -672,7 +684,8 @@ void frmMap::mdMap_Click(double xTwips, double yTwips)
         if (md.Current() == mWs.mlngHndlFrame && md.picture().contains(md.Current()))
             md.setObjSelected(false);
     });
-    if (!mWs.mblnPictureSymbolTool && !mWs.mblnFontSymbolTool && !mWs.mblnAutoNumberTool)
+    const bool fill = fillArmed();
+    if (!mWs.mblnPictureSymbolTool && !mWs.mblnFontSymbolTool && !mWs.mblnAutoNumberTool && !fill)
         return;
     double px = 0, py = 0;
     es.step(2, [&] {
@@ -680,6 +693,12 @@ void frmMap::mdMap_Click(double xTwips, double yTwips)
         px = md.ScreenToPicX(std::round(xTwips / tpp));
         py = md.ScreenToPicY(std::round(yTwips / tpp));
     });
+    if (fill) {
+        // Shift+click fills the whole country.
+        const bool shift = mapView && (mapView->keyModifiers() & Qt::ShiftModifier);
+        fillAt(QPointF(px, py), shift);
+        return;
+    }
     const double zoom = mWs.msngZoom > 0 ? mWs.msngZoom : 1.0;
     if (mWs.mblnPictureSymbolTool) {
         const canvas::Canvas::EditScope step(md, QStringLiteral("Quick Symbol"));

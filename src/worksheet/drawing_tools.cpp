@@ -1,5 +1,7 @@
 #include "worksheet/drawing_tools.h"
 
+#include "worksheet/area_fill.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -50,8 +52,9 @@ bool IsPickableOnMap(const Worksheet &ws, Handle h)
     // Parts of the map's layers belong to the map; only the frame's layer
     // takes the teacher's drawings, after its own outline.
     for (const canvas::Object *q = pic.find(o->parent); q; q = pic.find(q->parent))
-        if (IsMapLayerObject(ws, q->handle) && q->handle != ws.mlngHndlFrame)
-            return false;
+        if ((IsMapLayerObject(ws, q->handle) && q->handle != ws.mlngHndlFrame) ||
+            q->tag(kAreasLayerName) == QLatin1String("Layer"))
+            return false; // the countries take fills, never a move or a deletion
     if (o->parent != canvas::kNoHandle && o->parent == ws.mlngHndlFrame) {
         const QVector<Handle> &parts = pic.membersOf(o->parent);
         if (!parts.isEmpty() && parts.first() == h)

@@ -11,7 +11,9 @@
 namespace kartavel {
 
 struct GazetteerPlace {
-    enum class Kind { Country, Capital, City };
+    // State: a first-level subdivision (state, province), taken from the
+    // map's own areas: gazetteer files list none.
+    enum class Kind { Country, Capital, City, State };
     Kind kind = Kind::City;
     QString name;
     QString country; // ISO 3166 two-letter code

@@ -33,7 +33,8 @@ int SymbolFor(const GazetteerPlace &place, int chosen)
     switch (place.kind) {
     case GazetteerPlace::Kind::Capital: return 2;                                // "capital"
     case GazetteerPlace::Kind::City: return place.population >= 1000000 ? 1 : 0; // "city", "town"
-    case GazetteerPlace::Kind::Country: return -1;
+    case GazetteerPlace::Kind::Country:
+    case GazetteerPlace::Kind::State: return -1;
     }
     return -1;
 }
@@ -105,6 +106,8 @@ PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind ki
 {
     canvas::Canvas &md = ws.mdMap;
     PlaceMark mark;
+    if (kind == PlaceMarkKind::Fill)
+        return mark;
     const double fontSize = style.fontSize / Zoom(ws);
     if (kind == PlaceMarkKind::AutoNumber) {
         // The next number follows the highest on the map; the count is part

@@ -18,7 +18,8 @@ namespace kartavel {
 
 class Worksheet;
 
-enum class PlaceMarkKind { TextLabel, AutoNumber, SymbolAndLabel };
+// Fill marks nothing: "Add Place" fills the place's area instead (area_fill.h).
+enum class PlaceMarkKind { TextLabel, AutoNumber, SymbolAndLabel, Fill };
 
 // How marks look: the "Tools" tab's font, size (points as seen on screen) and
 // colour, its transparency option, and for SymbolAndLabel the quick symbol

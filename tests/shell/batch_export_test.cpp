@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 #include <QProcess>
 
@@ -185,6 +186,45 @@ TEST_F(BatchExportTest, ExportsTheMapInEveryFormat)
             EXPECT_EQ(QImageReader(out).format(), QByteArray("png"));
         }
     }
+}
+
+TEST_F(BatchExportTest, TheMapExportShowsTheFillsOfASavedWorksheet)
+{
+    // A country filled red on the saved worksheet's map.
+    Worksheet &ws = newWorksheet();
+    putMap(ws);
+    canvas::Picture &p = ws.mdMap.pictureForEdit();
+    const canvas::Handle areas = p.addLayer(QStringLiteral("Areas"));
+    const canvas::Handle country = p.addArea(
+        areas, {{QPointF(3600, 1000), QPointF(5000, 1000), QPointF(5000, 2500), QPointF(3600, 2500)}}, {});
+    canvas::Object *o = p.findForEdit(country);
+    o->setTag(QStringLiteral("Area"), QStringLiteral("XX"));
+    o->setTag(QStringLiteral("AreaKind"), QStringLiteral("country"));
+    const QString unfilled = dir.filePath(QStringLiteral("unfilled.mw1"));
+    WriteWorksheetPair(ws, nullptr, unfilled);
+    o->transparent = false;
+    o->fillColor = 0x0000FF;
+    const QString filled = dir.filePath(QStringLiteral("filled.mw1"));
+    WriteWorksheetPair(ws, nullptr, filled);
+
+    const auto redPixels = [&](const QString &worksheet) {
+        const QString out = dir.filePath(QStringLiteral("fill.png"));
+        QFile::remove(out);
+        const ProgramRun r = run({QStringLiteral("--export-map"), out, worksheet});
+        EXPECT_EQ(r.code, batch_exit::kOk) << r.err.toStdString();
+        const QImage image(out);
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                red += image.pixelColor(x, y) == QColor(255, 0, 0);
+        return std::pair{red, image.width() * image.height()};
+    };
+    const auto [none, total] = redPixels(unfilled);
+    EXPECT_EQ(none, 0);
+    const auto [red, all] = redPixels(filled);
+    // The country covers about a ninth of the map.
+    EXPECT_GT(red, all / 20);
+    EXPECT_GT(total, 10000);
 }
 
 TEST_F(BatchExportTest, FailuresSayWhatAndExitNonZero)

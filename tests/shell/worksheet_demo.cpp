@@ -10,7 +10,8 @@
 // numbers, a line, a rectangle and three quick symbols; "resize-rectangle"
 // and "resize-label" then leave the rectangle or the label "Berlin" halfway
 // through a resize by its bottom-right handle; "turn" turns the page to
-// landscape after all that.
+// landscape after all that; "fill" colours every country, fills Brazil and
+// Australia with patterns through "Add Place" and leaves the Fill tool armed.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolBar>
@@ -26,7 +28,10 @@
 #include "canvas/object_resize.h"
 #include "demo_support.h"
 #include "shell/map_window.h"
+#include "shell/add_place_dialog.h"
 #include "shell/swatch_combo.h"
+#include "worksheet/fill_palette.h"
+#include "worksheet/gazetteer.h"
 
 namespace {
 void Mouse(QWidget *view, QEvent::Type type, QPoint at)
@@ -110,6 +115,28 @@ void MarkUp(kartavel::frmMap &w)
     w.SSTab1->setCurrentIndex(2);
 }
 
+void ColourIn(kartavel::frmMap &w)
+{
+    using namespace kartavel;
+    w.SSTab1->setCurrentIndex(2);
+    w.cmdColourAllCountries->click();
+    w.actFill->trigger();
+    if (w.gazetteerPath().isEmpty())
+        return;
+    const std::vector<GazetteerPlace> places = LoadGazetteer(w.gazetteerPath());
+    const struct {
+        const char *name;
+        quint8 pattern;
+    } patterned[] = {{"Brazil", fillpattern::kDiagonalHatch}, {"Australia", fillpattern::kDots}};
+    for (const auto &f : patterned) {
+        w.setFillIndex(FillIndexOf(0, f.pattern));
+        for (const GazetteerPlace &p : places)
+            if (p.kind == GazetteerPlace::Kind::Country && p.name == QLatin1String(f.name))
+                FillPlace(w.ws(), p, w.currentFill());
+    }
+    w.setFillIndex(FillIndexOf(ColourAllColours()[2], fillpattern::kSolid));
+}
+
 // Selects the object and drags its bottom-right handle, leaving the button held.
 void ResizeHalfway(kartavel::frmMap &w, bool rectangle)
 {
@@ -152,6 +179,8 @@ int main(int argc, char **argv)
             w.WholeMapClick();
         if (options.contains(QLatin1String("markup")))
             MarkUp(w);
+        if (options.contains(QLatin1String("fill")))
+            ColourIn(w);
         if (options.contains(QLatin1String("resize-rectangle")))
             ResizeHalfway(w, true);
         if (options.contains(QLatin1String("resize-label")))
