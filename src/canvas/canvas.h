@@ -42,6 +42,9 @@ struct CanvasEvents {
     // refuses are passed over by clicks and the rubber band. None: any
     // object but a layer.
     std::function<bool(Handle)> pickable;
+    // Whether a double click with the select tool opens the text `h` for
+    // typing in place. None: no text is retyped.
+    std::function<bool(Handle)> retypable;
 };
 
 // The look the text tool shows while a label is typed (the label itself
@@ -208,6 +211,10 @@ public:
 
     // A freehand line through `points`, added like AddObject.
     Handle AddFreehand(const QVector<QPointF> &points);
+    // Adds a ready-made object (a layer without members, say) at the end of
+    // `layer` (kNoHandle: the top level), recorded like AddObject; it does
+    // not become current. Answers its handle.
+    Handle AddMadeObject(Handle layer, Object object);
 
     // ------------------------------------------------ clipboard
     // CopyObjects(272, 2) puts copies of the selection on the system
@@ -233,6 +240,10 @@ public:
     // counter, say): undo and redo run with the step's picture changes.
     void RecordStep(std::function<void()> undo, std::function<void()> redo);
     QUndoStack &undoStack() const { return *mUndo; }
+    // Runs as the outermost edit step closes, with the step still open, so
+    // that what it changes joins that step (the worksheet keeps its map key
+    // in step with the fills this way). It runs once per step.
+    void setStepFinisher(std::function<void()> finisher) { mStepFinisher = std::move(finisher); }
 
     // Text tool
     const TextToolStyle &textToolStyle() const { return mTextStyle; }
@@ -339,6 +350,8 @@ private:
     int mEditDepth = 0;
     QString mEditText;
     std::vector<EditStep> *mSteps = nullptr;
+    std::function<void()> mStepFinisher;
+    bool mFinishingStep = false;
     TextToolStyle mTextStyle;
 };
 

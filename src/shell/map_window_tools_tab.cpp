@@ -59,6 +59,7 @@
 #include "shell/swatch_combo.h"
 #include "util/error_reporting.h"
 #include "util/fonts.h"
+#include "worksheet/map_key.h"
 #include "worksheet/map_layers.h"
 #include "worksheet/views.h"
 #include "worksheet/worksheet.h"
@@ -265,6 +266,10 @@ QWidget *frmMap::buildToolsTab()
     cmdAddPlace->setToolTip(QStringLiteral("Find a country or town of this map by name and mark it."));
     cmdAddPlace->setEnabled(false);
     v->addWidget(cmdAddPlace);
+    cmdAddKey = new QPushButton(QStringLiteral("Add &Key"), page);
+    cmdAddKey->setObjectName(QStringLiteral("cmdAddKey"));
+    v->addWidget(cmdAddKey);
+    refreshAddKey();
     v->addStretch(1);
     for (int i = 1; i <= 2; ++i)
         imgcboColors[size_t(i)]->setObjectName(QStringLiteral("imgcboColors%1").arg(i));
@@ -280,6 +285,7 @@ QWidget *frmMap::buildToolsTab()
     connect(cboFontSizeMap, &QComboBox::currentIndexChanged, this, [this](int) { setTextToolStyle(); });
     connect(cmdClearAutoNumbers, &QPushButton::clicked, this, &frmMap::cmdClearAutoNumbers_Click);
     connect(cmdAddPlace, &QPushButton::clicked, this, &frmMap::cmdAddPlace_Click);
+    connect(cmdAddKey, &QPushButton::clicked, this, &frmMap::cmdAddKey_Click);
     return page;
 }
 
@@ -295,6 +301,7 @@ void frmMap::connectDrawingTools()
     };
     ev.lostFocus = [this] { mdMap_LostFocus(); };
     ev.pickable = [this](canvas::Handle h) { return IsPickableOnMap(mWs, h); };
+    ev.retypable = [this](canvas::Handle h) { return IsMapKeyText(mWs.mdMap.picture(), h); };
     QUndoStack &stack = mWs.mdMap.undoStack();
     connect(actUndo, &QAction::triggered, this, [this, &stack] {
         if (mapView)
@@ -322,6 +329,7 @@ void frmMap::connectDrawingTools()
     connect(&stack, &QUndoStack::indexChanged, this, [this](int) {
         syncFeatureChecks();
         SyncAutoNumber(mWs);
+        refreshAddKey();
         if (picWorksheet)
             picWorksheet->update();
         // Every step of the map is a change to save: the caption says so at
@@ -580,6 +588,7 @@ void frmMap::findGazetteer()
         mGazetteerPath =
             GazetteerPathOf(mWs, FindMapFolder(menus ? menus->programFolder() : ProgramFolder()));
     }
+    refreshAddKey();
     if (cmdAddPlace) {
         cmdAddPlace->setEnabled(!mGazetteerPath.isEmpty());
         cmdAddPlace->setToolTip(
@@ -721,6 +730,10 @@ void frmMap::mdMap_ObjectEvent(int kind)
             if (IsMapLayerObject(mWs, md.Current()))
                 md.setObjSelected(false);
             DeselectMapLayers(mWs, md);
+            // A picked key box brings its key along.
+            const QVector<canvas::Handle> chosen = WithMapKeyLayers(md.picture(), md.selection());
+            if (chosen != md.selection())
+                md.setSelection(chosen);
         } catch (const KartavelError &) {
         }
         return;
