@@ -821,6 +821,8 @@ void Canvas::ExportDC(QPainter &painter) const
     const Handle only = mPicture.contains(mCurrent) ? mCurrent : kNoHandle;
     RenderOptions options;
     options.paperWidths = (mExportOptions & kExportPaperWidths) != 0;
+    if (!mExportPatterns.isEmpty())
+        options.colourPatterns = &mExportPatterns;
     RenderPicture(painter, mPicture, clip, mTarget, only, options);
 }
 

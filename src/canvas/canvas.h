@@ -285,6 +285,10 @@ public:
     // the painter's logical coordinates.
     void ExportDC(QPainter &painter) const;
     void ExportDC(QPaintDevice *device) const;
+    // Colour fills the export draws as patterns (RenderOptions::colourPatterns):
+    // black-and-white printing sets it for a job; empty draws colours as they are.
+    const QHash<ColorRef, quint8> &ExportColourPatterns() const { return mExportPatterns; }
+    void setExportColourPatterns(const QHash<ColorRef, quint8> &table) { mExportPatterns = table; }
     // A picture painted behind the objects when the canvas is saved as BMP.
     const QImage &BackPicture() const { return mBackPicture; }
     void setBackPicture(const QImage &image) { mBackPicture = image; }
@@ -346,6 +350,7 @@ private:
     int mExportOptions = 0;
     QRectF mClip;
     QRectF mTarget;
+    QHash<ColorRef, quint8> mExportPatterns;
     QImage mBackPicture;
 
     std::vector<std::pair<int, Listener>> mListeners;

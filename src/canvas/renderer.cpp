@@ -472,6 +472,16 @@ private:
         return o.fillPattern < kFillPatternCount ? o.fillPattern : 0;
     }
 
+    // The ink of a fill's pattern: its colour, but black where the
+    // black-and-white table turned the colour into a pattern (a pale
+    // colour's lines would all but vanish on a black-and-white printer).
+    ColorRef inkOf(const Object &o) const
+    {
+        if (options.colourPatterns && options.colourPatterns->contains(o.fillColor))
+            return 0;
+        return o.fillColor;
+    }
+
     void drawArea(const Object &o)
     {
         // Rings at the coarsest level that still looks like the original.
@@ -495,7 +505,7 @@ private:
             }
             pts += n;
         }
-        FillPatterned(painter, path, o.fillColor, patternOf(o), dpi);
+        FillPatterned(painter, path, inkOf(o), patternOf(o), dpi);
     }
 
     // A rectangle, ellipse or polygon whose inside has a pattern: the
@@ -503,7 +513,7 @@ private:
     void fillShape(const Object &o, const QPainterPath &path)
     {
         painter.save();
-        FillPatterned(painter, path, o.fillColor, patternOf(o), dpi);
+        FillPatterned(painter, path, inkOf(o), patternOf(o), dpi);
         painter.restore();
     }
 

@@ -10,6 +10,7 @@
 #include "layout/page_painter.h"
 #include "printing/printer.h"
 #include "util/error_reporting.h"
+#include "worksheet/map_key.h"
 #include "worksheet/views.h"
 #include "worksheet/worksheet.h"
 
@@ -28,7 +29,9 @@ PrintOrigin ComputePrintOrigin(const AppSettingsData &s)
 
 const QStringList &PrintedLayers()
 {
-    static const QStringList layers{QStringLiteral("Coastlines"),
+    // The fillable areas first: under every line, as on the screen.
+    static const QStringList layers{QStringLiteral("Areas"),
+                                    QStringLiteral("Coastlines"),
                                     QStringLiteral("Rivers"),
                                     QStringLiteral("International Boundaries"),
                                     QStringLiteral("National Boundaries"),
@@ -85,7 +88,15 @@ void PrintRoutines(QPainter &painter, Worksheet &ws, const AppSettingsData &s)
     o.fillBackground = false;
     o.lineWidth = s.LineWidth * kTwipsPerLineWidthStep / o.scale;
     o.print = PrintColors{ColorRef(s.TextColor), ColorRef(s.LineColor)};
-    o.mapPainter = [&ws](QPainter &p, const QRectF &target) { PrintMapLayers(p, ws.mdMap, target); };
+    o.mapPainter = [&ws, &s](QPainter &p, const QRectF &target) {
+        // Black printing tells the colour fills apart by patterns, the same
+        // ones the map's key shows.
+        canvas::Canvas &md = ws.mdMap;
+        md.setExportColourPatterns(s.BWPrinting ? BlackAndWhiteFills(md.picture())
+                                                : QHash<canvas::ColorRef, quint8>());
+        PrintMapLayers(p, md, target);
+        md.setExportColourPatterns({});
+    };
     PaintPage(painter, ws, o);
 }
 
