@@ -151,18 +151,17 @@ const std::vector<Sample> &Samples()
          0,
          true,
          true,
-         {{"Belgium", 0, 0},  {"France", 0, 0},    {"Germany", 0, 0},   {"Italy", 0, 0},
-          {"Luxembourg", 0, 0}, {"Netherlands", 0, 0}, {"Austria", 0, 0}, {"Bulgaria", 0, 0},
-          {"Croatia", 0, 0},  {"Cyprus", 0, 0},    {"Czechia", 0, 0},   {"Denmark", 0, 0},
-          {"Estonia", 0, 0},  {"Finland", 0, 0},   {"Greece", 0, 0},    {"Hungary", 0, 0},
-          {"Ireland", 0, 0},  {"Latvia", 0, 0},    {"Lithuania", 0, 0}, {"Malta", 0, 0},
-          {"Poland", 0, 0},   {"Portugal", 0, 0},  {"Romania", 0, 0},   {"Slovakia", 0, 0},
-          {"Slovenia", 0, 0}, {"Spain", 0, 0},     {"Sweden", 0, 0}},
+         {{"Belgium", 0, 0},    {"France", 0, 0},      {"Germany", 0, 0},   {"Italy", 0, 0},
+          {"Luxembourg", 0, 0}, {"Netherlands", 0, 0}, {"Austria", 0, 0},   {"Bulgaria", 0, 0},
+          {"Croatia", 0, 0},    {"Cyprus", 0, 0},      {"Czechia", 0, 0},   {"Denmark", 0, 0},
+          {"Estonia", 0, 0},    {"Finland", 0, 0},     {"Greece", 0, 0},    {"Hungary", 0, 0},
+          {"Ireland", 0, 0},    {"Latvia", 0, 0},      {"Lithuania", 0, 0}, {"Malta", 0, 0},
+          {"Poland", 0, 0},     {"Portugal", 0, 0},    {"Romania", 0, 0},   {"Slovakia", 0, 0},
+          {"Slovenia", 0, 0},   {"Spain", 0, 0},       {"Sweden", 0, 0}},
          {{"Light Blue", "Founding members (1957)", {"BE", "FR", "DE", "IT", "LU", "NL"}},
-          {"Pale Yellow",
-           "Members that joined later",
-           {"AT", "BG", "HR", "CY", "CZ", "DK", "EE", "FI", "GR", "HU", "IE", "LV", "LT", "MT", "PL", "PT",
-            "RO", "SK", "SI", "ES", "SE"}}},
+          {"Pale Yellow", "Members that joined later", {"AT", "BG", "HR", "CY", "CZ", "DK", "EE",
+                                                        "FI", "GR", "HU", "IE", "LV", "LT", "MT",
+                                                        "PL", "PT", "RO", "SK", "SI", "ES", "SE"}}},
          "The European Union"},
     };
     return samples;
@@ -188,6 +187,17 @@ void Fail(const QString &what)
     std::exit(1);
 }
 
+bool HasAreas(const QString &mapPath)
+{
+    canvas::Canvas md;
+    try {
+        md.LoadPicture(mapPath);
+    } catch (const KartavelError &) {
+        return false;
+    }
+    return md.picture().findLayer(QStringLiteral("Areas")) != canvas::kNoHandle;
+}
+
 // Fills the sample's countries, adds the key with the teacher's texts and
 // makes the fills the answers.
 void ColourIn(frmMap *w, const Sample &s)
@@ -210,8 +220,8 @@ void ColourIn(frmMap *w, const Sample &s)
                 if (md.picture().at(h).tag(QStringLiteral("Area")) == QLatin1String(code))
                     found = h;
             if (found == canvas::kNoHandle)
-                Fail(QStringLiteral("no area %1 on the map of %2").arg(QString::fromLatin1(code),
-                                                                       QString::fromLatin1(s.file)));
+                Fail(QStringLiteral("no area %1 on the map of %2")
+                         .arg(QString::fromLatin1(code), QString::fromLatin1(s.file)));
             canvas::Object *o = md.pictureForEdit().findForEdit(found);
             o->transparent = false;
             o->fillColor = fill->color;
@@ -265,6 +275,13 @@ void Make(const Sample &s, const std::vector<mapc::MapSpec> &manifest, const QSt
     const QString quotation = QString::fromUtf8(s.quotation);
     AutoInsert().RandomQuotation = [quotation] { return quotation; };
 
+    if (!s.fills.empty() && !HasAreas(mapPath)) {
+        // A map library from before the fillable areas: the colour-in sample
+        // cannot be made from it, the others can.
+        std::fprintf(stderr, "make_samples: %s left out: the map %s has no areas to fill\n", s.file,
+                     qPrintable(mapPath));
+        return;
+    }
     frmMap *w = OpenMapWorksheet(QString::fromLatin1(s.map), mapPath, QFileInfo(mapPath).size());
     if (!w)
         Fail(QStringLiteral("the worksheet for %1 could not be made").arg(s.file));

@@ -390,7 +390,8 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent *event)
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
-    const Handle hit = mCanvas->hitTest(toPicture(event->position()), kPickPixels * unitsPerPixel(), retypable);
+    const Handle hit =
+        mCanvas->hitTest(toPicture(event->position()), kPickPixels * unitsPerPixel(), retypable);
     if (hit == kNoHandle) {
         QWidget::mouseDoubleClickEvent(event);
         return;
@@ -597,7 +598,8 @@ bool CanvasView::eventFilter(QObject *watched, QEvent *event)
                 const Picture &pic = mCanvas->picture();
                 const auto &retypable = mCanvas->events().retypable;
                 if (const Object *o = pic.find(was); o && retypable) {
-                    const QVector<Handle> &list = o->parent != kNoHandle ? pic.membersOf(o->parent) : pic.topLevel();
+                    const QVector<Handle> &list =
+                        o->parent != kNoHandle ? pic.membersOf(o->parent) : pic.topLevel();
                     for (qsizetype i = list.indexOf(was) + 1; i > 0 && i < list.size(); ++i) {
                         if (retypable(list[i]) && pic.at(list[i]).visible) {
                             retypeText(list[i]);

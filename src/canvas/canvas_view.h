@@ -101,7 +101,7 @@ private:
     bool mAddToSelection = false;
     QVector<QPointF> mStroke; // picture units
     QPointer<QLineEdit> mEditor;
-    QPointF mTextAt; // picture units, the box's top-left corner
+    QPointF mTextAt;              // picture units, the box's top-left corner
     Handle mRetyping = kNoHandle; // the text the box retypes, if any
     bool mClosingText = false;
     bool mClickEndedTyping = false;

@@ -216,8 +216,8 @@ void SyncKey(Canvas &md, Handle key)
             Place(md, rows[i].swatch, swatch);
         if (rows[i].label != kNoHandle) {
             const double left = swatch.right() + pad;
-            Place(md, rows[i].label,
-                  QRectF(left, top, std::max(row, laid.right() - pad - left), 0.7 * row), font);
+            Place(md, rows[i].label, QRectF(left, top, std::max(row, laid.right() - pad - left), 0.7 * row),
+                  font);
         }
     }
     SetTagOf(md, key, kKeyBoxTag, LayoutText(laid, n));

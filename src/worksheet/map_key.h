@@ -76,7 +76,8 @@ bool IsMapKeyText(const canvas::Picture &picture, canvas::Handle h);
 
 // A selection with the layer of every key whose box it holds, and no key
 // layer whose box it does not (so a key moves and goes as one).
-QVector<canvas::Handle> WithMapKeyLayers(const canvas::Picture &picture, const QVector<canvas::Handle> &chosen);
+QVector<canvas::Handle> WithMapKeyLayers(const canvas::Picture &picture,
+                                         const QVector<canvas::Handle> &chosen);
 
 struct MapKeyRow {
     MapFill fill;

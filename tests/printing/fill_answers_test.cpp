@@ -127,7 +127,8 @@ TEST_F(FillAnswersTest, SheetsMatchTheirControlImagesAndAMissingFillFailsThem)
         ws.chkFillsAreAnswers = c.fillsAreAnswers;
         const QImage actual = sheet(ws, c.answerKey, kDpi, QString::fromLatin1(c.control));
         ASSERT_FALSE(actual.isNull());
-        const QString control = SourceDir() + QStringLiteral("/tests/printing/control/") + QLatin1String(c.control);
+        const QString control =
+            SourceDir() + QStringLiteral("/tests/printing/control/") + QLatin1String(c.control);
         ExpectMatchesControl(actual, control, kTolerance, QStringLiteral("fill_answers"));
         // What the images hold: the land's colour inside it unless the
         // students colour it in; the key's swatch on every sheet.
@@ -147,12 +148,14 @@ TEST_F(FillAnswersTest, SheetsMatchTheirControlImagesAndAMissingFillFailsThem)
     const QString control =
         SourceDir() + QStringLiteral("/tests/printing/control/colour_in_answer_key_72dpi.png");
     fill(ws, east, nullptr);
-    EXPECT_FALSE(MatchesControl(sheet(ws, true, kDpi, QStringLiteral("cleared")), control, kTolerance, QString()));
+    EXPECT_FALSE(
+        MatchesControl(sheet(ws, true, kDpi, QStringLiteral("cleared")), control, kTolerance, QString()));
     ws.mdMap.undoStack().undo();
     ws.mdMap.pictureForEdit().findForEdit(east)->transparent = true;
     ws.mdMap.pictureChanged();
     ASSERT_EQ(MapKeyRows(ws.mdMap.picture(), key).size(), 2);
-    EXPECT_FALSE(MatchesControl(sheet(ws, true, kDpi, QStringLiteral("lost")), control, kTolerance, QString()));
+    EXPECT_FALSE(
+        MatchesControl(sheet(ws, true, kDpi, QStringLiteral("lost")), control, kTolerance, QString()));
 }
 
 // The look of a patch of a black-and-white sheet: how much ink, and which

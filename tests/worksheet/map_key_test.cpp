@@ -122,8 +122,8 @@ TEST_F(MapKeyTest, RowsComeInTheOrderFillsAreFirstUsedAndEachFillOnce)
         }
     }
     EXPECT_EQ(FillsInKeyOrder(pic()), (QVector<MapFill>{{Fill(QStringLiteral("Light Blue")).color, 0},
-                                                       {Fill(QStringLiteral("Pale Yellow")).color, 0},
-                                                       {0, fillpattern::kDots}}));
+                                                        {Fill(QStringLiteral("Pale Yellow")).color, 0},
+                                                        {0, fillpattern::kDots}}));
 }
 
 TEST_F(MapKeyTest, ARowGoesWithItsLastFillAndComesBackWithItsText)
@@ -255,9 +255,9 @@ TEST_F(MapKeyTest, BlackAndWhiteGivesEachColourItsOwnPatternInTheKeysOrder)
         }
     }
     // The key's order decides: the first row gets the first pattern.
-    EXPECT_EQ(table, BlackAndWhitePatterns({Fill(colours[0]).color, Fill(colours[1]).color,
-                                            Fill(colours[2]).color},
-                                           {fillpattern::kDots}));
+    EXPECT_EQ(table,
+              BlackAndWhitePatterns({Fill(colours[0]).color, Fill(colours[1]).color, Fill(colours[2]).color},
+                                    {fillpattern::kDots}));
 }
 
 TEST_F(MapKeyTest, FillsAreAnswersHidesTheFillsOnlyInTheWorksheetView)
