@@ -207,6 +207,10 @@ void ColourIn(frmMap *w, const Sample &s)
     const canvas::Handle areas = md.picture().findLayer(QStringLiteral("Areas"));
     if (areas == canvas::kNoHandle)
         Fail(QStringLiteral("the map of %1 has no areas to fill").arg(QString::fromLatin1(s.file)));
+    // The key first, in the bottom left corner of the frame; then the fills,
+    // one step per group as the Fill tool makes them, so the key lists them
+    // in that order.
+    const canvas::Handle key = AddMapKey(md, md.group(), md.visiblePictureRect());
     for (const FillGroup &g : s.fills) {
         const FillChoice *fill = nullptr;
         for (const FillChoice &f : FillPalette())
@@ -214,6 +218,7 @@ void ColourIn(frmMap *w, const Sample &s)
                 fill = &f;
         if (!fill)
             Fail(QStringLiteral("no fill %1 in the palette").arg(QString::fromLatin1(g.fill)));
+        const canvas::Canvas::EditScope step(md, QStringLiteral("Fill"));
         for (const char *code : g.areas) {
             canvas::Handle found = canvas::kNoHandle;
             for (canvas::Handle h : md.picture().membersOf(areas))
@@ -222,15 +227,12 @@ void ColourIn(frmMap *w, const Sample &s)
             if (found == canvas::kNoHandle)
                 Fail(QStringLiteral("no area %1 on the map of %2")
                          .arg(QString::fromLatin1(code), QString::fromLatin1(s.file)));
-            canvas::Object *o = md.pictureForEdit().findForEdit(found);
-            o->transparent = false;
-            o->fillColor = fill->color;
-            o->fillPattern = fill->pattern;
+            md.setCurrent(found);
+            md.setObjTransparent(QStringLiteral("0"));
+            md.setObjFillColor(fill->color);
+            md.setObjFillPattern(fill->pattern);
         }
     }
-    md.pictureChanged();
-    // The key in the bottom left corner of the frame, named as a teacher would.
-    const canvas::Handle key = AddMapKey(md, md.group(), md.visiblePictureRect());
     const auto retype = [&md](canvas::Handle h, const QString &text) {
         md.setCurrent(h);
         md.setObjText(text);
@@ -238,9 +240,11 @@ void ColourIn(frmMap *w, const Sample &s)
     for (canvas::Handle h : md.picture().membersOf(key))
         if (md.picture().at(h).tag(kMapKeyTag) == kKeyTitleValue)
             retype(h, QString::fromUtf8(s.keyTitle));
-    const QVector<MapKeyRow> rows = MapKeyRows(md.picture(), key);
-    for (int i = 0; i < int(rows.size()) && i < int(s.fills.size()); ++i)
-        retype(rows[i].label, QString::fromUtf8(s.fills[size_t(i)].keyText));
+    // Each row named after its own fill.
+    for (const MapKeyRow &row : MapKeyRows(md.picture(), key))
+        for (const FillGroup &g : s.fills)
+            if (FillName(row.fill.color, row.fill.pattern) == QLatin1String(g.fill))
+                retype(row.label, QString::fromUtf8(g.keyText));
     md.undoStack().clear();
     w->chkFillsAreAnswers->setChecked(true);
     ws.chkFillsAreAnswers = true;

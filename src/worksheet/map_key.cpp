@@ -29,6 +29,11 @@ constexpr double kExtraRows = 1.35;
 constexpr double kMinRow = 10;
 constexpr double kMaxRow = 1e6;
 
+// On the "Areas" layer: the fills in the order they were first used
+// (FillIds), kept by every edit step, so a key added later still lists them
+// that way.
+const QString kFillOrderTag = QStringLiteral("FillOrder");
+
 QString StashTag(const MapFill &f)
 {
     return QStringLiteral("KeyText ") + FillId(f);
@@ -201,14 +206,30 @@ void SyncKey(Canvas &md, Handle key)
     }
     row = std::clamp(row, kMinRow, kMaxRow);
     const int n = int(rows.size());
-    const QRectF laid(b.x(), b.y(), b.width(), row * (n + kExtraRows));
     const double pad = 0.3 * row;
     const double font = 0.5 * row / 20; // points at the picture's size
+    const double titleFont = 0.55 * row / 20;
+    // Wide enough for every text at the rows' size: no text runs out of it.
+    double width = b.width();
+    for (Handle h : pic.membersOf(key)) {
+        const Object &o = pic.at(h);
+        const QString role = o.tag(kMapKeyTag);
+        if (o.type != ObjType::Text || !(o.fontSize > 0) || (role != kKeyTitleValue && role != kKeyTextValue))
+            continue;
+        const double scale = (role == kKeyTitleValue ? titleFont : font) / o.fontSize;
+        const double left = role == kKeyTitleValue ? pad : pad + 1.4 * 0.7 * row + pad;
+        width = std::max(width, left + canvas::TextExtent(o).width() * scale + pad);
+    }
+    QRectF laid(b.x(), b.y(), width, row * (n + kExtraRows));
+    // A key in the lower half of the map grows upwards, so rows that come
+    // never push it off the map's bottom edge.
+    if (b.center().y() > pic.size().height() / 2)
+        laid.moveBottom(b.bottom());
     Place(md, box, laid);
     for (Handle h : pic.membersOf(key))
         if (pic.at(h).tag(kMapKeyTag) == kKeyTitleValue)
             Place(md, h, QRectF(laid.x() + pad, laid.y() + 0.15 * row, laid.width() - 2 * pad, 0.8 * row),
-                  0.55 * row / 20);
+                  titleFont);
     for (int i = 0; i < n; ++i) {
         const double top = laid.y() + (i + 1) * row + 0.15 * row;
         const QRectF swatch(laid.x() + pad, top, 1.4 * 0.7 * row, 0.7 * row);
@@ -251,10 +272,22 @@ bool ParseFillId(const QString &id, MapFill *fill)
 
 QVector<MapFill> FillsOnMap(const Picture &picture)
 {
-    QVector<MapFill> out;
+    QVector<MapFill> used;
     const Handle areas = picture.findLayer(kAreasLayer);
-    if (areas != kNoHandle)
-        CollectFills(picture, areas, out);
+    if (areas == kNoHandle)
+        return used;
+    CollectFills(picture, areas, used);
+    // The order of first use where it is known, then drawing order.
+    QVector<MapFill> out;
+    for (const QString &id :
+         picture.at(areas).tag(kFillOrderTag).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        MapFill f;
+        if (ParseFillId(id, &f) && used.contains(f) && !out.contains(f))
+            out << f;
+    }
+    for (const MapFill &f : used)
+        if (!out.contains(f))
+            out << f;
     return out;
 }
 
@@ -409,6 +442,16 @@ void SyncMapKeys(Canvas &md)
 {
     if (!md.InEdit())
         return;
+    // The order fills are first used in, for keys to come.
+    if (const Handle areas = md.picture().findLayer(kAreasLayer); areas != kNoHandle) {
+        const QString was = md.picture().at(areas).tag(kFillOrderTag);
+        QStringList order = was.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const MapFill &f : FillsOnMap(md.picture()))
+            if (!order.contains(FillId(f)))
+                order << FillId(f);
+        if (order.join(QLatin1Char(' ')) != was)
+            SetTagOf(md, areas, kFillOrderTag, order.join(QLatin1Char(' ')));
+    }
     QVector<Handle> keys;
     for (const Object &o : md.picture().objects())
         if (o.isLayer() && o.tag(kMapKeyTag) == kKeyLayerValue)

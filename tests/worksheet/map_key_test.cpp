@@ -91,14 +91,16 @@ protected:
 
 TEST_F(MapKeyTest, RowsComeInTheOrderFillsAreFirstUsedAndEachFillOnce)
 {
+    // Filled before there is a key: the key lists them as they came, not
+    // in the areas' own order.
     fill(2, &Fill(QStringLiteral("Light Blue")));
+    fill(0, &Fill(QStringLiteral("Pale Yellow")));
     const Handle key = addKey();
     ASSERT_NE(key, kNoHandle);
     EXPECT_EQ(FindMapKey(pic()), key);
-    EXPECT_EQ(rowTexts(), QStringList{QStringLiteral("Light Blue")});
+    EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("Light Blue"), QStringLiteral("Pale Yellow")}));
 
-    // Later fills add rows at the end, whatever the areas' own order.
-    fill(0, &Fill(QStringLiteral("Pale Yellow")));
+    // Later fills add rows at the end.
     fill(3, &Fill(QStringLiteral("Light Blue")));
     fill(1, &Fill(QStringLiteral("Dots")));
     EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("Light Blue"), QStringLiteral("Pale Yellow"),
@@ -133,6 +135,11 @@ TEST_F(MapKeyTest, ARowGoesWithItsLastFillAndComesBackWithItsText)
     fill(1, &Fill(QStringLiteral("Pale Yellow")));
     const QVector<MapKeyRow> rows = MapKeyRows(pic(), FindMapKey(pic()));
     ASSERT_EQ(rows.size(), 2);
+    retype(rows[0].label, QStringLiteral("Founding members of the union, who signed its first treaty"));
+    // The box widens for a long text; nothing runs out of it.
+    EXPECT_TRUE(pic()
+                    .at(MapKeyBox(pic(), FindMapKey(pic())))
+                    .rect.contains(canvas::TextExtent(pic().at(rows[0].label))));
     retype(rows[0].label, QStringLiteral("Founding members"));
     fill(2, &Fill(QStringLiteral("Light Blue")));
 
