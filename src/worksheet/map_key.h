@@ -50,7 +50,9 @@ struct MapFill {
 QString FillId(const MapFill &fill);
 bool ParseFillId(const QString &id, MapFill *fill);
 
-// The fills of the map's filled areas ("Areas" layer), each once, in drawing order.
+// The fills of the map's filled areas ("Areas" layer), each once: in the
+// order they were first used as far as the layer's "FillOrder" tag knows it
+// (SyncMapKeys keeps it), the others in drawing order.
 QVector<MapFill> FillsOnMap(const canvas::Picture &picture);
 // The fills in the order the key lists them: the rows of the map's key (if
 // it has one) first, then the others in drawing order.
@@ -94,7 +96,8 @@ QVector<MapKeyRow> MapKeyRows(const canvas::Picture &picture, canvas::Handle key
 // One undo step. Answers the key's layer.
 canvas::Handle AddMapKey(canvas::Canvas &md, canvas::Handle layer, const QRectF &shown);
 
-// Keeps every key of the canvas in step with the map's fills and its box.
+// Keeps every key of the canvas in step with the map's fills and its box,
+// and the "Areas" layer's record of the order fills were first used in.
 // Records its changes in the open edit step; does nothing outside one.
 void SyncMapKeys(canvas::Canvas &md);
 
