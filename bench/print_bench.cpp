@@ -19,10 +19,38 @@
 
 #include <benchmark/benchmark.h>
 
+#include "worksheet/fill_palette.h"
+#include "worksheet/map_key.h"
+
 using namespace kartavel;
 
 namespace {
 
+// Fills every area of the map (a country, a state) with one of the five
+// "Colour All" colours and puts a key on it, as a coloured-in worksheet has.
+// Answers how many areas were filled.
+int FillEveryArea(Worksheet &ws)
+{
+    canvas::Canvas &md = ws.mdMap;
+    const canvas::Handle areas = md.picture().findLayer(QStringLiteral("Areas"));
+    if (areas == canvas::kNoHandle)
+        return 0;
+    const std::vector<canvas::ColorRef> &colours = ColourAllColours();
+    int n = 0;
+    for (canvas::Handle h : md.picture().membersOf(areas)) {
+        canvas::Object *o = md.pictureForEdit().findForEdit(h);
+        if (o->type != canvas::ObjType::Area)
+            continue;
+        o->transparent = false;
+        o->fillColor = colours[size_t(n++) % colours.size()];
+    }
+    md.pictureChanged();
+    AddMapKey(md, md.group(), md.visiblePictureRect());
+    return n;
+}
+
+// The world worksheet's page written to PDF with every country filled, in
+// colour (0) or in black printing, where every colour is a pattern (1).
 void BM_RenderPdfPage(benchmark::State &state)
 {
     QString map = qEnvironmentVariable("KARTAVEL_BENCH_MAP");
@@ -33,7 +61,14 @@ void BM_RenderPdfPage(benchmark::State &state)
         return;
     }
     Worksheet &ws = NewWorksheetOfMap(map);
-    const AppSettingsData settings;
+    const int filled = FillEveryArea(ws);
+    AppSettingsData settings;
+    settings.BWPrinting = state.range(0) == 1;
+    state.SetLabel(filled > 0 ? QStringLiteral("%1 areas filled%2")
+                                    .arg(filled)
+                                    .arg(settings.BWPrinting ? QStringLiteral(", black printing") : QString())
+                                    .toStdString()
+                              : "the map has no areas: nothing filled");
     for (auto _ : state) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
@@ -48,7 +83,7 @@ void BM_RenderPdfPage(benchmark::State &state)
         state.counters["pdf_bytes"] = double(buffer.size());
     }
 }
-BENCHMARK(BM_RenderPdfPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPdfPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Print Preview of the world worksheet, from opening to the first paint that
 // shows both sheets (the dialog at the size the program opens it for a

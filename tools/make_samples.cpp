@@ -1,8 +1,8 @@
-// Makes the three sample worksheets that ship in the program's "Samples"
+// Makes the four sample worksheets that ship in the program's "Samples"
 // folder from the compiled map library, the way a teacher would: a header,
 // places marked on the map (auto numbers or text labels at their real
-// positions, projected as the map was), a place names list, and the
-// worksheet view's choices. Run by the build:
+// positions, projected as the map was) or countries coloured in with a key,
+// a place names list, and the worksheet view's choices. Run by the build:
 //
 //     make_samples <manifest maps.tsv> <maps folder> <output folder>
 #include <QApplication>
@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <cstdio>
 #include <vector>
 
@@ -26,6 +27,8 @@
 #include "shell/main_menus.h"
 #include "layout/map_frame.h"
 #include "shell/map_window.h"
+#include "worksheet/fill_palette.h"
+#include "worksheet/map_key.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
 
@@ -38,7 +41,15 @@ struct Place {
     double lon, lat;
 };
 
-enum class Marks { AutoNumbers, TextLabels };
+enum class Marks { AutoNumbers, TextLabels, None };
+
+// Countries coloured in on a colour-in sample: their area codes, the fill's
+// palette name and the text of its row in the key.
+struct FillGroup {
+    const char *fill;
+    const char *keyText;
+    std::vector<const char *> areas;
+};
 
 struct Sample {
     const char *file; // in the Samples folder, without extension
@@ -52,6 +63,10 @@ struct Sample {
     bool showTextLabels;  // in the worksheet view
     bool showAutoNumbers; // in the worksheet view
     std::vector<Place> places;
+    // A colour-in sample: the fills (shown only on the answer key) and the
+    // key's title.
+    std::vector<FillGroup> fills = {};
+    const char *keyTitle = nullptr;
 };
 
 const std::vector<Sample> &Samples()
@@ -123,6 +138,31 @@ const std::vector<Sample> &Samples()
           {"Oklahoma", -97.5, 35.5},      {"Kansas", -98.4, 38.5},        {"Nebraska", -99.8, 41.5},
           {"South Dakota", -100.2, 44.4}, {"North Dakota", -100.5, 47.4}, {"Minnesota", -94.3, 46.3},
           {"Iowa", -93.5, 42.1},          {"Missouri", -92.5, 38.4}}},
+        {"Fills as Answers",
+         "EU",
+         "CO",
+         "Europe",
+         "The European Union",
+         "The list names the 27 countries of the European Union; the first six founded it in 1957. Colour "
+         "each of them on the map as the key shows.",
+         "Europe will not be made all at once, or according to a single plan. - Robert Schuman",
+         Marks::None,
+         true,
+         0,
+         true,
+         true,
+         {{"Belgium", 0, 0},    {"France", 0, 0},      {"Germany", 0, 0},   {"Italy", 0, 0},
+          {"Luxembourg", 0, 0}, {"Netherlands", 0, 0}, {"Austria", 0, 0},   {"Bulgaria", 0, 0},
+          {"Croatia", 0, 0},    {"Cyprus", 0, 0},      {"Czechia", 0, 0},   {"Denmark", 0, 0},
+          {"Estonia", 0, 0},    {"Finland", 0, 0},     {"Greece", 0, 0},    {"Hungary", 0, 0},
+          {"Ireland", 0, 0},    {"Latvia", 0, 0},      {"Lithuania", 0, 0}, {"Malta", 0, 0},
+          {"Poland", 0, 0},     {"Portugal", 0, 0},    {"Romania", 0, 0},   {"Slovakia", 0, 0},
+          {"Slovenia", 0, 0},   {"Spain", 0, 0},       {"Sweden", 0, 0}},
+         {{"Light Blue", "Founding members (1957)", {"BE", "FR", "DE", "IT", "LU", "NL"}},
+          {"Pale Yellow", "Members that joined later", {"AT", "BG", "HR", "CY", "CZ", "DK", "EE",
+                                                        "FI", "GR", "HU", "IE", "LV", "LT", "MT",
+                                                        "PL", "PT", "RO", "SK", "SI", "ES", "SE"}}},
+         "The European Union"},
     };
     return samples;
 }
@@ -145,6 +185,69 @@ void Fail(const QString &what)
 {
     std::fprintf(stderr, "make_samples: %s\n", qPrintable(what));
     std::exit(1);
+}
+
+bool HasAreas(const QString &mapPath)
+{
+    canvas::Canvas md;
+    try {
+        md.LoadPicture(mapPath);
+    } catch (const KartavelError &) {
+        return false;
+    }
+    return md.picture().findLayer(QStringLiteral("Areas")) != canvas::kNoHandle;
+}
+
+// Fills the sample's countries, adds the key with the teacher's texts and
+// makes the fills the answers.
+void ColourIn(frmMap *w, const Sample &s)
+{
+    Worksheet &ws = w->ws();
+    canvas::Canvas &md = ws.mdMap;
+    const canvas::Handle areas = md.picture().findLayer(QStringLiteral("Areas"));
+    if (areas == canvas::kNoHandle)
+        Fail(QStringLiteral("the map of %1 has no areas to fill").arg(QString::fromLatin1(s.file)));
+    // The key first, in the bottom left corner of the frame; then the fills,
+    // one step per group as the Fill tool makes them, so the key lists them
+    // in that order.
+    const canvas::Handle key = AddMapKey(md, md.group(), md.visiblePictureRect());
+    for (const FillGroup &g : s.fills) {
+        const FillChoice *fill = nullptr;
+        for (const FillChoice &f : FillPalette())
+            if (f.name == QLatin1String(g.fill))
+                fill = &f;
+        if (!fill)
+            Fail(QStringLiteral("no fill %1 in the palette").arg(QString::fromLatin1(g.fill)));
+        const canvas::Canvas::EditScope step(md, QStringLiteral("Fill"));
+        for (const char *code : g.areas) {
+            canvas::Handle found = canvas::kNoHandle;
+            for (canvas::Handle h : md.picture().membersOf(areas))
+                if (md.picture().at(h).tag(QStringLiteral("Area")) == QLatin1String(code))
+                    found = h;
+            if (found == canvas::kNoHandle)
+                Fail(QStringLiteral("no area %1 on the map of %2")
+                         .arg(QString::fromLatin1(code), QString::fromLatin1(s.file)));
+            md.setCurrent(found);
+            md.setObjTransparent(QStringLiteral("0"));
+            md.setObjFillColor(fill->color);
+            md.setObjFillPattern(fill->pattern);
+        }
+    }
+    const auto retype = [&md](canvas::Handle h, const QString &text) {
+        md.setCurrent(h);
+        md.setObjText(text);
+    };
+    for (canvas::Handle h : md.picture().membersOf(key))
+        if (md.picture().at(h).tag(kMapKeyTag) == kKeyTitleValue)
+            retype(h, QString::fromUtf8(s.keyTitle));
+    // Each row named after its own fill.
+    for (const MapKeyRow &row : MapKeyRows(md.picture(), key))
+        for (const FillGroup &g : s.fills)
+            if (FillName(row.fill.color, row.fill.pattern) == QLatin1String(g.fill))
+                retype(row.label, QString::fromUtf8(g.keyText));
+    md.undoStack().clear();
+    w->chkFillsAreAnswers->setChecked(true);
+    ws.chkFillsAreAnswers = true;
 }
 
 void Make(const Sample &s, const std::vector<mapc::MapSpec> &manifest, const QString &maps,
@@ -176,6 +279,13 @@ void Make(const Sample &s, const std::vector<mapc::MapSpec> &manifest, const QSt
     const QString quotation = QString::fromUtf8(s.quotation);
     AutoInsert().RandomQuotation = [quotation] { return quotation; };
 
+    if (!s.fills.empty() && !HasAreas(mapPath)) {
+        // A map library from before the fillable areas: the colour-in sample
+        // cannot be made from it, the others can.
+        std::fprintf(stderr, "make_samples: %s left out: the map %s has no areas to fill\n", s.file,
+                     qPrintable(mapPath));
+        return;
+    }
     frmMap *w = OpenMapWorksheet(QString::fromLatin1(s.map), mapPath, QFileInfo(mapPath).size());
     if (!w)
         Fail(QStringLiteral("the worksheet for %1 could not be made").arg(s.file));
@@ -185,6 +295,8 @@ void Make(const Sample &s, const std::vector<mapc::MapSpec> &manifest, const QSt
     // Places on the map: a dot and its number, or the name itself.
     int n = 0;
     for (const Place &p : s.places) {
+        if (s.marks == Marks::None)
+            break;
         ++n;
         const mapc::Point at = projection.ToPaper({p.lon, p.lat});
         const QPointF c(at.x, at.y);
@@ -220,6 +332,8 @@ void Make(const Sample &s, const std::vector<mapc::MapSpec> &manifest, const QSt
         AdjustLayout(ws);
         FitFrameToMap(ws);
     }
+    if (!s.fills.empty())
+        ColourIn(w, s);
     w->optPlaceNamesList[size_t(s.listShows)]->setChecked(true);
     w->chkMapLabels[0]->setChecked(s.showTextLabels);
     w->chkMapLabels[1]->setChecked(s.showAutoNumbers);

@@ -634,6 +634,18 @@ Handle Canvas::AddFreehand(const QVector<QPointF> &points)
     return h;
 }
 
+Handle Canvas::AddMadeObject(Handle layer, Object object)
+{
+    if (layer != kNoHandle && (!mPicture.contains(layer) || !mPicture.at(layer).isLayer()))
+        BadArgument(QStringLiteral("There is no layer %1 to add to.").arg(layer));
+    object.members.clear();
+    object.selected = false;
+    const Handle h = mPicture.addObject(layer, std::move(object));
+    recordAdded(h);
+    notify(CanvasChange::Picture);
+    return h;
+}
+
 void Canvas::DeleteObjects(int what)
 {
     QVector<Handle> victims;
@@ -809,6 +821,8 @@ void Canvas::ExportDC(QPainter &painter) const
     const Handle only = mPicture.contains(mCurrent) ? mCurrent : kNoHandle;
     RenderOptions options;
     options.paperWidths = (mExportOptions & kExportPaperWidths) != 0;
+    if (!mExportPatterns.isEmpty())
+        options.colourPatterns = &mExportPatterns;
     RenderPicture(painter, mPicture, clip, mTarget, only, options);
 }
 

@@ -42,6 +42,9 @@ struct CanvasEvents {
     // refuses are passed over by clicks and the rubber band. None: any
     // object but a layer.
     std::function<bool(Handle)> pickable;
+    // Whether a double click with the select tool opens the text `h` for
+    // typing in place. None: no text is retyped.
+    std::function<bool(Handle)> retypable;
 };
 
 // The look the text tool shows while a label is typed (the label itself
@@ -213,6 +216,10 @@ public:
 
     // A freehand line through `points`, added like AddObject.
     Handle AddFreehand(const QVector<QPointF> &points);
+    // Adds a ready-made object (a layer without members, say) at the end of
+    // `layer` (kNoHandle: the top level), recorded like AddObject; it does
+    // not become current. Answers its handle.
+    Handle AddMadeObject(Handle layer, Object object);
 
     // ------------------------------------------------ clipboard
     // CopyObjects(272, 2) puts copies of the selection on the system
@@ -238,6 +245,10 @@ public:
     // counter, say): undo and redo run with the step's picture changes.
     void RecordStep(std::function<void()> undo, std::function<void()> redo);
     QUndoStack &undoStack() const { return *mUndo; }
+    // Runs as the outermost edit step closes, with the step still open, so
+    // that what it changes joins that step (the worksheet keeps its map key
+    // in step with the fills this way). It runs once per step.
+    void setStepFinisher(std::function<void()> finisher) { mStepFinisher = std::move(finisher); }
 
     // Text tool
     const TextToolStyle &textToolStyle() const { return mTextStyle; }
@@ -274,6 +285,10 @@ public:
     // the painter's logical coordinates.
     void ExportDC(QPainter &painter) const;
     void ExportDC(QPaintDevice *device) const;
+    // Colour fills the export draws as patterns (RenderOptions::colourPatterns):
+    // black-and-white printing sets it for a job; empty draws colours as they are.
+    const QHash<ColorRef, quint8> &ExportColourPatterns() const { return mExportPatterns; }
+    void setExportColourPatterns(const QHash<ColorRef, quint8> &table) { mExportPatterns = table; }
     // A picture painted behind the objects when the canvas is saved as BMP.
     const QImage &BackPicture() const { return mBackPicture; }
     void setBackPicture(const QImage &image) { mBackPicture = image; }
@@ -335,6 +350,7 @@ private:
     int mExportOptions = 0;
     QRectF mClip;
     QRectF mTarget;
+    QHash<ColorRef, quint8> mExportPatterns;
     QImage mBackPicture;
 
     std::vector<std::pair<int, Listener>> mListeners;
@@ -344,6 +360,8 @@ private:
     int mEditDepth = 0;
     QString mEditText;
     std::vector<EditStep> *mSteps = nullptr;
+    std::function<void()> mStepFinisher;
+    bool mFinishingStep = false;
     TextToolStyle mTextStyle;
 };
 

@@ -109,6 +109,15 @@ void Canvas::EndEdit()
 {
     if (mEditDepth <= 0)
         return;
+    if (mEditDepth == 1 && mStepFinisher && !mFinishingStep && !mSteps->empty()) {
+        mFinishingStep = true;
+        try {
+            mStepFinisher();
+        } catch (const KartavelError &) {
+            // What the finisher could not do stays undone; the step keeps the rest.
+        }
+        mFinishingStep = false;
+    }
     if (--mEditDepth > 0)
         return;
     std::unique_ptr<std::vector<EditStep>> steps(mSteps);

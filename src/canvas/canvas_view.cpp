@@ -405,6 +405,23 @@ void CanvasView::mouseMoveEvent(QMouseEvent *event)
     }
 }
 
+void CanvasView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const auto &retypable = mCanvas->events().retypable;
+    if (event->button() != Qt::LeftButton || mCanvas->DrawTool() != kToolSelect || !retypable || mEditor) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    const Handle hit =
+        mCanvas->hitTest(toPicture(event->position()), kPickPixels * unitsPerPixel(), retypable);
+    if (hit == kNoHandle) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    mGesture = Gesture::None;
+    retypeText(hit);
+}
+
 void CanvasView::leaveEvent(QEvent *event)
 {
     mHover = false;
@@ -486,6 +503,7 @@ void CanvasView::finishFreehand()
 void CanvasView::openText(QPointF at)
 {
     closeText();
+    mRetyping = kNoHandle;
     mTextAt = at;
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("textEditor"));
@@ -516,6 +534,23 @@ void CanvasView::openText(QPointF at)
     edit->setFocus(Qt::OtherFocusReason);
 }
 
+void CanvasView::retypeText(Handle h)
+{
+    const Object *o = mCanvas->picture().find(h);
+    if (!o || o->type != ObjType::Text)
+        return;
+    openText(o->rect.topLeft());
+    mRetyping = h;
+    QFont font(o->fontName.isEmpty() ? QStringLiteral("Liberation Sans") : o->fontName);
+    font.setPixelSize(std::max(4, int(std::lround(o->fontSize * 20.0 / unitsPerPixel()))));
+    mEditor->setFont(font);
+    QPalette pal = mEditor->palette();
+    pal.setColor(QPalette::Text, ToQColor(o->textColor));
+    mEditor->setPalette(pal);
+    mEditor->setText(o->text);
+    mEditor->selectAll();
+}
+
 double CanvasView::commitText()
 {
     if (!mEditor)
@@ -524,6 +559,19 @@ double CanvasView::commitText()
     const QFontMetricsF fm(mEditor->font());
     const double upp = unitsPerPixel();
     const double lineHeight = fm.lineSpacing() * upp;
+    if (const Handle h = std::exchange(mRetyping, kNoHandle); h != kNoHandle) {
+        // Retyping: an emptied box keeps the text as it was.
+        const Object *o = mCanvas->picture().find(h);
+        if (!o || text.trimmed().isEmpty() || text == o->text)
+            return lineHeight;
+        const Canvas::EditScope step(*mCanvas, tr("Text"));
+        try {
+            mCanvas->setCurrent(h);
+            mCanvas->setObjText(text);
+        } catch (const KartavelError &) {
+        }
+        return lineHeight;
+    }
     if (text.trimmed().isEmpty())
         return lineHeight; // an empty box leaves nothing behind
     const Canvas::EditScope step(*mCanvas, tr("Text"));
@@ -565,6 +613,24 @@ bool CanvasView::eventFilter(QObject *watched, QEvent *event)
     if (watched == mEditor) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mRetyping != kNoHandle) {
+                const Handle was = mRetyping;
+                finishText();
+                // On to the next text of its layer that may be retyped.
+                const Picture &pic = mCanvas->picture();
+                const auto &retypable = mCanvas->events().retypable;
+                if (const Object *o = pic.find(was); o && retypable) {
+                    const QVector<Handle> &list =
+                        o->parent != kNoHandle ? pic.membersOf(o->parent) : pic.topLevel();
+                    for (qsizetype i = list.indexOf(was) + 1; i > 0 && i < list.size(); ++i) {
+                        if (retypable(list[i]) && pic.at(list[i]).visible) {
+                            retypeText(list[i]);
+                            break;
+                        }
+                    }
+                }
+                return true;
+            }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 // The next label starts on the line below this one.
                 const QPointF next = mTextAt + QPointF(0, commitText());

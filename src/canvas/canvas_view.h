@@ -43,6 +43,11 @@ public:
     QLineEdit *textEditor() const { return mEditor; }
     // Keeps the label being typed (if any) and closes its box.
     void finishText();
+    // Opens the box over an existing text to type it anew (a double click
+    // does so on the texts events().retypable accepts). Enter keeps it and
+    // goes on to the next such text of the same layer; Esc or a click
+    // beside it keeps it and ends.
+    void retypeText(Handle text);
 
     // The pen the line and shape tools show while dragged (millimetres, as
     // ObjLineWidth): the one the new object will be drawn with.
@@ -65,6 +70,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -102,7 +108,8 @@ private:
     bool mAddToSelection = false;
     QVector<QPointF> mStroke; // picture units
     QPointer<QLineEdit> mEditor;
-    QPointF mTextAt; // picture units, the box's top-left corner
+    QPointF mTextAt;              // picture units, the box's top-left corner
+    Handle mRetyping = kNoHandle; // the text the box retypes, if any
     bool mClosingText = false;
     bool mClickEndedTyping = false;
     // Resizing: the object as the drag began, its handle box and handle.

@@ -334,6 +334,16 @@ private:
         return o.fillPattern < kFillPatternCount ? o.fillPattern : 0;
     }
 
+    // The ink of a fill's pattern: its colour, but black where the
+    // black-and-white table turned the colour into a pattern (a pale
+    // colour's lines would all but vanish on a black-and-white printer).
+    ColorRef inkOf(const Object &o) const
+    {
+        if (options.colourPatterns && options.colourPatterns->contains(o.fillColor))
+            return 0;
+        return o.fillColor;
+    }
+
     void drawArea(QPainter &target, const Object &o)
     {
         if (!IsRasterPainter(target)) {
@@ -362,7 +372,7 @@ private:
                 return;
             target.save();
             target.resetTransform();
-            FillPatterned(target, path, o.fillColor, patternOf(o), dpi);
+            FillPatterned(target, path, inkOf(o), patternOf(o), dpi);
             target.restore();
             return;
         }
@@ -371,7 +381,7 @@ private:
         // huge plane cost Qt's filler minutes).
         const int pattern = patternOf(o);
         target.setPen(Qt::NoPen);
-        target.setBrush(pattern ? PatternBrush(o.fillColor, pattern, dpi, target.combinedTransform())
+        target.setBrush(pattern ? PatternBrush(inkOf(o), pattern, dpi, target.combinedTransform())
                                 : QBrush(ToQColor(o.fillColor)));
         if (spentMs > kShapeBudgetMs) {
             DrawPlaceholder(target, o.bounds());
@@ -424,7 +434,7 @@ private:
     void fillShape(const Object &o, const QPainterPath &path)
     {
         painter.save();
-        FillPatterned(painter, path, o.fillColor, patternOf(o), dpi);
+        FillPatterned(painter, path, inkOf(o), patternOf(o), dpi);
         painter.restore();
     }
 

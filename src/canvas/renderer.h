@@ -23,8 +23,8 @@ struct RenderOptions {
     // pixel shows lighter), dots and detail as on paper: a print preview.
     bool paperWidths = false;
     // Black-and-white printing of colour fills: every filled shape whose fill
-    // colour is listed is drawn with that FillPattern instead; other colours
-    // draw as they are. Not owned; may be null.
+    // colour is listed is drawn with that FillPattern instead, in black ink;
+    // other colours draw as they are. Not owned; may be null.
     const QHash<ColorRef, quint8> *colourPatterns = nullptr;
 };
 

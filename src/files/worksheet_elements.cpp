@@ -126,6 +126,9 @@ std::vector<ElementRef> WorksheetElements(Worksheet &ws, QWidget *window)
         w.control(K::CheckBox, QStringLiteral("chkMapLabels"), i, true)->flag = &ws.chkMapLabels[size_t(i)];
     w.control(K::CheckBox, QStringLiteral("chkIncludePlcNmsList"), 0, false)->flag = &ws.chkIncludePlcNmsList;
     w.control(K::CheckBox, QStringLiteral("chkPreviewWorksheet"), 0, false)->flag = &ws.chkPreviewWorksheet;
+    // Added after the first files: older readers look records up by name and
+    // pass over this one; files without it keep the default (off).
+    w.control(K::CheckBox, QStringLiteral("chkFillsAreAnswers"), 0, false)->flag = &ws.chkFillsAreAnswers;
 
     for (int i : {0, 1, 2})
         w.control(K::OptionButton, QStringLiteral("optPlaceNamesList"), i, true)->number =

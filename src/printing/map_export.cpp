@@ -1,4 +1,5 @@
 #include "printing/map_export.h"
+#include "worksheet/map_key.h"
 
 #include <QBuffer>
 #include <QButtonGroup>
@@ -136,6 +137,10 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
     const QRectF oldTarget(md.ExportLeft(), md.ExportTop(), md.ExportWidth(), md.ExportHeight());
     md.setCurrent(5);
     md.setExportOptions(11 + 16);
+    // With black printing chosen the exports tell colour fills apart by the
+    // patterns the printout and the key show.
+    md.setExportColourPatterns(AppSettings().BWPrinting ? BlackAndWhiteFills(md.picture())
+                                                        : QHash<canvas::ColorRef, quint8>());
     md.setClipLeft(clip.left());
     md.setClipTop(clip.top());
     md.setClipWidth(w);
@@ -226,6 +231,7 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
     }
     md.setCurrent(current);
     md.setExportOptions(exportOptions);
+    md.setExportColourPatterns({});
     md.setClipLeft(oldClip.left());
     md.setClipTop(oldClip.top());
     md.setClipWidth(oldClip.width());

@@ -10,6 +10,7 @@
 #include "layout/page_painter.h"
 #include "printing/printer.h"
 #include "util/error_reporting.h"
+#include "worksheet/map_key.h"
 #include "worksheet/views.h"
 #include "worksheet/worksheet.h"
 
@@ -88,7 +89,15 @@ void PrintRoutines(QPainter &painter, Worksheet &ws, const AppSettingsData &s,
     o.fillBackground = false;
     o.lineWidth = s.LineWidth * kTwipsPerLineWidthStep / o.scale;
     o.print = PrintColors{ColorRef(s.TextColor), ColorRef(s.LineColor)};
-    o.mapPainter = [&ws](QPainter &p, const QRectF &target) { PrintMapLayers(p, ws.mdMap, target); };
+    o.mapPainter = [&ws, &s](QPainter &p, const QRectF &target) {
+        // Black printing tells the colour fills apart by patterns, the same
+        // ones the map's key shows.
+        canvas::Canvas &md = ws.mdMap;
+        md.setExportColourPatterns(s.BWPrinting ? BlackAndWhiteFills(md.picture())
+                                                : QHash<canvas::ColorRef, quint8>());
+        PrintMapLayers(p, md, target);
+        md.setExportColourPatterns({});
+    };
     o.writingSpaces = writingSpaces;
     PaintPage(painter, ws, o);
 }

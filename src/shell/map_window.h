@@ -145,6 +145,7 @@ public:
     void optPlaceNamesList_Click(int index);
     void chkMapLabels_Click(int index);
     void chkIncludePlcNmsList_Click();
+    void chkFillsAreAnswers_Click();
     // The worksheet's view changed: lblView and the page follow it.
     void viewChanged();
     // A saved worksheet's controls were restored quietly: the document takes
@@ -166,6 +167,10 @@ public:
     // "Add &Place...": the place search over the map's gazetteer (enabled
     // when the map has one).
     void cmdAddPlace_Click();
+    // "Add &Key": a key of the map's fills (one per map; with one there, it
+    // is selected). Enabled on maps with areas to fill.
+    void cmdAddKey_Click();
+    void refreshAddKey();
     frmAddPlace *addPlaceDialog() const { return mAddPlace; }
 
     // "Fill" on the "Tools" tab (map_window_fill.cpp): the tool, its chooser
@@ -283,6 +288,8 @@ public:
     QCheckBox *chkIncludePlcNmsList = nullptr;
     std::array<QRadioButton *, 3> optPlaceNamesList{};
     std::array<QCheckBox *, 2> chkMapLabels{};
+    QCheckBox *chkFillsAreAnswers = nullptr;
+    QPushButton *cmdAddKey = nullptr;
 
     // The page, and the live map over its frame (a child of the page).
     QWidget *picWorksheet = nullptr;

@@ -60,6 +60,7 @@
 #include "shell/swatch_combo.h"
 #include "util/error_reporting.h"
 #include "util/fonts.h"
+#include "worksheet/map_key.h"
 #include "worksheet/map_layers.h"
 #include "worksheet/views.h"
 #include "worksheet/worksheet.h"
@@ -267,6 +268,10 @@ QWidget *frmMap::buildToolsTab()
     cmdAddPlace->setEnabled(false);
     v->addWidget(cmdAddPlace);
     v->addWidget(buildFillBox(page));
+    cmdAddKey = new QPushButton(QStringLiteral("Add &Key"), page);
+    cmdAddKey->setObjectName(QStringLiteral("cmdAddKey"));
+    v->addWidget(cmdAddKey);
+    refreshAddKey();
     v->addStretch(1);
     for (int i = 1; i <= 2; ++i)
         imgcboColors[size_t(i)]->setObjectName(QStringLiteral("imgcboColors%1").arg(i));
@@ -282,6 +287,7 @@ QWidget *frmMap::buildToolsTab()
     connect(cboFontSizeMap, &QComboBox::currentIndexChanged, this, [this](int) { setTextToolStyle(); });
     connect(cmdClearAutoNumbers, &QPushButton::clicked, this, &frmMap::cmdClearAutoNumbers_Click);
     connect(cmdAddPlace, &QPushButton::clicked, this, &frmMap::cmdAddPlace_Click);
+    connect(cmdAddKey, &QPushButton::clicked, this, &frmMap::cmdAddKey_Click);
     return page;
 }
 
@@ -297,6 +303,7 @@ void frmMap::connectDrawingTools()
     };
     ev.lostFocus = [this] { mdMap_LostFocus(); };
     ev.pickable = [this](canvas::Handle h) { return IsPickableOnMap(mWs, h); };
+    ev.retypable = [this](canvas::Handle h) { return IsMapKeyText(mWs.mdMap.picture(), h); };
     QUndoStack &stack = mWs.mdMap.undoStack();
     connect(actUndo, &QAction::triggered, this, [this, &stack] {
         if (mapView)
@@ -324,6 +331,7 @@ void frmMap::connectDrawingTools()
     connect(&stack, &QUndoStack::indexChanged, this, [this](int) {
         syncFeatureChecks();
         SyncAutoNumber(mWs);
+        refreshAddKey();
         if (picWorksheet)
             picWorksheet->update();
         // Every step of the map is a change to save: the caption says so at
@@ -582,6 +590,7 @@ void frmMap::findGazetteer()
         mGazetteerPath =
             GazetteerPathOf(mWs, FindMapFolder(menus ? menus->programFolder() : ProgramFolder()));
     }
+    refreshAddKey();
     if (cmdAddPlace) {
         cmdAddPlace->setEnabled(!mGazetteerPath.isEmpty());
         cmdAddPlace->setToolTip(
@@ -641,7 +650,7 @@ void frmMap::cmdAddPlace_Click()
     mAddPlace->setAttribute(Qt::WA_DeleteOnClose);
     if (help::HelpAvailable())
         help::InstallHelpKey(mAddPlace, help::kTopicTools);
-    mAddPlace->setKind(fillArmed()                   ? PlaceMarkKind::Fill
+    mAddPlace->setKind(fillArmed()              ? PlaceMarkKind::Fill
                        : mWs.mblnAutoNumberTool ? PlaceMarkKind::AutoNumber
                                                 : mArmedMark);
     // Below its button, over the panel, so the map stays in sight.
@@ -740,6 +749,10 @@ void frmMap::mdMap_ObjectEvent(int kind)
             if (IsMapLayerObject(mWs, md.Current()))
                 md.setObjSelected(false);
             DeselectMapLayers(mWs, md);
+            // A picked key box brings its key along.
+            const QVector<canvas::Handle> chosen = WithMapKeyLayers(md.picture(), md.selection());
+            if (chosen != md.selection())
+                md.setSelection(chosen);
         } catch (const KartavelError &) {
         }
         return;

@@ -80,8 +80,18 @@ QWidget *frmMap::buildWorksheetTab()
         lv->addWidget(c);
         connect(c, &QCheckBox::toggled, this, [this, i] { chkMapLabels_Click(i); });
     }
+    auto *fills = new QGroupBox(QStringLiteral("Map Fills"), page);
+    auto *fv = new QVBoxLayout(fills);
+    chkFillsAreAnswers = new QCheckBox(QStringLiteral("Fills &are answers"), fills);
+    chkFillsAreAnswers->setObjectName(QStringLiteral("chkFillsAreAnswers"));
+    chkFillsAreAnswers->setToolTip(QStringLiteral(
+        "The worksheet shows the map unfilled with its key, for students to colour in; the answer key "
+        "shows the fills."));
+    fv->addWidget(chkFillsAreAnswers);
+    connect(chkFillsAreAnswers, &QCheckBox::toggled, this, &frmMap::chkFillsAreAnswers_Click);
     v->addWidget(names);
     v->addWidget(labels);
+    v->addWidget(fills);
     v->addWidget(chkPreviewWorksheet);
     // "Worksheet &View" has the V already.
     cmdVersionB = new QPushButton(QStringLiteral("Make Version &B"), page);
@@ -167,6 +177,7 @@ void frmMap::TakeRestoredOptions()
     }
     for (size_t i = 0; i < 2; ++i)
         mWs.chkMapLabels[i] = chkMapLabels[i]->isChecked();
+    mWs.chkFillsAreAnswers = chkFillsAreAnswers->isChecked();
     {
         const QSignalBlocker quiet(chkPreviewWorksheet);
         chkPreviewWorksheet->setChecked(false);

@@ -1,4 +1,5 @@
 #include "worksheet/drawing_tools.h"
+#include "worksheet/map_key.h"
 
 #include "worksheet/area_fill.h"
 
@@ -47,7 +48,11 @@ bool IsPickableOnMap(const Worksheet &ws, Handle h)
 {
     const canvas::Picture &pic = ws.mdMap.picture();
     const canvas::Object *o = pic.find(h);
-    if (!o || o->isLayer() || IsMapLayerObject(ws, h))
+    // The key is picked by its box; its layer stays in a selection so the
+    // whole key moves, nudges and goes as one, and its rows follow the box.
+    if (IsMapKeyLayer(pic, h))
+        return true;
+    if (!o || o->isLayer() || IsMapLayerObject(ws, h) || IsMapKeyRowPart(pic, h))
         return false;
     // Parts of the map's layers belong to the map; only the frame's layer
     // takes the teacher's drawings, after its own outline.

@@ -83,6 +83,32 @@ void HideMapNumberLabels(Worksheet &ws)
     SetTaggedVisible(ws, "HideMapNumberLabels", kNumberLabelTag, false);
 }
 
+namespace {
+void SetFillsVisible(Worksheet &ws, const char *procedure, bool visible)
+{
+    ErrorScope es(kModule, QString::fromLatin1(procedure));
+    canvas::Canvas &md = ws.mdMap;
+    es.step(1, [&] {
+        const canvas::Handle areas = md.picture().findLayer(QStringLiteral("Areas"));
+        if (areas == canvas::kNoHandle || md.picture().at(areas).visible == visible)
+            return;
+        const canvas::Handle was = md.Current();
+        md.setCurrent(areas);
+        md.setObjVisible(visible);
+        md.setCurrent(was);
+    });
+}
+} // namespace
+
+void ShowMapFills(Worksheet &ws)
+{
+    SetFillsVisible(ws, "ShowMapFills", true);
+}
+void HideMapFills(Worksheet &ws)
+{
+    SetFillsVisible(ws, "HideMapFills", false);
+}
+
 void AnswerKeyView(Worksheet &ws)
 {
     ErrorScope es(kModule, QStringLiteral("AnswerKeyView"));
@@ -104,6 +130,7 @@ void AnswerKeyView(Worksheet &ws)
     });
     es.step(4, [&] { ws.lblFooterTextFields[2].visible = true; });
     ws.wordBankVisible = false;
+    es.step(5, [&] { ShowMapFills(ws); });
 }
 
 void WorksheetView(Worksheet &ws)
@@ -144,6 +171,12 @@ void WorksheetView(Worksheet &ws)
     es.step(5, [&] { ws.lblFooterTextFields[2].visible = false; });
     // The word bank is the students' help: their sheet only, beside a list.
     ws.wordBankVisible = ws.chkWordBank && ws.chkIncludePlcNmsList && ws.mintPlaceNameCount > 0;
+    es.step(6, [&] {
+        if (ws.chkFillsAreAnswers)
+            HideMapFills(ws);
+        else
+            ShowMapFills(ws);
+    });
 }
 
 void ReapplyView(Worksheet &ws)

@@ -36,6 +36,11 @@ void HideMapTextLabels(Worksheet &ws);
 void ShowMapNumberLabels(Worksheet &ws);
 void HideMapNumberLabels(Worksheet &ws);
 
+// The fills of the map's areas: the "Areas" layer shown or hidden (unfilled
+// areas draw nothing, so hiding it leaves the outlines). The key stays.
+void ShowMapFills(Worksheet &ws);
+void HideMapFills(Worksheet &ws);
+
 void WorksheetView(Worksheet &ws);
 void AnswerKeyView(Worksheet &ws);
 // Applies the view in force again after an option changed: the worksheet

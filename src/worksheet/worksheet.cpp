@@ -1,4 +1,5 @@
 #include "worksheet/worksheet.h"
+#include "worksheet/map_key.h"
 
 #include "worksheet/default_picture.h"
 #include "util/error_reporting.h"
@@ -23,6 +24,8 @@ template <typename V> auto &Entry(V &v, int n)
 // The designed page: what a worksheet shows before any layout runs.
 Worksheet::Worksheet()
 {
+    // Every change of the map keeps its key in step, inside the same undo step.
+    mdMap.setStepFinisher([this] { SyncMapKeys(mdMap); });
     auto &h = lblHeaderTextFields;
     h[0] = PageLabel(QStringLiteral("Name:"), Arial(6.75), false);
     h[1] = PageLabel(QStringLiteral("Date:"), Arial(6.75), false);

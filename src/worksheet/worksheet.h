@@ -103,6 +103,9 @@ public:
     bool chkPreviewWorksheet = false;
     int optPlaceNamesList = 2;
     std::array<bool, 2> chkMapLabels{true, true};
+    // "Fills are answers": the worksheet view shows the map's areas unfilled
+    // (the key keeps its swatches); the answer key shows the fills.
+    bool chkFillsAreAnswers = false;
     int HScroll1 = 20; // zoom scroll bar value, 10 to 200
     QString lblZoom = QStringLiteral("100%");
     QString lblView = QStringLiteral("Design and Answer Key View");

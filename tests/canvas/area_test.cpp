@@ -523,18 +523,21 @@ TEST(AreaRender, TheColourTableTurnsColourFillsIntoPatterns)
     const QImage plain = Draw(p, QSize(400, 200));
     const QImage img = Draw(p, QSize(400, 200), bw);
     EXPECT_EQ(Count(plain, QRect(20, 20, 150, 150), 0xFF0000), 150 * 150);
-    const int red = Count(img, QRect(20, 20, 150, 150), 0xFF0000);
-    EXPECT_GT(red, 1000);
-    EXPECT_LT(red, 150 * 150 / 2);
-    // Horizontal lines: rows are all red or all white.
+    // The pattern is drawn in black on white: a pale colour's own lines
+    // would all but vanish on a black-and-white printer.
+    EXPECT_EQ(Count(img, QRect(20, 20, 150, 150), 0xFF0000), 0);
+    const int black = Count(img, QRect(20, 20, 150, 150), 0x000000);
+    EXPECT_GT(black, 1000);
+    EXPECT_LT(black, 150 * 150 / 2);
+    // Horizontal lines: rows are all black or all white.
     for (int y = 20; y < 170; ++y) {
-        const int n = Count(img, QRect(20, y, 150, 1), 0xFF0000);
+        const int n = Count(img, QRect(20, y, 150, 1), 0x000000);
         EXPECT_TRUE(n == 0 || n == 150) << y;
     }
     // The rectangle's green turned into vertical lines.
-    const int green = Count(img, QRect(210, 20, 80, 150), 0x00FF00);
-    EXPECT_GT(green, 500);
-    EXPECT_LT(green, 80 * 150 / 2);
+    const int lines = Count(img, QRect(210, 20, 80, 150), 0x000000);
+    EXPECT_GT(lines, 500);
+    EXPECT_LT(lines, 80 * 150 / 2);
     // A colour not in the table draws as it is.
     EXPECT_EQ(Count(img, QRect(310, 20, 80, 150), 0x0000FF), 80 * 150);
 }

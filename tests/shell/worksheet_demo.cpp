@@ -11,7 +11,9 @@
 // and "resize-label" then leave the rectangle or the label "Berlin" halfway
 // through a resize by its bottom-right handle; "turn" turns the page to
 // landscape after all that; "fill" colours every country, fills Brazil and
-// Australia with patterns through "Add Place" and leaves the Fill tool armed.
+// Australia with patterns through "Add Place" and leaves the Fill tool armed;
+// "colour-in" fills some countries (by their area codes) in three colours,
+// presses "Add Key" and types the rows' texts.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -32,6 +34,7 @@
 #include "shell/swatch_combo.h"
 #include "worksheet/fill_palette.h"
 #include "worksheet/gazetteer.h"
+#include "worksheet/map_key.h"
 
 namespace {
 void Mouse(QWidget *view, QEvent::Type type, QPoint at)
@@ -115,7 +118,7 @@ void MarkUp(kartavel::frmMap &w)
     w.SSTab1->setCurrentIndex(2);
 }
 
-void ColourIn(kartavel::frmMap &w)
+void FillAll(kartavel::frmMap &w)
 {
     using namespace kartavel;
     w.SSTab1->setCurrentIndex(2);
@@ -157,6 +160,56 @@ void ResizeHalfway(kartavel::frmMap &w, bool rectangle)
     Mouse(w.mapView, QEvent::MouseMove, handle + by / 2);
     Mouse(w.mapView, QEvent::MouseMove, handle + by);
 }
+// Fills countries as the Fill tool does (one step each) and names the key's rows.
+void ColourIn(kartavel::frmMap &w)
+{
+    using namespace kartavel;
+    canvas::Canvas &md = w.mdMap();
+    const canvas::Handle areas = md.picture().findLayer(QStringLiteral("Areas"));
+    if (areas == canvas::kNoHandle)
+        return;
+    const struct {
+        const char *fill;
+        const char *text;
+        QStringList codes;
+    } groups[] = {
+        {"Light Blue",
+         "Founding members of the United Nations in 1945",
+         {QStringLiteral("US"), QStringLiteral("FR"), QStringLiteral("GB"), QStringLiteral("CN"),
+          QStringLiteral("BR"), QStringLiteral("AU"), QStringLiteral("EG"), QStringLiteral("ZA")}},
+        {"Pale Yellow",
+         "Joined in 1955",
+         {QStringLiteral("IT"), QStringLiteral("ES"), QStringLiteral("PT"), QStringLiteral("LY")}},
+        {"Light Green",
+         "Joined in 1960",
+         {QStringLiteral("NG"), QStringLiteral("ML"), QStringLiteral("NE"), QStringLiteral("TD"),
+          QStringLiteral("CD"), QStringLiteral("MG")}},
+    };
+    for (const auto &g : groups) {
+        const FillChoice *fill = nullptr;
+        for (const FillChoice &f : FillPalette())
+            if (f.name == QLatin1String(g.fill))
+                fill = &f;
+        for (canvas::Handle h : md.picture().membersOf(areas)) {
+            if (!g.codes.contains(md.picture().at(h).tag(QStringLiteral("Area"))))
+                continue;
+            const canvas::Canvas::EditScope step(md, QStringLiteral("Fill"));
+            md.setCurrent(h);
+            md.setObjTransparent(QStringLiteral("0"));
+            md.setObjFillColor(fill->color);
+        }
+    }
+    w.SSTab1->setCurrentIndex(2);
+    w.cmdAddKey->click();
+    for (const auto &g : groups) {
+        QLineEdit *edit = w.mapView->textEditor();
+        if (!edit)
+            break;
+        edit->setText(QString::fromLatin1(g.text));
+        Key(edit, Qt::Key_Return);
+    }
+    w.mdMap().setSelection({});
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -180,6 +233,8 @@ int main(int argc, char **argv)
         if (options.contains(QLatin1String("markup")))
             MarkUp(w);
         if (options.contains(QLatin1String("fill")))
+            FillAll(w);
+        if (options.contains(QLatin1String("colour-in")))
             ColourIn(w);
         if (options.contains(QLatin1String("resize-rectangle")))
             ResizeHalfway(w, true);
