@@ -347,15 +347,13 @@ std::vector<Outline> ExtractOutlines(Gshhg &source, const ExtraData &data)
         for (const std::string &state : states)
             codes.emplace_back(country + "." + state, true);
     std::vector<Outline> outlines;
-    // A few dozen codes at a time: the coast module reads only the first 256
-    // characters or so of one option. Countries and subdivisions never share a call.
-    std::size_t next = 0;
-    while (next < codes.size()) {
-        const bool subdivision = codes[next].second;
-        std::string list;
-        while (next < codes.size() && codes[next].second == subdivision &&
-               (list.empty() || list.size() + codes[next].first.size() < 180))
-            list += (list.empty() ? "" : ",") + codes[next++].first;
+    // Countries and subdivisions never share a call: a piece's name does not tell
+    // which of the two it is.
+    for (const bool subdivision : {false, true}) {
+        std::vector<std::string> list;
+        for (const auto &[code, isSubdivision] : codes)
+            if (isSubdivision == subdivision)
+                list.push_back(code);
         for (Gshhg::NamedPiece &piece : source.ExtractOutlines(data.dcwDir, list)) {
             if (piece.line.size() < 3)
                 continue;
