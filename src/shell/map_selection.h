@@ -7,9 +7,11 @@
 #include <QIcon>
 #include <QVector>
 
+#include "shell/catalogue_search.h"
 #include "shell/map_catalogue.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -43,6 +45,14 @@ public:
     // What the dialog says about the library; empty when maps were found.
     QString libraryMessage() const;
 
+    // Filters the tree to the maps the typed text finds and selects the best
+    // one; blank text shows the whole tree again.
+    void SearchMaps(const QString &typed);
+    const CatalogueSearch &search() const { return mSearch; }
+    // The map nodes the search shows, best first (every map node without a search).
+    QVector<QTreeWidgetItem *> searchResults() const { return mResults; }
+
+    QLineEdit *txtSearch = nullptr;
     QTreeWidget *tvwMaps = nullptr;
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
@@ -52,7 +62,12 @@ public:
     // The file of the map node with this text; empty for a category.
     QString mapPathOf(const QString &displayName) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    void moveInResults(int step);
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,
                              const QIcon &icon);
 
@@ -60,6 +75,9 @@ private:
     QString mMapFolder;
     QVector<MapTableRow> mTable;
     QHash<QString, QTreeWidgetItem *> mNodes;
+    CatalogueSearch mSearch;
+    QVector<QTreeWidgetItem *> mSearchNodes; // the map node of each search entry
+    QVector<QTreeWidgetItem *> mResults;
     QIcon mClosed, mOpen, mLeaf;
 };
 
