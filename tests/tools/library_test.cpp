@@ -377,7 +377,7 @@ TEST_F(MapLibrary, CatalogueIndexNamesThePlacesEachMapShows)
         QStringList shows, notShown;
     };
     const Case cases[] = {
-        {"EUCOFrance.mw0", {"France"}, {"Poland", "Texas"}}
+        {"EUCOFrance.mw0", {"France"}, {"Poland", "Texas"}},
         {"EUCOEurope.mw0", {"France", "Germany", "Poland", "Russia"}, {"Texas", "Brazil"}},
         {"USCOMidwest.mw0", {"Ohio", "Iowa", "United States"}, {"California", "Texas"}},
         {"USCOTexas.mw0", {"Texas"}, {"Ohio"}},

@@ -167,7 +167,12 @@ int Build(const Options &o)
     if (!o.dcw.empty()) {
         extra = std::make_unique<mapc::ExtraData>(mapc::ReadExtraData(o.dcw, o.cities));
         if (!o.outlines.empty() && QFileInfo::exists(QString::fromStdString(o.outlines))) {
-            extra->outlines = mapc::ReadOutlines(o.outlines);
+            // One map's process takes only the rings its region may show.
+            std::unique_ptr<mapc::MapCompiler> only;
+            for (const mapc::MapSpec &spec : maps)
+                if (!o.only.empty() && spec.FileName() == o.only)
+                    only = std::make_unique<mapc::MapCompiler>(spec);
+            extra->outlines = mapc::ReadOutlines(o.outlines, only ? &only->DataRegion() : nullptr);
         } else if (!o.outlines.empty()) {
             // Kept for the next runs (while working on a few maps).
             mapc::Gshhg source;
