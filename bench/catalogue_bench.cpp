@@ -21,8 +21,8 @@ void BM_CatalogueSearch(benchmark::State &state)
     }
     // Each key of a few words as typed; one iteration is one key.
     QStringList keys;
-    for (const QString word : {QStringLiteral("texas"), QStringLiteral("france"), QStringLiteral("ohio"),
-                               QStringLiteral("south america"), QStringLiteral("sao"), QStringLiteral("e")})
+    for (const QString &word : {QStringLiteral("texas"), QStringLiteral("france"), QStringLiteral("ohio"),
+                                QStringLiteral("south america"), QStringLiteral("sao"), QStringLiteral("e")})
         for (qsizetype n = 1; n <= word.size(); ++n)
             keys << word.left(n);
     qsizetype next = 0;
