@@ -1,7 +1,10 @@
 #include "shell/map_selection.h"
 
 #include <QApplication>
+#include <QSignalBlocker>
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
@@ -275,6 +278,12 @@ void frmMapSelection::GetFiles()
         });
     }
     mSearch = CatalogueSearch(std::move(entries));
+    mListed.clear();
+    for (int i = 0; i < tvwMaps->topLevelItemCount(); ++i)
+        mListed[nullptr] << tvwMaps->topLevelItem(i);
+    for (QTreeWidgetItem *node : std::as_const(mNodes))
+        for (int i = 0; i < node->childCount(); ++i)
+            mListed[node] << node->child(i);
     const QString message = libraryMessage();
     lblMessage->setText(message);
     lblMessage->setVisible(!message.isEmpty());
@@ -298,6 +307,7 @@ QString frmMapSelection::libraryMessage() const
 
 void frmMapSelection::SearchMaps(const QString &typed)
 {
+    QTreeWidgetItem *before = tvwMaps->currentItem();
     mResults.clear();
     const bool searching = !typed.trimmed().isEmpty();
     QVector<char> shown(mSearchNodes.size(), !searching);
@@ -309,6 +319,13 @@ void frmMapSelection::SearchMaps(const QString &typed)
     } else {
         mResults = mSearchNodes;
     }
+    // The best matches first: regions by the best map they hold, maps by their rank.
+    // (Before hiding: the view keeps an item's hidden state only while it is in the tree.)
+    QHash<QTreeWidgetItem *, int> rank;
+    if (searching)
+        for (qsizetype i = 0; i < mResults.size(); ++i)
+            rank.insert(mResults[i], int(i));
+    orderTree(rank);
     for (qsizetype i = 0; i < mSearchNodes.size(); ++i)
         mSearchNodes[i]->setHidden(!shown[i]);
     // A region shows while it holds a map the text finds, opened so the maps show.
@@ -318,21 +335,64 @@ void frmMapSelection::SearchMaps(const QString &typed)
             continue;
         const bool holds = !searching || HoldsShownMap(category);
         category->setHidden(!holds);
-        if (searching)
-            category->setExpanded(holds);
+        category->setExpanded(searching && holds);
     }
-    if (searching) {
-        tvwMaps->setCurrentItem(mResults.isEmpty() ? nullptr : mResults.front());
-        if (!mResults.isEmpty())
-            tvwMaps->scrollToItem(mResults.front());
-    } else if (QTreeWidgetItem *current = tvwMaps->currentItem()) {
+    QTreeWidgetItem *current = searching ? (mResults.isEmpty() ? nullptr : mResults.front()) : before;
+    tvwMaps->setCurrentItem(current);
+    // Reordering took items out of the tree: show the selected map whatever the view reported.
+    picPreview->showMap(current ? mapPathOf(current->text(0)) : QString());
+    if (current) {
+        for (QTreeWidgetItem *up = current->parent(); up; up = up->parent())
+            up->setExpanded(true);
         tvwMaps->scrollToItem(current);
     }
+    // Items put back into the tree come back closed without a word: the folder pictures follow.
+    for (const MapCategory &c : MapCategories())
+        if (QTreeWidgetItem *category = mNodes.value(c.key))
+            category->setIcon(0, category->isExpanded() ? mOpen : mClosed);
     const QString message = searching && mResults.isEmpty()
                                 ? QStringLiteral("No map matches \"%1\".").arg(typed.trimmed())
                                 : libraryMessage();
     lblMessage->setText(message);
     lblMessage->setVisible(!message.isEmpty());
+}
+
+void frmMapSelection::orderTree(const QHash<QTreeWidgetItem *, int> &rank)
+{
+    const QSignalBlocker quiet(tvwMaps);
+    // A node's best rank: its own, or the best of its children's.
+    QHash<QTreeWidgetItem *, int> best;
+    std::function<int(QTreeWidgetItem *)> bestOf = [&](QTreeWidgetItem *node) {
+        int b = rank.value(node, std::numeric_limits<int>::max());
+        for (int i = 0; i < node->childCount(); ++i)
+            b = std::min(b, bestOf(node->child(i)));
+        best.insert(node, b);
+        return b;
+    };
+    for (int i = 0; i < tvwMaps->topLevelItemCount(); ++i)
+        bestOf(tvwMaps->topLevelItem(i));
+    for (auto it = mListed.cbegin(); it != mListed.cend(); ++it) {
+        QList<QTreeWidgetItem *> order = it.value();
+        if (!rank.isEmpty())
+            std::stable_sort(order.begin(), order.end(), [&](QTreeWidgetItem *a, QTreeWidgetItem *b) {
+                return best.value(a) < best.value(b);
+            });
+        QTreeWidgetItem *parent = it.key();
+        const int count = parent ? parent->childCount() : tvwMaps->topLevelItemCount();
+        bool same = count == order.size();
+        for (int i = 0; same && i < count; ++i)
+            same = (parent ? parent->child(i) : tvwMaps->topLevelItem(i)) == order[i];
+        if (same)
+            continue;
+        if (parent) {
+            parent->takeChildren();
+            parent->addChildren(order);
+        } else {
+            while (tvwMaps->topLevelItemCount() > 0)
+                tvwMaps->takeTopLevelItem(0);
+            tvwMaps->addTopLevelItems(order);
+        }
+    }
 }
 
 void frmMapSelection::moveInResults(int step)

@@ -68,6 +68,9 @@ protected:
 
 private:
     void moveInResults(int step);
+    // Orders every node's children by the best match they hold (`rank` of the map
+    // nodes), or back to the listing's order when `rank` is empty.
+    void orderTree(const QHash<QTreeWidgetItem *, int> &rank);
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,
                              const QIcon &icon);
 
@@ -78,6 +81,8 @@ private:
     CatalogueSearch mSearch;
     QVector<QTreeWidgetItem *> mSearchNodes; // the map node of each search entry
     QVector<QTreeWidgetItem *> mResults;
+    // Each node's children as listed (nullptr: the top level), to undo the search's order.
+    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> mListed;
     QIcon mClosed, mOpen, mLeaf;
 };
 

@@ -306,10 +306,12 @@ TEST_F(CatalogueSearchWindow, TypingFiltersTheTreeAndEnterOpensTheFirstMatch)
         EXPECT_EQ(dialog.focusWidget(), dialog.txtSearch);
 
         QTest::keyClicks(dialog.txtSearch, QStringLiteral("FRA"));
-        // The matches only, in the tree's order, with the best one selected and previewed.
+        // The matches only, best first (the regions too, by the best map they hold), with the
+        // best one selected and previewed.
         EXPECT_EQ(shownMaps(dialog),
-                  QStringList({"World - Mercator Projection", "Central Europe - Conic Projection",
-                               "France - Conic Projection"}));
+                  QStringList({"France - Conic Projection", "Central Europe - Conic Projection",
+                               "World - Mercator Projection"}));
+        EXPECT_EQ(dialog.tvwMaps->topLevelItem(0), dialog.node(QStringLiteral("Europe")));
         EXPECT_TRUE(dialog.node(QStringLiteral("United States"))->isHidden());
         EXPECT_TRUE(dialog.node(QStringLiteral("Europe"))->isExpanded());
         ASSERT_NE(dialog.tvwMaps->currentItem(), nullptr);
@@ -333,6 +335,15 @@ TEST_F(CatalogueSearchWindow, TypingFiltersTheTreeAndEnterOpensTheFirstMatch)
         EXPECT_TRUE(dialog.txtSearch->text().isEmpty());
         EXPECT_FALSE(dialog.node(QStringLiteral("Texas - Conic Projection"))->isHidden());
         EXPECT_FALSE(dialog.node(QStringLiteral("United States"))->isHidden());
+        // In the listing's order again, the map chosen last still selected and shown.
+        EXPECT_EQ(shownMaps(dialog),
+                  QStringList({"World - Mercator Projection", "Texas - Conic Projection",
+                               "Central Europe - Conic Projection", "France - Conic Projection"}));
+        EXPECT_EQ(dialog.tvwMaps->topLevelItem(0), dialog.node(QStringLiteral("World")));
+        EXPECT_EQ(dialog.tvwMaps->currentItem()->text(0),
+                  QStringLiteral("Central Europe - Conic Projection"));
+        EXPECT_TRUE(dialog.node(QStringLiteral("Europe"))->isExpanded());
+        EXPECT_FALSE(dialog.node(QStringLiteral("World"))->isExpanded());
 
         // Nothing found says so; Enter then opens nothing.
         QTest::keyClicks(dialog.txtSearch, QStringLiteral("atlantis"));
