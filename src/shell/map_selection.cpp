@@ -344,7 +344,11 @@ void frmMapSelection::SearchMaps(const QString &typed)
     if (current) {
         for (QTreeWidgetItem *up = current->parent(); up; up = up->parent())
             up->setExpanded(true);
-        tvwMaps->scrollToItem(current);
+        // The best match is the first map of the tree: show it under its regions' names.
+        if (searching)
+            tvwMaps->scrollToTop();
+        else
+            tvwMaps->scrollToItem(current);
     }
     // Items put back into the tree come back closed without a word: the folder pictures follow.
     for (const MapCategory &c : MapCategories())

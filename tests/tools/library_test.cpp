@@ -410,7 +410,7 @@ TEST_F(MapLibrary, CatalogueSearchFindsTheMapTyped)
     const Case cases[] = {
         {"tex", {"Texas - Conic Projection"}},
         {"fra", {"France - Conic Projection"}},
-        {"ohio", {"Midwest - Conic Projection", "Great Lakes - Conic Projection"}},
+        {"ohio", {"Great Lakes - Conic Projection", "Midwest - Conic Projection"}}, // fewer places first
         {"alps", {"Alps - Conic Projection"}},
         {"nile", {"Nile Valley - Mercator Projection"}},
         {"ÉGYPT", {"Egypt - Mercator Projection"}}, // accents and case ignored
