@@ -1,14 +1,21 @@
 #include "shell/map_selection.h"
 
 #include <QApplication>
+#include <QSignalBlocker>
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -76,6 +83,17 @@ QPixmap DrawLeaf()
     return pm;
 }
 
+// Whether a category node holds, in its own subtree, a map node not hidden.
+bool HoldsShownMap(const QTreeWidgetItem *node)
+{
+    for (int i = 0; i < node->childCount(); ++i) {
+        const QTreeWidgetItem *child = node->child(i);
+        if (IsCategoryText(child->text(0)) ? HoldsShownMap(child) : !child->isHidden())
+            return true;
+    }
+    return false;
+}
+
 // Restores the pointer however GetMap ends.
 struct BusyPointer {
     BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -108,6 +126,13 @@ frmMapSelection::frmMapSelection(const QString &programFolder, QWidget *parent)
     mOpen = CatalogueIcon(QStringLiteral("Open"));
     mLeaf = CatalogueIcon(QStringLiteral("Leaf"));
 
+    txtSearch = new QLineEdit(this);
+    txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    txtSearch->setPlaceholderText(QStringLiteral("Search by map, region or country (Ctrl+F)"));
+    txtSearch->setAccessibleName(QStringLiteral("Search the maps"));
+    txtSearch->setClearButtonEnabled(true);
+    txtSearch->installEventFilter(this);
+
     tvwMaps = new QTreeWidget(this);
     tvwMaps->setObjectName(QStringLiteral("tvwMaps"));
     tvwMaps->setHeaderHidden(true);
@@ -138,6 +163,7 @@ frmMapSelection::frmMapSelection(const QString &programFolder, QWidget *parent)
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(txtSearch);
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("splMaps"));
     split->addWidget(tvwMaps);
@@ -149,6 +175,12 @@ frmMapSelection::frmMapSelection(const QString &programFolder, QWidget *parent)
     layout->addWidget(lblMessage);
     layout->addWidget(buttons);
 
+    connect(txtSearch, &QLineEdit::textChanged, this, &frmMapSelection::SearchMaps);
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        txtSearch->setFocus(Qt::ShortcutFocusReason);
+        txtSearch->selectAll();
+    });
     connect(cmdOK, &QPushButton::clicked, this, &frmMapSelection::GetMap);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::hide);
     connect(tvwMaps, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
@@ -219,6 +251,11 @@ void frmMapSelection::GetFiles()
     // Two files may give one display name (same map name and projection in
     // two regions): both are listed, each with its file name to tell them apart.
     QHash<QString, int> uses;
+    const QHash<QString, QStringList> index =
+        mMapFolder.isEmpty() ? QHash<QString, QStringList>()
+                             : ReadCatalogueIndex(QDir(mMapFolder).filePath(QStringLiteral("catalogue.tsv")));
+    QVector<CatalogueEntry> entries;
+    mSearchNodes.clear();
     for (const MapTableRow &row : std::as_const(mTable))
         if (CategoryForRegion(ParseMapFileName(row.fileName).regionCode))
             ++uses[row.displayName];
@@ -233,8 +270,20 @@ void frmMapSelection::GetFiles()
                                      : row.displayName;
             QTreeWidgetItem *item = addNode(mNodes.value(category->key), text, text, mLeaf);
             item->setData(0, kFileRole, row.fileName);
+            QStringList regions{category->text};
+            if (const QTreeWidgetItem *parentNode = mNodes.value(category->parentKey))
+                regions << parentNode->text(0);
+            entries.push_back({text, regions, index.value(row.fileName)});
+            mSearchNodes.push_back(item);
         });
     }
+    mSearch = CatalogueSearch(std::move(entries));
+    mListed.clear();
+    for (int i = 0; i < tvwMaps->topLevelItemCount(); ++i)
+        mListed[nullptr] << tvwMaps->topLevelItem(i);
+    for (QTreeWidgetItem *node : std::as_const(mNodes))
+        for (int i = 0; i < node->childCount(); ++i)
+            mListed[node] << node->child(i);
     const QString message = libraryMessage();
     lblMessage->setText(message);
     lblMessage->setVisible(!message.isEmpty());
@@ -254,6 +303,148 @@ QString frmMapSelection::libraryMessage() const
             .arg(QDir::toNativeSeparators(mMapFolder));
     }
     return {};
+}
+
+void frmMapSelection::SearchMaps(const QString &typed)
+{
+    QTreeWidgetItem *before = tvwMaps->currentItem();
+    mResults.clear();
+    const bool searching = !typed.trimmed().isEmpty();
+    QVector<char> shown(mSearchNodes.size(), !searching);
+    if (searching) {
+        for (const int i : mSearch.Search(typed)) {
+            shown[i] = 1;
+            mResults.push_back(mSearchNodes[i]);
+        }
+    } else {
+        mResults = mSearchNodes;
+    }
+    // The best matches first: regions by the best map they hold, maps by their rank.
+    // (Before hiding: the view keeps an item's hidden state only while it is in the tree.)
+    QHash<QTreeWidgetItem *, int> rank;
+    if (searching)
+        for (qsizetype i = 0; i < mResults.size(); ++i)
+            rank.insert(mResults[i], int(i));
+    orderTree(rank);
+    for (qsizetype i = 0; i < mSearchNodes.size(); ++i)
+        mSearchNodes[i]->setHidden(!shown[i]);
+    // A region shows while it holds a map the text finds, opened so the maps show.
+    for (const MapCategory &c : MapCategories()) {
+        QTreeWidgetItem *category = mNodes.value(c.key);
+        if (!category)
+            continue;
+        const bool holds = !searching || HoldsShownMap(category);
+        category->setHidden(!holds);
+        category->setExpanded(searching && holds);
+    }
+    QTreeWidgetItem *current = searching ? (mResults.isEmpty() ? nullptr : mResults.front()) : before;
+    tvwMaps->setCurrentItem(current);
+    // Reordering took items out of the tree: show the selected map whatever the view reported.
+    picPreview->showMap(current ? mapPathOf(current->text(0)) : QString());
+    if (current) {
+        for (QTreeWidgetItem *up = current->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        // The best match is the first map of the tree: show it under its regions' names.
+        if (searching)
+            tvwMaps->scrollToTop();
+        else
+            tvwMaps->scrollToItem(current);
+    }
+    // Items put back into the tree come back closed without a word: the folder pictures follow.
+    for (const MapCategory &c : MapCategories())
+        if (QTreeWidgetItem *category = mNodes.value(c.key))
+            category->setIcon(0, category->isExpanded() ? mOpen : mClosed);
+    const QString message = searching && mResults.isEmpty()
+                                ? QStringLiteral("No map matches \"%1\".").arg(typed.trimmed())
+                                : libraryMessage();
+    lblMessage->setText(message);
+    lblMessage->setVisible(!message.isEmpty());
+}
+
+void frmMapSelection::orderTree(const QHash<QTreeWidgetItem *, int> &rank)
+{
+    const QSignalBlocker quiet(tvwMaps);
+    // A node's best rank: its own, or the best of its children's.
+    QHash<QTreeWidgetItem *, int> best;
+    std::function<int(QTreeWidgetItem *)> bestOf = [&](QTreeWidgetItem *node) {
+        int b = rank.value(node, std::numeric_limits<int>::max());
+        for (int i = 0; i < node->childCount(); ++i)
+            b = std::min(b, bestOf(node->child(i)));
+        best.insert(node, b);
+        return b;
+    };
+    for (int i = 0; i < tvwMaps->topLevelItemCount(); ++i)
+        bestOf(tvwMaps->topLevelItem(i));
+    for (auto it = mListed.cbegin(); it != mListed.cend(); ++it) {
+        QList<QTreeWidgetItem *> order = it.value();
+        if (!rank.isEmpty())
+            std::stable_sort(order.begin(), order.end(), [&](QTreeWidgetItem *a, QTreeWidgetItem *b) {
+                return best.value(a) < best.value(b);
+            });
+        QTreeWidgetItem *parent = it.key();
+        const int count = parent ? parent->childCount() : tvwMaps->topLevelItemCount();
+        bool same = count == order.size();
+        for (int i = 0; same && i < count; ++i)
+            same = (parent ? parent->child(i) : tvwMaps->topLevelItem(i)) == order[i];
+        if (same)
+            continue;
+        if (parent) {
+            parent->takeChildren();
+            parent->addChildren(order);
+        } else {
+            while (tvwMaps->topLevelItemCount() > 0)
+                tvwMaps->takeTopLevelItem(0);
+            tvwMaps->addTopLevelItems(order);
+        }
+    }
+}
+
+void frmMapSelection::moveInResults(int step)
+{
+    if (mResults.isEmpty())
+        return;
+    const qsizetype at = mResults.indexOf(tvwMaps->currentItem());
+    const qsizetype next = at < 0 ? 0 : std::clamp<qsizetype>(at + step, 0, mResults.size() - 1);
+    tvwMaps->setCurrentItem(mResults[next]);
+    tvwMaps->scrollToItem(mResults[next]);
+}
+
+bool frmMapSelection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtSearch && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Down: moveInResults(1); return true;
+        case Qt::Key_Up: moveInResults(-1); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The selected match, which typing made the first one.
+            if (!txtSearch->text().trimmed().isEmpty() && !mResults.isEmpty()) {
+                QTreeWidgetItem *current = tvwMaps->currentItem();
+                if (!current || current->isHidden() || IsCategoryText(current->text(0)))
+                    tvwMaps->setCurrentItem(mResults.front());
+                GetMap();
+                return true;
+            }
+            break;
+        case Qt::Key_Escape:
+            // Esc first clears the search; with nothing typed it closes the dialog.
+            if (!txtSearch->text().isEmpty()) {
+                txtSearch->clear();
+                return true;
+            }
+            break;
+        default: break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmMapSelection::hideEvent(QHideEvent *event)
+{
+    // The next opening starts from the whole tree.
+    txtSearch->clear();
+    QDialog::hideEvent(event);
 }
 
 bool frmMapSelection::selectNode(const QString &key)

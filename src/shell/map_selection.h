@@ -7,9 +7,11 @@
 #include <QIcon>
 #include <QVector>
 
+#include "shell/catalogue_search.h"
 #include "shell/map_catalogue.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -43,6 +45,14 @@ public:
     // What the dialog says about the library; empty when maps were found.
     QString libraryMessage() const;
 
+    // Filters the tree to the maps the typed text finds and selects the best
+    // one; blank text shows the whole tree again.
+    void SearchMaps(const QString &typed);
+    const CatalogueSearch &search() const { return mSearch; }
+    // The map nodes the search shows, best first (every map node without a search).
+    QVector<QTreeWidgetItem *> searchResults() const { return mResults; }
+
+    QLineEdit *txtSearch = nullptr;
     QTreeWidget *tvwMaps = nullptr;
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
@@ -52,7 +62,15 @@ public:
     // The file of the map node with this text; empty for a category.
     QString mapPathOf(const QString &displayName) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    void moveInResults(int step);
+    // Orders every node's children by the best match they hold (`rank` of the map
+    // nodes), or back to the listing's order when `rank` is empty.
+    void orderTree(const QHash<QTreeWidgetItem *, int> &rank);
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,
                              const QIcon &icon);
 
@@ -60,6 +78,11 @@ private:
     QString mMapFolder;
     QVector<MapTableRow> mTable;
     QHash<QString, QTreeWidgetItem *> mNodes;
+    CatalogueSearch mSearch;
+    QVector<QTreeWidgetItem *> mSearchNodes; // the map node of each search entry
+    QVector<QTreeWidgetItem *> mResults;
+    // Each node's children as listed (nullptr: the top level), to undo the search's order.
+    QHash<QTreeWidgetItem *, QList<QTreeWidgetItem *>> mListed;
     QIcon mClosed, mOpen, mLeaf;
 };
 

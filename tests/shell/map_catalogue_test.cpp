@@ -12,7 +12,15 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
 #include "map_fixture.h"
+#include "shell/map_preview.h"
+#include "shell/map_window.h"
+#include "window_fixture.h"
+#include "worksheet/map_layers.h"
 #include "shell/map_catalogue.h"
 #include "shell/map_selection.h"
 #include "util/message_box.h"
@@ -242,4 +250,122 @@ TEST(MapCatalogue, AFileNameThatIsNotUtf8IsListedByItsDecodedName)
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     EXPECT_EQ(f.size(), rows[0].fileSize);
+}
+
+namespace {
+
+class CatalogueSearchWindow : public test::ProgramWindowFixture {
+protected:
+    void SetUp() override
+    {
+        resetProgram();
+        const QStringList features{kLayerCoastlines, kLayerRivers};
+        prepareMap(QStringLiteral("EUCOFrance.mw0"), features);
+        const QString maps = program.filePath(QStringLiteral("maps"));
+        for (const char *name : {"EUCOCentral Europe.mw0", "WLMEWorld.mw0", "USCOTexas.mw0"})
+            test::WriteMap(maps, QString::fromLatin1(name), features);
+        QFile index(maps + QStringLiteral("/catalogue.tsv"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write("Kartavel catalogue 1\n"
+                    "EUCOFrance.mw0\tFrance\n"
+                    "EUCOCentral Europe.mw0\tGermany\tFrance\tPoland\n"
+                    "WLMEWorld.mw0\tFrance\tGermany\tPoland\tUnited States\tTexas\n"
+                    "USCOTexas.mw0\tUnited States\tTexas\n");
+        index.close();
+        showMainWindow();
+    }
+    void TearDown() override { closeProgram(); }
+
+    static QStringList shownMaps(const frmMapSelection &dialog)
+    {
+        QStringList shown;
+        for (QTreeWidgetItemIterator it(dialog.tvwMaps); *it; ++it) {
+            bool visible = !(*it)->isHidden();
+            for (QTreeWidgetItem *up = (*it)->parent(); up; up = up->parent())
+                visible = visible && !up->isHidden();
+            if (visible && !IsCategoryText((*it)->text(0)))
+                shown << (*it)->text(0);
+        }
+        return shown;
+    }
+};
+
+} // namespace
+
+TEST_F(CatalogueSearchWindow, TypingFiltersTheTreeAndEnterOpensTheFirstMatch)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        frmMapSelection &dialog = menus->mapSelection();
+        ASSERT_TRUE(dialog.isVisible());
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.tvwMaps->setFocus();
+        ASSERT_EQ(dialog.focusWidget(), dialog.tvwMaps);
+        QTest::keyClick(dialog.tvwMaps, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(dialog.focusWidget(), dialog.txtSearch);
+
+        QTest::keyClicks(dialog.txtSearch, QStringLiteral("FRA"));
+        // The matches only, best first (the regions too, by the best map they hold), with the
+        // best one selected and previewed.
+        EXPECT_EQ(shownMaps(dialog),
+                  QStringList({"France - Conic Projection", "Central Europe - Conic Projection",
+                               "World - Mercator Projection"}));
+        EXPECT_EQ(dialog.tvwMaps->topLevelItem(0), dialog.node(QStringLiteral("Europe")));
+        EXPECT_TRUE(dialog.node(QStringLiteral("United States"))->isHidden());
+        EXPECT_TRUE(dialog.node(QStringLiteral("Europe"))->isExpanded());
+        ASSERT_NE(dialog.tvwMaps->currentItem(), nullptr);
+        EXPECT_EQ(dialog.tvwMaps->currentItem()->text(0), QStringLiteral("France - Conic Projection"));
+        EXPECT_TRUE(dialog.picPreview->mapPath().endsWith(QStringLiteral("EUCOFrance.mw0")));
+        // The arrows walk the matches best first, the preview along.
+        QTest::keyClick(dialog.txtSearch, Qt::Key_Down);
+        EXPECT_EQ(dialog.tvwMaps->currentItem()->text(0),
+                  QStringLiteral("Central Europe - Conic Projection"));
+        EXPECT_TRUE(dialog.picPreview->mapPath().endsWith(QStringLiteral("EUCOCentral Europe.mw0")));
+        QTest::keyClick(dialog.txtSearch, Qt::Key_Down);
+        QTest::keyClick(dialog.txtSearch, Qt::Key_Down);
+        EXPECT_EQ(dialog.tvwMaps->currentItem()->text(0), QStringLiteral("World - Mercator Projection"));
+        QTest::keyClick(dialog.txtSearch, Qt::Key_Up);
+        EXPECT_EQ(dialog.tvwMaps->currentItem()->text(0),
+                  QStringLiteral("Central Europe - Conic Projection"));
+
+        // Esc clears the search and keeps the dialog open; the whole tree is back.
+        QTest::keyClick(dialog.txtSearch, Qt::Key_Escape);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.txtSearch->text().isEmpty());
+        EXPECT_FALSE(dialog.node(QStringLiteral("Texas - Conic Projection"))->isHidden());
+        EXPECT_FALSE(dialog.node(QStringLiteral("United States"))->isHidden());
+        // In the listing's order again, the map chosen last still selected and shown.
+        EXPECT_EQ(shownMaps(dialog),
+                  QStringList({"World - Mercator Projection", "Texas - Conic Projection",
+                               "Central Europe - Conic Projection", "France - Conic Projection"}));
+        EXPECT_EQ(dialog.tvwMaps->topLevelItem(0), dialog.node(QStringLiteral("World")));
+        EXPECT_EQ(dialog.tvwMaps->currentItem()->text(0),
+                  QStringLiteral("Central Europe - Conic Projection"));
+        EXPECT_TRUE(dialog.node(QStringLiteral("Europe"))->isExpanded());
+        EXPECT_FALSE(dialog.node(QStringLiteral("World"))->isExpanded());
+
+        // Nothing found says so; Enter then opens nothing.
+        QTest::keyClicks(dialog.txtSearch, QStringLiteral("atlantis"));
+        EXPECT_TRUE(shownMaps(dialog).isEmpty());
+        EXPECT_EQ(dialog.lblMessage->text(), QStringLiteral("No map matches \"atlantis\"."));
+        QTest::keyClick(dialog.txtSearch, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::keyClick(dialog.txtSearch, Qt::Key_Escape);
+        EXPECT_TRUE(dialog.lblMessage->text().isEmpty());
+
+        // A state found by its own map first; Enter opens it.
+        QTest::keyClicks(dialog.txtSearch, QStringLiteral("tex"));
+        EXPECT_EQ(dialog.tvwMaps->currentItem()->text(0), QStringLiteral("Texas - Conic Projection"));
+        ran = true;
+        QTest::keyClick(dialog.txtSearch, Qt::Key_Return);
+    });
+    menus->mnuNew->trigger();
+    ASSERT_TRUE(ran);
+    frmMap *w = ActiveMapWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ws().caption, QStringLiteral("Map Worksheet 1:  Texas - Conic Projection"));
+    // The next opening starts from the whole tree.
+    EXPECT_FALSE(menus->mapSelection().isVisible());
+    EXPECT_TRUE(menus->mapSelection().txtSearch->text().isEmpty());
 }

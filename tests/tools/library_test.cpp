@@ -8,6 +8,8 @@
 
 #include "canvas/picture.h"
 #include "canvas/renderer.h"
+#include "shell/catalogue_search.h"
+#include "shell/map_selection.h"
 #include "worksheet/gazetteer.h"
 
 #include <QImage>
@@ -131,10 +133,12 @@ TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
                 EXPECT_FLOAT_EQ(float(part->lineWidth), float(style.lineWidth)); // stored in single precision
                 EXPECT_EQ(part->lineStyle, style.lineStyle);
             }
-            // Only a map without rivers has a second hidden part (and nothing else).
-            const bool emptyRivers = kind == LayerKind::Rivers && parts.size() == 2 && !parts[1]->visible;
+            // Only a map without rivers, or without any shore, has a second hidden part (and
+            // nothing else).
+            const bool empty = (kind == LayerKind::Rivers || kind == LayerKind::Coastlines) &&
+                               parts.size() == 2 && !parts[1]->visible;
             for (std::size_t i = 1; i < parts.size(); ++i)
-                EXPECT_TRUE(parts[i]->visible || emptyRivers) << LayerTag(kind);
+                EXPECT_TRUE(parts[i]->visible || empty) << LayerTag(kind);
         }
     }
 }
@@ -364,5 +368,67 @@ TEST_F(MapLibrary, WorldMapsStayWithinAFewMegabytes)
                 .size();
         EXPECT_GT(size, 0) << map.spec.FileName();
         EXPECT_LT(size, 5 * 1024 * 1024) << map.spec.FileName();
+    }
+}
+
+TEST_F(MapLibrary, CatalogueIndexNamesThePlacesEachMapShows)
+{
+    const QHash<QString, QStringList> index =
+        kartavel::ReadCatalogueIndex(QStringLiteral(MAPC_LIBRARY_DIR "/catalogue.tsv"));
+    for (const LoadedMap &map : *s_maps)
+        EXPECT_TRUE(index.contains(QString::fromStdString(map.spec.FileName()))) << map.spec.FileName();
+    struct Case {
+        const char *file;
+        QStringList shows, notShown;
+    };
+    const Case cases[] = {
+        {"EUCOFrance.mw0", {"France"}, {"Poland", "Texas"}},
+        {"EUCOEurope.mw0", {"France", "Germany", "Poland", "Russia"}, {"Texas", "Brazil"}},
+        {"USCOMidwest.mw0", {"Ohio", "Iowa", "United States"}, {"California", "Texas"}},
+        {"USCOTexas.mw0", {"Texas"}, {"Ohio"}},
+        {"CACOOntario.mw0", {"Ontario"}, {"Alberta"}},
+        {"ARCOAustralia.mw0", {"Australia", "Queensland", "Tasmania"}, {"New Zealand"}},
+        {"ASCOChina.mw0", {"China", "Sichuan"}, {"Iran"}},
+        {"WLROWorld.mw0", {"France", "Brazil", "Australia", "Texas"}, {}},
+    };
+    for (const Case &c : cases) {
+        const QStringList shows = index.value(QString::fromLatin1(c.file));
+        for (const QString &place : c.shows)
+            EXPECT_TRUE(shows.contains(place)) << c.file << " " << place.toStdString();
+        for (const QString &place : c.notShown)
+            EXPECT_FALSE(shows.contains(place)) << c.file << " " << place.toStdString();
+    }
+}
+
+TEST_F(MapLibrary, CatalogueSearchFindsTheMapTyped)
+{
+    // The catalogue as the program builds it over the library and its index.
+    kartavel::frmMapSelection dialog(QFileInfo(QStringLiteral(MAPC_LIBRARY_DIR)).path());
+    const kartavel::CatalogueSearch &search = dialog.search();
+    ASSERT_EQ(search.entries().size(), qsizetype(s_maps->size()));
+    struct Case {
+        const char *typed;
+        QStringList first; // the first results, in this order
+    };
+    const Case cases[] = {
+        {"tex", {"Texas - Conic Projection"}},
+        {"fra", {"France - Conic Projection"}},
+        {"ohio", {"Great Lakes - Conic Projection", "Midwest - Conic Projection"}}, // fewer places first
+        {"alps", {"Alps - Conic Projection"}},
+        {"nile", {"Nile Valley - Mercator Projection"}},
+        {"ÉGYPT", {"Egypt - Mercator Projection"}}, // accents and case ignored
+        {"atlantis", {}},
+        {"united k",
+         {"United Kingdom and Ireland - Conic Projection", "United Kingdom - Mercator Projection"}},
+    };
+    for (const Case &c : cases) {
+        QStringList found;
+        for (const int i : search.Search(QString::fromUtf8(c.typed)))
+            if (found.size() < c.first.size() || c.first.isEmpty())
+                found << search.entries()[i].text;
+        if (c.first.isEmpty())
+            EXPECT_TRUE(found.isEmpty()) << c.typed;
+        else
+            EXPECT_EQ(found, c.first) << c.typed;
     }
 }

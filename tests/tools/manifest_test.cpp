@@ -160,3 +160,20 @@ TEST(MapManifest, LibraryCoversRegionsProjectionsAndTheWorld)
         EXPECT_TRUE(found) << hemisphere;
     }
 }
+
+TEST(MapManifest, EveryCountryOfTheEuropeanUnionAndTheG20HasAMapOfItsOwn)
+{
+    std::set<std::string> names;
+    for (const MapSpec &m : ReadManifest(MAPC_MANIFEST))
+        names.insert(m.name);
+    for (const char *country :
+         {// The European Union
+          "Austria", "Belgium", "Bulgaria", "Croatia", "Cyprus", "Czechia", "Denmark", "Estonia", "Finland",
+          "France", "Germany", "Greece", "Hungary", "Ireland", "Italy", "Latvia", "Lithuania", "Luxembourg",
+          "Malta", "Netherlands", "Poland", "Portugal", "Romania", "Slovakia", "Slovenia", "Spain", "Sweden",
+          // The G20's other members
+          "Argentina", "Australia", "Brazil", "Canada", "China", "India", "Indonesia", "Japan", "Mexico",
+          "Russia", "Saudi Arabia", "South Africa", "South Korea", "Turkey", "United Kingdom",
+          "United States"})
+        EXPECT_TRUE(names.count(country)) << country;
+}

@@ -445,9 +445,10 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
     map.layers.push_back({LayerKind::Coastlines, std::move(coast)});
     map.layers.push_back({LayerKind::Frame, {m_frame}});
     // The feature list sets its check marks by position and counts on Coastlines and
-    // Rivers coming first, so every map has a Rivers layer, if need be without lines.
+    // Rivers coming first, so every map has both layers, if need be without lines (a
+    // small landlocked country without a lake, Luxembourg, has no shore at all).
     std::erase_if(map.layers, [](const CompiledLayer &layer) {
-        return layer.lines.empty() && layer.kind != LayerKind::Rivers;
+        return layer.lines.empty() && layer.kind != LayerKind::Rivers && layer.kind != LayerKind::Coastlines;
     });
     if (extra)
         map.places = Places(*extra);

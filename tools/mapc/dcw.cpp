@@ -2,6 +2,8 @@
 
 #include "gshhg.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -366,6 +369,27 @@ void Normalise(LineLL &ring)
 
 constexpr char kOutlineMagic[8] = {'m', 'a', 'p', 'c', 'D', 'C', 'W', '2'};
 
+// Whether a ring's box may show in the region, as the map compiler asks it of
+// every ring it uses (longitudes compared modulo 360).
+bool RingMeets(const char *data, std::uint32_t points, const Region &region)
+{
+    double west = 1e9, east = -1e9, south = 1e9, north = -1e9;
+    for (std::uint32_t i = 0; i < points; ++i) {
+        LonLat p;
+        std::memcpy(&p, data + std::size_t(i) * sizeof(LonLat), sizeof p);
+        west = std::min(west, p.lon), east = std::max(east, p.lon);
+        south = std::min(south, p.lat), north = std::max(north, p.lat);
+    }
+    if (north < region.south || south > region.north)
+        return false;
+    if (region.east - region.west >= 360)
+        return true;
+    for (int k = -1; k <= 1; ++k)
+        if (east + 360 * k >= region.west && west + 360 * k <= region.east)
+            return true;
+    return false;
+}
+
 } // namespace
 
 LineLL SimplifyDegrees(const LineLL &line, double tolerance)
@@ -396,15 +420,13 @@ std::vector<Outline> ExtractOutlines(Gshhg &source, const ExtraData &data)
         named[s.name + " (" + countryName[s.country] + ")"] = {s.country + "-" + s.code, s.country};
     }
     std::vector<Outline> outlines;
-    // A few dozen codes at a time: the coast module reads only the first 256
-    // characters or so of one option. Countries and subdivisions never share a call.
-    std::size_t next = 0;
-    while (next < codes.size()) {
-        const bool subdivision = codes[next].second;
-        std::string list;
-        while (next < codes.size() && codes[next].second == subdivision &&
-               (list.empty() || list.size() + codes[next].first.size() < 180))
-            list += (list.empty() ? "" : ",") + codes[next++].first;
+    // Countries and subdivisions never share a call: a piece's name does not tell
+    // which of the two it is.
+    for (const bool subdivision : {false, true}) {
+        std::vector<std::string> list;
+        for (const auto &[code, isSubdivision] : codes)
+            if (isSubdivision == subdivision)
+                list.push_back(code);
         for (Gshhg::NamedPiece &piece : source.ExtractOutlines(data.dcwDir, list)) {
             if (piece.line.size() < 3)
                 continue;
@@ -449,45 +471,60 @@ void WriteOutlines(const std::vector<Outline> &outlines, const std::string &path
         throw std::runtime_error("cannot write the outlines to " + path);
 }
 
-std::vector<Outline> ReadOutlines(const std::string &path)
+std::vector<Outline> ReadOutlines(const std::string &path, const Region *region)
 {
     // Written by this build a moment ago; still, nothing is trusted beyond its bytes.
-    const std::string bytes = ReadText(path);
+    // Mapped, not read: the rings a map does not need are never copied.
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot open " + path);
+    const std::size_t size = static_cast<std::size_t>(file.size());
+    const uchar *mapped = size > 0 ? file.map(0, file.size()) : nullptr;
+    if (!mapped && size > 0)
+        throw std::runtime_error("cannot read " + path);
+    const char *bytes = reinterpret_cast<const char *>(mapped);
     std::size_t at = 0;
     auto need = [&](std::size_t n) {
-        if (bytes.size() - at < n)
+        if (size - at < n)
             throw std::runtime_error("the outline file " + path + " is cut short");
     };
     auto u32 = [&] {
         need(4);
         std::uint32_t v;
-        std::memcpy(&v, bytes.data() + at, 4);
+        std::memcpy(&v, bytes + at, 4);
         at += 4;
         return v;
     };
     need(sizeof kOutlineMagic);
-    if (std::memcmp(bytes.data(), kOutlineMagic, sizeof kOutlineMagic) != 0)
+    if (std::memcmp(bytes, kOutlineMagic, sizeof kOutlineMagic) != 0)
         throw std::runtime_error(path + " is not an outline file");
     at = sizeof kOutlineMagic;
-    std::vector<Outline> outlines(u32());
-    auto str = [&](std::string &s) {
-        const std::uint32_t size = u32();
-        need(size);
-        s.assign(bytes.data() + at, size);
-        at += size;
+    const std::uint32_t count = u32();
+    std::vector<Outline> outlines;
+    auto str = [&] {
+        const std::uint32_t n = u32();
+        need(n);
+        const std::string_view view(bytes + at, n);
+        at += n;
+        return view;
     };
-    for (Outline &o : outlines) {
-        str(o.name);
-        str(o.code);
-        str(o.country);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string_view name = str(), code = str(), country = str();
         const std::uint32_t flags = u32();
+        const std::uint32_t points = u32();
+        need(std::size_t(points) * sizeof(LonLat));
+        const char *data = bytes + at;
+        at += std::size_t(points) * sizeof(LonLat);
+        if (region && !RingMeets(data, points, *region))
+            continue;
+        Outline &o = outlines.emplace_back();
+        o.name.assign(name);
+        o.code.assign(code);
+        o.country.assign(country);
         o.subdivision = (flags & 1) != 0;
         o.hole = (flags & 2) != 0;
-        const std::uint32_t count = u32();
-        need(std::size_t(count) * sizeof(LonLat));
-        o.ring.resize(count);
-        std::memcpy(o.ring.data(), bytes.data() + at, std::size_t(count) * sizeof(LonLat));
-        at += std::size_t(count) * sizeof(LonLat);
+        o.ring.resize(points);
+        std::memcpy(o.ring.data(), data, std::size_t(points) * sizeof(LonLat));
     }
     return outlines;
 }

@@ -65,7 +65,10 @@ std::vector<Outline> ExtractOutlines(Gshhg &source, const ExtraData &data);
 // The outlines as one file, so that each map's compiler reads them in a moment
 // instead of asking GMT again; raise std::runtime_error on any failure.
 void WriteOutlines(const std::vector<Outline> &outlines, const std::string &path);
-std::vector<Outline> ReadOutlines(const std::string &path);
+struct Region;
+// With `region`, only the rings that may show there (by their box, longitudes modulo
+// 360): each map's compiler then copies a few of the file's megabytes, not all.
+std::vector<Outline> ReadOutlines(const std::string &path, const Region *region = nullptr);
 
 // Douglas-Peucker in degrees.
 LineLL SimplifyDegrees(const LineLL &line, double tolerance);

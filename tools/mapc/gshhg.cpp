@@ -87,6 +87,26 @@ std::vector<Gshhg::NamedPiece> Gshhg::ExtractOutlines(const std::string &dcwDir,
     return pieces;
 }
 
+std::vector<Gshhg::NamedPiece> Gshhg::ExtractOutlines(const std::string &dcwDir,
+                                                      const std::vector<std::string> &codes)
+{
+    // The coast module reads only the first 256 characters or so of one option, so
+    // the codes go in as many -E options as they need, all in one call.
+    std::string options;
+    std::size_t length = 0;
+    for (const std::string &code : codes) {
+        if (options.empty() || length + code.size() >= 180) {
+            options += options.empty() ? "" : " -E";
+            length = 0;
+        } else {
+            options += ",";
+        }
+        options += code;
+        length += code.size() + 1;
+    }
+    return ExtractOutlines(dcwDir, options);
+}
+
 std::vector<Gshhg::NamedPiece> Gshhg::Run(const std::string &options)
 {
     char virtualFile[GMT_VF_LEN] = {};

@@ -32,6 +32,9 @@ public:
         LineLL line;
     };
     std::vector<NamedPiece> ExtractOutlines(const std::string &dcwDir, const std::string &codes);
+    // The same for any number of codes in one call: the outlines' file is read once,
+    // where each call costs a good third of a second.
+    std::vector<NamedPiece> ExtractOutlines(const std::string &dcwDir, const std::vector<std::string> &codes);
 
 private:
     std::vector<NamedPiece> Run(const std::string &args);

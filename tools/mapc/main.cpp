@@ -4,6 +4,7 @@
 //   mapc --manifest maps.tsv --out DIR [--dcw DIR --cities FILE [--outlines CACHE]] [--jobs N]
 //        [--only FILE.mw0] [--stamp FILE]
 //   mapc --manifest maps.tsv --maps DIR --contact-sheet OUT.png
+#include "catalogue_index.h"
 #include "compiler.h"
 #include "gshhg.h"
 #include "manifest.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -165,7 +167,12 @@ int Build(const Options &o)
     if (!o.dcw.empty()) {
         extra = std::make_unique<mapc::ExtraData>(mapc::ReadExtraData(o.dcw, o.cities));
         if (!o.outlines.empty() && QFileInfo::exists(QString::fromStdString(o.outlines))) {
-            extra->outlines = mapc::ReadOutlines(o.outlines);
+            // One map's process takes only the rings its region may show.
+            std::unique_ptr<mapc::MapCompiler> only;
+            for (const mapc::MapSpec &spec : maps)
+                if (!o.only.empty() && spec.FileName() == o.only)
+                    only = std::make_unique<mapc::MapCompiler>(spec);
+            extra->outlines = mapc::ReadOutlines(o.outlines, only ? &only->DataRegion() : nullptr);
         } else if (!o.outlines.empty()) {
             // Kept for the next runs (while working on a few maps).
             mapc::Gshhg source;
@@ -196,6 +203,15 @@ int Build(const Options &o)
 
     QElapsedTimer timer;
     timer.start();
+    // The catalogue's index is made beside the maps, on a thread of its own while the
+    // compiler processes run (it needs a GMT session of its own, and nothing else does here).
+    std::future<void> index;
+    if (extra) {
+        index = std::async(std::launch::async, [&maps, &extra, path = o.out + "/catalogue.tsv"] {
+            mapc::Gshhg source;
+            mapc::WriteCatalogueIndex(maps, mapc::IndexPlaces(source, *extra), path);
+        });
+    }
     bool ok = true;
     if (o.jobs > 1) {
         ok = CompileInChildren(options, maps);
@@ -204,6 +220,8 @@ int Build(const Options &o)
         for (const mapc::MapSpec &spec : maps)
             CompileOne(spec, source, extra.get(), o.out);
     }
+    if (index.valid())
+        index.get(); // rethrows what went wrong
     if (!ok)
         return 1;
 

@@ -146,12 +146,16 @@ std::vector<Place> MapCompiler::Places(const ExtraData &extra) const
             }
         }
     }
+    // Per country, only the cells of its own box (and one round it) are searched: every
+    // cell beyond is outside, so the distances inside come out the same as over the
+    // whole picture, at a fraction of the work on maps of many countries.
+    std::vector<int> distance(globe.size(), 0);
+    std::vector<std::size_t> queue;
     for (auto &[code, country] : countries) {
         // Cells inside the country, then each cell's distance (in cells) to the nearest
         // cell outside: the name goes where the country is widest.
-        std::vector<int> distance(globe.size(), 0);
-        std::deque<std::size_t> queue;
         std::size_t inside = 0;
+        int top = rows, bottom = -1, left = columns, right = -1;
         double south = 90, north = -90;
         for (const Box &box : country.boxes)
             south = std::min(south, box.south), north = std::max(north, box.north);
@@ -163,8 +167,9 @@ std::vector<Place> MapCompiler::Places(const ExtraData &extra) const
             if (in) {
                 distance[i] = std::numeric_limits<int>::max();
                 ++inside;
-            } else {
-                queue.push_back(i);
+                const int r = static_cast<int>(i) / columns, c = static_cast<int>(i) % columns;
+                top = std::min(top, r), bottom = std::max(bottom, r);
+                left = std::min(left, c), right = std::max(right, c);
             }
         }
         Place place;
@@ -172,15 +177,22 @@ std::vector<Place> MapCompiler::Places(const ExtraData &extra) const
         place.name = country.name;
         place.country = code;
         if (inside > 0) {
-            while (!queue.empty()) {
-                const std::size_t i = queue.front();
-                queue.pop_front();
+            const int r0 = std::max(0, top - 1), r1 = std::min(rows - 1, bottom + 1);
+            const int c0 = std::max(0, left - 1), c1 = std::min(columns - 1, right + 1);
+            auto at = [columns](int r, int c) { return static_cast<std::size_t>(r * columns + c); };
+            queue.clear();
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    if (distance[at(r, c)] == 0)
+                        queue.push_back(at(r, c));
+            for (std::size_t head = 0; head < queue.size(); ++head) {
+                const std::size_t i = queue[head];
                 const int r = static_cast<int>(i) / columns, c = static_cast<int>(i) % columns;
                 for (const auto &[dr, dc] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
                     const int nr = r + dr, nc = c + dc;
-                    if (nr < 0 || nc < 0 || nr >= rows || nc >= columns)
+                    if (nr < r0 || nc < c0 || nr > r1 || nc > c1)
                         continue;
-                    const std::size_t n = static_cast<std::size_t>(nr * columns + nc);
+                    const std::size_t n = at(nr, nc);
                     if (distance[n] > distance[i] + 1) {
                         distance[n] = distance[i] + 1;
                         queue.push_back(n);
@@ -189,12 +201,16 @@ std::vector<Place> MapCompiler::Places(const ExtraData &extra) const
             }
             // Cells at the picture's edge count as next to the outside.
             std::size_t best = globe.size();
-            for (std::size_t i = 0; i < globe.size(); ++i) {
-                const int r = static_cast<int>(i) / columns, c = static_cast<int>(i) % columns;
-                const int edge = std::min({r + 1, c + 1, rows - r, columns - c});
-                distance[i] = std::min(distance[i], edge);
-                if (usable[i] && distance[i] > 0 && (best == globe.size() || distance[i] > distance[best]))
-                    best = i;
+            int widest = 0;
+            for (int r = r0; r <= r1; ++r) {
+                for (int c = c0; c <= c1; ++c) {
+                    const std::size_t i = at(r, c);
+                    const int edge = std::min({r + 1, c + 1, rows - r, columns - c});
+                    distance[i] = std::min(distance[i], edge);
+                    if (usable[i] && distance[i] > widest)
+                        best = i, widest = distance[i];
+                    distance[i] = 0; // ready for the next country
+                }
             }
             place.position = globe[best];
             place.paper = ToPaper(place.position);
