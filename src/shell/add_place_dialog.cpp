@@ -34,6 +34,7 @@ QString KindText(GazetteerPlace::Kind kind)
     case GazetteerPlace::Kind::Country: return QStringLiteral("country");
     case GazetteerPlace::Kind::Capital: return QStringLiteral("capital");
     case GazetteerPlace::Kind::City: return QStringLiteral("city");
+    case GazetteerPlace::Kind::County: return QStringLiteral("county");
     }
     return {};
 }

@@ -1,4 +1,4 @@
-// The gazetteer of a library map: the countries, capitals and cities inside
+// The gazetteer of a library map: the countries, capitals, cities and counties inside
 // its frame with their positions on the map, read from the ".mwg" file the map
 // compiler writes beside each ".mw0" map, and a search over their names.
 #pragma once
@@ -11,7 +11,9 @@
 namespace kartavel {
 
 struct GazetteerPlace {
-    enum class Kind { Country, Capital, City };
+    // County: a county of a US state's map (parish, borough, census area), found by name
+    // and labelled where it is widest.
+    enum class Kind { Country, Capital, City, County };
     Kind kind = Kind::City;
     QString name;
     QString country; // ISO 3166 two-letter code

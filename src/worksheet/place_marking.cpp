@@ -33,7 +33,8 @@ int SymbolFor(const GazetteerPlace &place, int chosen)
     switch (place.kind) {
     case GazetteerPlace::Kind::Capital: return 2;                                // "capital"
     case GazetteerPlace::Kind::City: return place.population >= 1000000 ? 1 : 0; // "city", "town"
-    case GazetteerPlace::Kind::Country: return -1;
+    case GazetteerPlace::Kind::Country:
+    case GazetteerPlace::Kind::County: return -1; // an area: its name only
     }
     return -1;
 }

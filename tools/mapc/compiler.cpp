@@ -437,13 +437,17 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
         coast.push_back(std::move(shore));
     map.layers.push_back({LayerKind::Coastlines, std::move(coast)});
     map.layers.push_back({LayerKind::Frame, {m_frame}});
+    if (extra) {
+        map.places = Places(*extra);
+        AddCounties(map, *extra);
+    }
     // The feature list sets its check marks by position and counts on Coastlines and
     // Rivers coming first, so every map has a Rivers layer, if need be without lines.
-    std::erase_if(map.layers, [](const CompiledLayer &layer) {
-        return layer.lines.empty() && layer.kind != LayerKind::Rivers;
+    // County lines are drawn in the internal borders' layer.
+    std::erase_if(map.layers, [&map](const CompiledLayer &layer) {
+        return layer.lines.empty() && layer.kind != LayerKind::Rivers &&
+               !(layer.kind == LayerKind::National && !map.countyLines.empty());
     });
-    if (extra)
-        map.places = Places(*extra);
     return map;
 }
 

@@ -39,7 +39,7 @@ struct CompiledLayer {
 
 // What the gazetteer knows of one place on the map.
 struct Place {
-    enum class Kind { Country, Capital, City };
+    enum class Kind { Country, Capital, City, County };
     Kind kind = Kind::City;
     std::string name;
     std::string country; // ISO 3166 two-letter code
@@ -55,6 +55,14 @@ struct CompiledMap {
     // In drawing order: the feature layers that have data, and always Rivers.
     std::vector<CompiledLayer> layers;
     std::vector<Place> places; // the gazetteer, countries first
+    // A US state map's county lines (drawn with the internal borders, lighter) and counties.
+    std::vector<Line> countyLines;
+    struct County {
+        std::string fips, name;
+        std::vector<Line> rings; // clipped to the frame
+        std::vector<std::string> touches;
+    };
+    std::vector<County> counties;
     std::size_t PointCount() const;
     const CompiledLayer *Find(LayerKind kind) const;
 };
@@ -113,6 +121,9 @@ public:
     // First-level borders from the country outlines, for the countries the shoreline
     // database has none for.
     std::vector<Line> SubdivisionBorders(const ExtraData &extra) const;
+    // On a US state's map: its county lines, counties and their gazetteer entries,
+    // and the state's capital (counties.cpp).
+    void AddCounties(CompiledMap &map, const ExtraData &extra) const;
 
 private:
     void SetUpFrame();

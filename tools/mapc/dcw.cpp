@@ -226,6 +226,8 @@ ExtraData ReadExtraData(const std::string &dcwDir, const std::string &citiesPath
                                      ": expected a country code, a state code and a name");
         if (!ShorelineDatabaseHasSubdivisions(f[0]))
             data.subdivisions[f[0]].push_back(f[1]);
+        else if (f[0] == "US")
+            data.usStateCodes.push_back(f[1]);
     }
     data.cities = ParseCities(ReadText(citiesPath), citiesPath);
     return data;
@@ -322,7 +324,7 @@ void Normalise(LineLL &ring)
         p.lon -= shift;
 }
 
-constexpr char kOutlineMagic[8] = {'m', 'a', 'p', 'c', 'D', 'C', 'W', '1'};
+constexpr char kOutlineMagic[8] = {'m', 'a', 'p', 'c', 'D', 'C', 'W', '2'};
 
 } // namespace
 
@@ -346,14 +348,18 @@ std::vector<Outline> ExtractOutlines(Gshhg &source, const ExtraData &data)
     for (const auto &[country, states] : data.subdivisions)
         for (const std::string &state : states)
             codes.emplace_back(country + "." + state, true);
+    const std::size_t firstUsState = codes.size();
+    for (const std::string &state : data.usStateCodes)
+        codes.emplace_back("US." + state, true);
     std::vector<Outline> outlines;
     // A few dozen codes at a time: the coast module reads only the first 256
     // characters or so of one option. Countries and subdivisions never share a call.
     std::size_t next = 0;
     while (next < codes.size()) {
         const bool subdivision = codes[next].second;
+        const bool usState = next >= firstUsState;
         std::string list;
-        while (next < codes.size() && codes[next].second == subdivision &&
+        while (next < codes.size() && codes[next].second == subdivision && (next >= firstUsState) == usState &&
                (list.empty() || list.size() + codes[next].first.size() < 180))
             list += (list.empty() ? "" : ",") + codes[next++].first;
         for (Gshhg::NamedPiece &piece : source.ExtractOutlines(data.dcwDir, list)) {
@@ -362,7 +368,7 @@ std::vector<Outline> ExtractOutlines(Gshhg &source, const ExtraData &data)
             Normalise(piece.line);
             LineLL ring = SimplifyDegrees(piece.line, 0.003);
             if (ring.size() >= 3)
-                outlines.push_back({std::move(piece.name), subdivision, std::move(ring)});
+                outlines.push_back({std::move(piece.name), subdivision, std::move(ring), usState});
         }
     }
     return outlines;
@@ -377,7 +383,7 @@ void WriteOutlines(const std::vector<Outline> &outlines, const std::string &path
     for (const Outline &o : outlines) {
         u32(static_cast<std::uint32_t>(o.name.size()));
         out.write(o.name.data(), static_cast<std::streamsize>(o.name.size()));
-        u32(o.subdivision ? 1 : 0);
+        u32(o.bordersDrawnElsewhere ? 2 : o.subdivision ? 1 : 0);
         u32(static_cast<std::uint32_t>(o.ring.size()));
         out.write(reinterpret_cast<const char *>(o.ring.data()),
                   static_cast<std::streamsize>(o.ring.size() * sizeof(LonLat)));
@@ -412,7 +418,9 @@ std::vector<Outline> ReadOutlines(const std::string &path)
         need(nameSize);
         o.name.assign(bytes.data() + at, nameSize);
         at += nameSize;
-        o.subdivision = u32() != 0;
+        const std::uint32_t kind = u32();
+        o.subdivision = kind != 0;
+        o.bordersDrawnElsewhere = kind == 2;
         const std::uint32_t count = u32();
         need(std::size_t(count) * sizeof(LonLat));
         o.ring.resize(count);

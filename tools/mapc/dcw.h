@@ -2,6 +2,7 @@
 // country and first-level outlines (as packaged for GMT) and the city table.
 #pragma once
 
+#include "counties.h"
 #include "geometry.h"
 
 #include <map>
@@ -28,6 +29,9 @@ struct Outline {
     std::string name;
     bool subdivision = false;
     LineLL ring;
+    // A subdivision whose borders the shoreline database draws already (the US states,
+    // read for the county maps): never a source of borders.
+    bool bordersDrawnElsewhere = false;
 };
 
 struct ExtraData {
@@ -36,6 +40,12 @@ struct ExtraData {
     // Country code to its subdivision codes, for the countries whose internal borders
     // come from the outlines (the shoreline database has none for them).
     std::map<std::string, std::vector<std::string>> subdivisions;
+    // The US states' codes ("TX"): their outlines clip the county lines of the state maps.
+    std::vector<std::string> usStateCodes;
+    // The states with their capitals and the county table (counties.h); empty paths
+    // leave the state maps without counties.
+    std::vector<UsState> usStates;
+    std::string countiesPath;
     std::vector<City> cities;
     // Every country's rings and the rings of the subdivisions above.
     std::vector<Outline> outlines;

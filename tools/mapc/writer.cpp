@@ -55,6 +55,11 @@ LayerStyle DefaultStyle(LayerKind kind)
     return {0, kBlack, int(LineStyle::Solid)};
 }
 
+LayerStyle CountyLineStyle()
+{
+    return {kWidthStep, kGrey, int(LineStyle::Solid)};
+}
+
 kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
 {
     kartavel::canvas::Picture picture;
@@ -64,7 +69,9 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
         const Handle handle = picture.addLayer(QString::fromLatin1(LayerTag(layer.kind)));
         // Internal borders and the graticule start hidden: the feature list shows
         // them unchecked when a map is loaded, and the map must agree.
-        const bool shown = layer.kind != LayerKind::National && layer.kind != LayerKind::Graticule;
+        // A state's map is about its counties: their lines show from the start.
+        const bool shown = (layer.kind != LayerKind::National || !map.countyLines.empty()) &&
+                           layer.kind != LayerKind::Graticule;
         picture.findForEdit(handle)->visible = shown;
         picture.findForEdit(handle)->status = shown ? 3 : 2;
         const LayerStyle style = DefaultStyle(layer.kind);
@@ -80,12 +87,17 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
         default: {
             // A layer without lines (a map without rivers) gets a second hidden part, so
             // that selecting the feature can always read the second member.
-            for (int keys = layer.lines.empty() ? 2 : 1; keys > 0; --keys) {
+            const bool empty =
+                layer.lines.empty() && (layer.kind != LayerKind::National || map.countyLines.empty());
+            for (int keys = empty ? 2 : 1; keys > 0; --keys) {
                 const Handle key = picture.addPolyline(handle, frame, drawing);
                 picture.findForEdit(key)->visible = false;
             }
             for (const Line &line : layer.lines)
                 picture.addPolyline(handle, ToPoints(line), drawing);
+            if (layer.kind == LayerKind::National)
+                for (const Line &line : map.countyLines)
+                    picture.addPolyline(handle, ToPoints(line), ToStyle(CountyLineStyle()));
             break;
         }
         }
@@ -111,6 +123,7 @@ void WriteGazetteer(const CompiledMap &map, const std::string &path)
     for (const Place &place : map.places) {
         const char *kind = place.kind == Place::Kind::Country   ? "country"
                            : place.kind == Place::Kind::Capital ? "capital"
+                           : place.kind == Place::Kind::County  ? "county"
                                                                 : "city";
         char numbers[160];
         std::snprintf(numbers, sizeof numbers, "%lld\t%.2f\t%.2f\t%.5f\t%.5f", place.population,
