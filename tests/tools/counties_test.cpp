@@ -46,6 +46,15 @@ TEST(CountyTable, ReadsOneStateAndRefusesDamageWithTheLine)
     EXPECT_EQ(counties[3].rings[0].size(), 4u);
     EXPECT_EQ(ParseCounties(kTable, "t.tsv", "BB").size(), 1u);
     EXPECT_TRUE(ParseCounties(kTable, "t.tsv", "CC").empty());
+    // An independent city named as a county is told apart from it; one named alone is not.
+    const std::vector<County> named = ParseCounties("51159\tVA\tRichmond\t0,0 1,0 1,1\n"
+                                                    "51760\tVA\tRichmond\t2,0 3,0 3,1\n"
+                                                    "51610\tVA\tFalls Church\t4,0 5,0 5,1\n",
+                                                    "t.tsv", "VA");
+    ASSERT_EQ(named.size(), 3u);
+    EXPECT_EQ(named[0].name, "Richmond");
+    EXPECT_EQ(named[1].name, "Richmond (city)");
+    EXPECT_EQ(named[2].name, "Falls Church");
 
     const struct {
         const char *text, *message;

@@ -150,8 +150,10 @@ TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
                 EXPECT_FLOAT_EQ(float(part->lineWidth), float(style.lineWidth)); // stored in single precision
                 EXPECT_EQ(part->lineStyle, style.lineStyle);
             }
-            // Only a map without rivers has a second hidden part (and nothing else).
-            const bool emptyRivers = kind == LayerKind::Rivers && parts.size() == 2 && !parts[1]->visible;
+            // Only a map without rivers (or, inland, without coast) has a second hidden part
+            // (and nothing else).
+            const bool emptyRivers = (kind == LayerKind::Rivers || kind == LayerKind::Coastlines) &&
+                                     parts.size() == 2 && !parts[1]->visible;
             for (std::size_t i = 1; i < parts.size(); ++i)
                 EXPECT_TRUE(parts[i]->visible || emptyRivers) << LayerTag(kind);
         }

@@ -442,10 +442,11 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
         AddCounties(map, *extra);
     }
     // The feature list sets its check marks by position and counts on Coastlines and
-    // Rivers coming first, so every map has a Rivers layer, if need be without lines.
+    // Rivers coming first, so every map has both, if need be without lines (a state
+    // without coast or lakes large enough to show).
     // County lines are drawn in the internal borders' layer.
     std::erase_if(map.layers, [&map](const CompiledLayer &layer) {
-        return layer.lines.empty() && layer.kind != LayerKind::Rivers &&
+        return layer.lines.empty() && layer.kind != LayerKind::Rivers && layer.kind != LayerKind::Coastlines &&
                !(layer.kind == LayerKind::National && !map.countyLines.empty());
     });
     return map;

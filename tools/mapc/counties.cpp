@@ -338,6 +338,14 @@ std::vector<County> ParseCounties(const std::string &text, const std::string &so
             throw std::runtime_error(where + ": the county has no rings");
         counties.push_back(std::move(county));
     });
+    // Virginia's independent cities (and Baltimore, St. Louis) share their names with
+    // counties: the cities are told apart as a teacher would read them.
+    std::map<std::string, int> named;
+    for (const County &county : counties)
+        ++named[county.name];
+    for (County &county : counties)
+        if (named[county.name] > 1 && county.fips.compare(2, 3, "500") >= 0)
+            county.name += " (city)";
     return counties;
 }
 
@@ -668,8 +676,6 @@ void MapCompiler::AddCounties(CompiledMap &map, const ExtraData &extra) const
             if (ring.size() >= 4)
                 county.rings.push_back(std::move(ring));
         }
-        if (county.rings.empty())
-            continue; // outside the frame
 
         // The gazetteer names the county where it is widest.
         Place place;
@@ -678,6 +684,14 @@ void MapCompiler::AddCounties(CompiledMap &map, const ExtraData &extra) const
         place.country = "US";
         place.position = LabelPoint(area.rings);
         place.paper = ToPaper(place.position);
+        if (county.rings.empty()) {
+            // Nothing of it on the map, or no area at all: the table's smallest independent
+            // cities (Falls Church) collapsed into a line at its scale. Still a place.
+            if (!frameRegion.Contains(place.paper, -kUnitsPerPrintedMm))
+                continue;
+            map.places.push_back(std::move(place));
+            continue;
+        }
         if (!frameRegion.Contains(place.paper, -kUnitsPerPrintedMm)) {
             // Widest beyond the frame (an island chain cut by it): the middle of its
             // largest piece on the map instead.

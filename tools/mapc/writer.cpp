@@ -85,7 +85,7 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
             break;
         case LayerKind::Frame: picture.addPolygon(handle, frame, drawing); break;
         default: {
-            // A layer without lines (a map without rivers) gets a second hidden part, so
+            // A layer without lines (a map without rivers or coast) gets a second hidden part, so
             // that selecting the feature can always read the second member.
             const bool empty =
                 layer.lines.empty() && (layer.kind != LayerKind::National || map.countyLines.empty());
