@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 
 # Build tools, Qt, fonts that measure like the classic Windows faces, the map
-# compiler's libraries and data (shorelines, country outlines), and the programs the tests and screenshots use
+# compiler's libraries and data (shorelines, country outlines; Clipper for the areas' polygon
+# arithmetic), and the programs the tests and screenshots use
 # (wmf2svg from libwmf-bin reads our metafiles back; it needs the URW fonts;
 # poppler-utils reads printed PDFs back; cups with its PDF printer takes the
 # end-to-end print test, on a private scheduler the tests start and stop),
@@ -19,7 +20,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
   libgtest-dev libbenchmark-dev
   fonts-liberation2 fonts-font-awesome
-  libgmt-dev gmt-common gmt-dcw libproj-dev proj-data
+  libgmt-dev gmt-common gmt-dcw libproj-dev proj-data libpolyclipping-dev
   xvfb xauth imagemagick libwmf-bin fonts-urw-base35 openbox
   qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
   desktop-file-utils libxml2-utils appstream dpkg-dev

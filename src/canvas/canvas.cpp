@@ -478,6 +478,28 @@ void Canvas::setObjTransparent(const QString &v)
     setField(&Object::transparent, v.trimmed() != QLatin1String("0"));
 }
 
+ColorRef Canvas::ObjFillColor() const
+{
+    return current().fillColor;
+}
+
+void Canvas::setObjFillColor(ColorRef v)
+{
+    setField(&Object::fillColor, v & 0xFFFFFF);
+}
+
+int Canvas::ObjFillPattern() const
+{
+    return current().fillPattern;
+}
+
+void Canvas::setObjFillPattern(int v)
+{
+    if (v < 0 || v >= kFillPatternCount)
+        BadArgument(QStringLiteral("A fill pattern is 0 to %1.").arg(kFillPatternCount - 1));
+    setField(&Object::fillPattern, quint8(v));
+}
+
 QString Canvas::ObjFontName() const
 {
     return current().fontName;
@@ -687,7 +709,11 @@ Handle Canvas::hitTest(QPointF p, double tolerance, const std::function<bool(Han
         if (!shownWithParents(o) || (pickable && !pickable(o.handle)))
             continue;
         bool hit = false;
-        if (o.hasVertices()) {
+        if (o.type == Kind::Area) {
+            // Never outlined; only a filled one shows, and then all over.
+            hit = !o.transparent &&
+                  RingsContain(o.points.constData(), o.rings.constData(), int(o.rings.size()), p);
+        } else if (o.hasVertices()) {
             const qsizetype n = o.points.size();
             for (qsizetype i = 1; i < n && !hit; ++i)
                 hit = SegmentDistance(p, o.points[i - 1], o.points[i]) <= tolerance;

@@ -160,6 +160,11 @@ public:
     void setObjBackStyle(int v);
     QString ObjTransparent() const; // "1" or "0"
     void setObjTransparent(const QString &v);
+    // Inside of shapes and areas: colour and FillPattern (0 .. kFillPatternCount - 1).
+    ColorRef ObjFillColor() const;
+    void setObjFillColor(ColorRef v);
+    int ObjFillPattern() const;
+    void setObjFillPattern(int v);
     QString ObjFontName() const;
     void setObjFontName(const QString &v);
     double ObjFontSize() const;

@@ -129,7 +129,7 @@ void ApplyGeometry(Picture &picture, Handle h, const ObjectGeometry &g)
         if (g.points.size() != o->points.size())
             Refuse(QStringLiteral("A resized line keeps its points."));
         o->points = g.points;
-        o->levels = ComputeLevels(o->points, o->type == ObjType::Polygon);
+        o->levels = ComputeLevels(*o);
     } else {
         o->rect = g.rect.normalized();
     }

@@ -30,6 +30,7 @@ bool IsKnownObjType(int value)
     case ObjType::Polyline:
     case ObjType::Polygon:
     case ObjType::Freehand:
+    case ObjType::Area:
     case ObjType::Text:
     case ObjType::Picture:
     case ObjType::Layer: return true;
@@ -93,7 +94,8 @@ bool Object::hasVertices() const
     case ObjType::Line:
     case ObjType::Polyline:
     case ObjType::Polygon:
-    case ObjType::Freehand: return true;
+    case ObjType::Freehand:
+    case ObjType::Area: return true;
     default: return false;
     }
 }
@@ -185,7 +187,8 @@ QVector<QPointF> Simplify(const QVector<QPointF> &in, double tolerance)
 
 } // namespace
 
-bool LevelsOfDetail::add(double tolerance, const QPointF *points, int count)
+bool LevelsOfDetail::add(double tolerance, const QPointF *points, int count, const qint32 *rings,
+                         int ringCount)
 {
     if (mCount >= kMax)
         return false;
@@ -194,20 +197,27 @@ bool LevelsOfDetail::add(double tolerance, const QPointF *points, int count)
     mPoints.resize(at + count);
     std::copy(points, points + count, mPoints.begin() + at);
     mStart[size_t(mCount) + 1] = mStart[size_t(mCount)] + count;
+    if (rings && ringCount > 0)
+        mRings.append(QVector<qint32>(rings, rings + ringCount));
+    mRingStart[size_t(mCount) + 1] = qint32(mRings.size());
     ++mCount;
     return true;
 }
 
-void LevelsOfDetail::assign(const double *tolerances, const int *counts, int levels, const QPointF *points)
+void LevelsOfDetail::assign(const double *tolerances, const int *counts, int levels, const QPointF *points,
+                            const int *ringCounts, const qint32 *rings)
 {
     clear();
     mCount = std::min(levels, kMax);
     for (int i = 0; i < mCount; ++i) {
         mTolerance[size_t(i)] = float(tolerances[i]);
         mStart[size_t(i) + 1] = mStart[size_t(i)] + counts[i];
+        mRingStart[size_t(i) + 1] = mRingStart[size_t(i)] + (ringCounts ? ringCounts[i] : 0);
     }
     mPoints.resize(mStart[size_t(mCount)]);
     std::copy(points, points + mStart[size_t(mCount)], mPoints.begin());
+    if (rings && mRingStart[size_t(mCount)] > 0)
+        mRings = QVector<qint32>(rings, rings + mRingStart[size_t(mCount)]);
 }
 
 void LevelsOfDetail::translate(QPointF delta)
@@ -238,6 +248,91 @@ LevelsOfDetail ComputeLevels(const QVector<QPointF> &points, bool closed)
             break;
     }
     return levels;
+}
+
+LevelsOfDetail ComputeAreaLevels(const QVector<QPointF> &points, const QVector<qint32> &rings)
+{
+    static constexpr double kTolerances[] = {1, 4, 16, 64, 256};
+    // A ring keeps at least this many vertices at a level, or is left out of
+    // it (an island smaller than the tolerance).
+    constexpr qsizetype kMinRing = 4;
+    LevelsOfDetail levels;
+    if (points.size() <= 2 * kMinRing)
+        return levels;
+    std::vector<QVector<QPointF>> previous;
+    previous.reserve(size_t(rings.size()));
+    qsizetype at = 0;
+    for (qint32 n : rings) {
+        previous.push_back(points.mid(at, n));
+        at += n;
+    }
+    qsizetype previousTotal = points.size();
+    QVector<QPointF> all;
+    QVector<qint32> counts;
+    for (double tol : kTolerances) {
+        std::vector<QVector<QPointF>> simpler;
+        simpler.reserve(previous.size());
+        all.clear();
+        counts.clear();
+        for (const QVector<QPointF> &ring : previous) {
+            // Closed: the first vertex is repeated at the end so that the
+            // closing edge is simplified like the others.
+            QVector<QPointF> closedRing = ring;
+            closedRing.push_back(ring.first());
+            QVector<QPointF> s = Simplify(closedRing, tol);
+            s.removeLast();
+            if (s.size() < kMinRing)
+                continue;
+            all += s;
+            counts.push_back(qint32(s.size()));
+            simpler.push_back(std::move(s));
+        }
+        if (simpler.empty())
+            break;
+        if (double(all.size()) > 0.7 * double(previousTotal))
+            continue; // not worth a copy; try the next coarser level
+        levels.add(tol, all.constData(), int(all.size()), counts.constData(), int(counts.size()));
+        previous = std::move(simpler);
+        previousTotal = all.size();
+        if (previousTotal <= 2 * kMinRing)
+            break;
+    }
+    return levels;
+}
+
+LevelsOfDetail ComputeLevels(const Object &object)
+{
+    if (object.type == ObjType::Area)
+        return ComputeAreaLevels(object.points, object.rings);
+    if (object.hasVertices())
+        return ComputeLevels(object.points, object.type == ObjType::Polygon);
+    return {};
+}
+
+bool RingsContain(const QPointF *points, const qint32 *rings, int ringCount, QPointF p)
+{
+    // Crossings of a ray to the right: every ring counts, so a hole (or a
+    // lake's island in it) flips the answer as the even-odd rule says.
+    bool inside = false;
+    const double px = p.x(), py = p.y();
+    for (int r = 0; r < ringCount; ++r) {
+        const qint32 n = rings[r];
+        const QPointF *q = points;
+        points += n;
+        if (n < 3)
+            continue;
+        QPointF a = q[n - 1];
+        for (qint32 i = 0; i < n; ++i) {
+            const QPointF b = q[i];
+            if ((b.y() > py) != (a.y() > py)) {
+                const double x = b.x() + (py - b.y()) * (a.x() - b.x()) / (a.y() - b.y());
+                if (px < x)
+                    inside = !inside;
+            }
+            a = b;
+        }
+    }
+    return inside;
 }
 
 // ---------------------------------------------------------------- Picture
@@ -372,10 +467,20 @@ Handle Picture::addObject(Handle layer, Object object)
     object.handle = ++mLastHandle;
     object.parent = layer;
     object.members.clear();
-    if (object.hasVertices())
-        object.levels = ComputeLevels(object.points, object.type == ObjType::Polygon);
-    else
-        object.levels.clear();
+    if (object.type == ObjType::Area) {
+        // One ring when none are given; otherwise they must hold every vertex.
+        if (object.rings.isEmpty() && !object.points.isEmpty())
+            object.rings = {qint32(object.points.size())};
+        qint64 total = 0;
+        for (qint32 n : object.rings)
+            total += n > 0 ? n : -qint64(object.points.size()) - 1;
+        if (total != object.points.size())
+            Raise(err::kInvalidProcedureCall,
+                  QStringLiteral("The rings of an area do not fit its vertices."));
+    } else {
+        object.rings.clear();
+    }
+    object.levels = ComputeLevels(object);
     if (!object.hasVertices())
         object.rect = object.rect.normalized();
     list.push_back(object.handle);
@@ -446,6 +551,7 @@ Object Styled(ObjType type, const Style &s)
     o.lineColor = s.lineColor;
     o.lineStyle = std::clamp(s.lineStyle, 0, kMaxLineStyle);
     o.fillColor = s.fillColor;
+    o.fillPattern = s.fillPattern < kFillPatternCount ? s.fillPattern : 0;
     o.transparent = !s.filled;
     return o;
 }
@@ -493,6 +599,22 @@ Handle Picture::addEllipse(Handle layer, const QRectF &rect, const Style &style)
 {
     Object o = Styled(ObjType::Ellipse, style);
     o.rect = rect;
+    return addObject(layer, std::move(o));
+}
+
+Handle Picture::addArea(Handle layer, const QVector<QVector<QPointF>> &rings, const Style &style)
+{
+    Object o = Styled(ObjType::Area, style);
+    for (const QVector<QPointF> &ring : rings) {
+        qsizetype n = ring.size();
+        // A ring given closed (last vertex on the first) is stored open.
+        if (n > 1 && ring.last() == ring.first())
+            --n;
+        if (n < 3)
+            continue;
+        o.points.append(ring.mid(0, n));
+        o.rings.push_back(qint32(n));
+    }
     return addObject(layer, std::move(o));
 }
 
@@ -588,9 +710,29 @@ void Picture::setPoints(Handle handle, QVector<QPointF> points)
     Object *o = findForEdit(handle);
     if (!o || !o->hasVertices())
         Raise(err::kInvalidProcedureCall, QStringLiteral("Canvas object %1 has no vertices.").arg(handle));
+    if (o->type == ObjType::Area && points.size() != o->points.size())
+        Raise(err::kInvalidProcedureCall, QStringLiteral("An area keeps the number of its vertices."));
     o->points = std::move(points);
-    o->levels = ComputeLevels(o->points, o->type == ObjType::Polygon);
+    o->levels = ComputeLevels(*o);
     changed();
+}
+
+Handle Picture::areaAt(QPointF p) const
+{
+    if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+        return kNoHandle;
+    const auto idx = index();
+    std::vector<int> hits;
+    idx->query(QRectF(p, QSizeF(0, 0)), 0, idx->size(), hits);
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+        const SpatialIndex::Look &look = idx->lookAt(*it);
+        if (look.type != quint8(ObjType::Area) || !idx->shownAt(*it))
+            continue;
+        const Object &o = mObjects[size_t(idx->slotAt(*it))];
+        if (RingsContain(o.points.constData(), o.rings.constData(), int(o.rings.size()), p))
+            return o.handle;
+    }
+    return kNoHandle;
 }
 
 std::shared_ptr<const SpatialIndex> Picture::index() const

@@ -55,6 +55,7 @@ enum class ObjType : qint16 {
     Polyline = 6,
     Polygon = 7,
     Freehand = 8,
+    Area = 9, // closed rings filled even-odd, never outlined: a country, a state
     Text = 10,
     Picture = 12,
     Layer = 20, // a group whose members are other objects
@@ -65,9 +66,27 @@ bool IsKnownObjType(int value);
 enum class LineStyle : qint16 { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4 };
 inline constexpr int kMaxLineStyle = 4;
 
-// Coarser copies of a polyline's or polygon's vertices, finest first, kept
-// back to back in one array: level i leaves out no vertex of the original
-// further than tolerance(i) units from the simplified line.
+// How a fill is painted: plain, or lines and dots in the fill colour on
+// white, of a fixed size in millimetres on the output device (they read on
+// paper at 300 dpi and do not change with the zoom).
+enum class FillPattern : quint8 {
+    Solid = 0,
+    DiagonalHatch = 1,
+    CrossHatch = 2,
+    Dots = 3,
+    Horizontal = 4,
+    Vertical = 5,
+    Checks = 6,
+    ReverseDiagonal = 7,
+    DiagonalCross = 8,
+};
+inline constexpr int kFillPatternCount = 9;
+
+// Coarser copies of a polyline's, polygon's or area's vertices, finest
+// first, kept back to back in one array: level i leaves out no vertex of the
+// original further than tolerance(i) units from the simplified line. An
+// area's levels keep its rings: ringCount(i) rings of rings(i)[k] vertices
+// (rings too small for a level are left out of it); other objects have none.
 class LevelsOfDetail {
 public:
     static constexpr int kMax = 8;
@@ -76,11 +95,17 @@ public:
     double tolerance(int i) const { return mTolerance[size_t(i)]; }
     const QPointF *points(int i) const { return mPoints.constData() + mStart[size_t(i)]; }
     int count(int i) const { return mStart[size_t(i) + 1] - mStart[size_t(i)]; }
+    const qint32 *rings(int i) const { return mRings.constData() + mRingStart[size_t(i)]; }
+    int ringCount(int i) const { return mRingStart[size_t(i) + 1] - mRingStart[size_t(i)]; }
     // Appends the next coarser level; false when kMax levels exist already.
-    bool add(double tolerance, const QPointF *points, int count);
+    // `rings` (ringCount entries summing to `count`) for areas only.
+    bool add(double tolerance, const QPointF *points, int count, const qint32 *rings = nullptr,
+             int ringCount = 0);
     // Replaces all levels: counts[i] vertices each, back to back in `points`
-    // (at most kMax levels).
-    void assign(const double *tolerances, const int *counts, int levels, const QPointF *points);
+    // (at most kMax levels); for areas ringCounts[i] rings each, their vertex
+    // counts back to back in `rings`.
+    void assign(const double *tolerances, const int *counts, int levels, const QPointF *points,
+                const int *ringCounts = nullptr, const qint32 *rings = nullptr);
     void clear() { *this = LevelsOfDetail(); }
     void translate(QPointF delta);
     friend bool operator==(const LevelsOfDetail &, const LevelsOfDetail &) = default;
@@ -88,8 +113,10 @@ public:
 private:
     std::array<float, kMax> mTolerance{};
     std::array<qint32, kMax + 1> mStart{};
+    std::array<qint32, kMax + 1> mRingStart{};
     int mCount = 0;
     QVector<QPointF> mPoints;
+    QVector<qint32> mRings;
 };
 
 // An embedded picture (clip-art, quick symbols): the original file bytes,
@@ -116,7 +143,8 @@ struct Style {
     ColorRef lineColor = 0;        // black
     int lineStyle = 0;             // LineStyle
     ColorRef fillColor = 0xFFFFFF; // used where the object is opaque
-    bool filled = false;           // polygons, rectangles, ellipses: paint the inside
+    bool filled = false;           // polygons, rectangles, ellipses, areas: paint the inside
+    quint8 fillPattern = 0;        // FillPattern of the inside
 };
 
 struct Object {
@@ -133,8 +161,10 @@ struct Object {
     double lineWidth = 0;
     ColorRef lineColor = 0;
     int lineStyle = 0;
-    // Inside of polygons, rectangles, ellipses and the box behind texts.
+    // Inside of polygons, rectangles, ellipses, areas and the box behind texts.
     ColorRef fillColor = 0xFFFFFF;
+    // FillPattern of the inside of polygons, rectangles, ellipses and areas.
+    quint8 fillPattern = 0;
     // ObjBackStyle: 0 transparent, 1 opaque (texts: the box behind the text).
     int backStyle = 0;
     // ObjTransparent: shapes leave their inside unpainted ("1") or fill it ("0").
@@ -148,12 +178,16 @@ struct Object {
 
     QVector<Tag> tags; // in the order they were first set; names compare case-insensitively
 
-    // Geometry. Line, polyline, polygon, freehand: `points` (a line has two).
-    // Rectangle, ellipse, text, picture: `rect` (normalised).
+    // Geometry. Line, polyline, polygon, freehand, area: `points` (a line has
+    // two). Rectangle, ellipse, text, picture: `rect` (normalised).
     QVector<QPointF> points;
     QRectF rect;
-    // Polylines, polygons and freehand lines: coarser copies of `points`.
-    // Kept in step with `points` by Picture.
+    // Areas: the vertex count of each ring (outlines, islands and holes
+    // alike; the inside is what the even-odd rule finds), the rings back to
+    // back in `points`. Empty for other objects.
+    QVector<qint32> rings;
+    // Polylines, polygons, freehand lines and areas: coarser copies of
+    // `points`. Kept in step with `points` by Picture.
     LevelsOfDetail levels;
 
     EmbeddedImage image; // pictures only
@@ -202,6 +236,10 @@ public:
     Handle addLine(Handle layer, QPointF from, QPointF to, const Style &style = {});
     Handle addRectangle(Handle layer, const QRectF &rect, const Style &style = {});
     Handle addEllipse(Handle layer, const QRectF &rect, const Style &style = {});
+    // An area of the given rings (each closed by itself; rings of fewer than
+    // three vertices are left out). Line width and colour of the style are
+    // kept but never drawn.
+    Handle addArea(Handle layer, const QVector<QVector<QPointF>> &rings, const Style &style = {});
     Handle addText(Handle layer, const QRectF &box, const QString &text, const QString &fontName,
                    double fontSize, ColorRef textColor = 0);
     Handle addImage(Handle layer, const QRectF &rect, EmbeddedImage image);
@@ -221,7 +259,8 @@ public:
     int positionOf(Handle handle) const;
     // Moves a line or shape by (dx, dy) units; a layer moves all its members.
     void move(Handle handle, QPointF delta);
-    // Replaces the vertices of a polyline, polygon, freehand line or line.
+    // Replaces the vertices of a polyline, polygon, freehand line or line
+    // (an area's only with as many vertices as it has: its rings stay).
     void setPoints(Handle handle, QVector<QPointF> points);
 
     // After changing through findForEdit a property that moves an object's
@@ -252,6 +291,11 @@ public:
 
     // The first layer (depth first) whose tag `name` has the value "Layer".
     Handle findLayer(const QString &name) const;
+
+    // The topmost visible area (in visible layers) whose inside, by the
+    // even-odd rule, holds `p`, or kNoHandle. Filled or not: a click finds
+    // the country under it.
+    Handle areaAt(QPointF p) const;
 
     // Highest handle given out so far (the next one is larger).
     Handle lastHandle() const { return mLastHandle; }
@@ -294,6 +338,12 @@ private:
 // the vertices change). Levels whose vertex count would not drop noticeably
 // are left out, so short lines carry none.
 LevelsOfDetail ComputeLevels(const QVector<QPointF> &points, bool closed);
+// The same for an area's rings (vertex counts `rings`, back to back in `points`).
+LevelsOfDetail ComputeAreaLevels(const QVector<QPointF> &points, const QVector<qint32> &rings);
+// The levels an object of its type and vertices should carry.
+LevelsOfDetail ComputeLevels(const Object &object);
+// Whether the even-odd inside of the rings holds `p`.
+bool RingsContain(const QPointF *points, const qint32 *rings, int ringCount, QPointF p);
 
 // ---------------------------------------------------------------- files
 // Map files (.mw0) and worksheet canvases (.mw2) use the format described in

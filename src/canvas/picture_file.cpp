@@ -22,7 +22,9 @@ namespace {
 constexpr char kMagic[8] = {'K', 'V', 'P', 'I', 'C', '\r', '\n', '\x1A'};
 constexpr char kEndMagic[4] = {'K', 'V', 'E', 'N'};
 constexpr quint16 kMajor = 1;
-constexpr quint16 kMinor = 0;
+// Minor 1 added areas (type 9, with rings) and the fill pattern appended to
+// records; a reader of minor 0 skips the pattern but refuses areas.
+constexpr quint16 kMinor = 1;
 constexpr qsizetype kHeaderSize = 48;
 constexpr qsizetype kTrailerSize = 12;
 constexpr qint64 kMaxFileSize = qint64(1) << 30;
@@ -90,6 +92,12 @@ public:
             f32(pts[i].y());
         }
     }
+    void rings(const qint32 *counts, qsizetype n)
+    {
+        le<quint32>(quint32(n));
+        for (qsizetype i = 0; i < n; ++i)
+            le<qint32>(counts[i]);
+    }
     QByteArray &bytes() { return mOut; }
 
 private:
@@ -146,12 +154,17 @@ void WriteObject(Writer &w, const Object &o, const Object *previous)
             r.str(t.value);
         }
     }
+    const bool area = o.type == ObjType::Area;
     if (o.hasVertices()) {
         r.points(o.points.constData(), o.points.size());
+        if (area)
+            r.rings(o.rings.constData(), o.rings.size());
         r.u8(quint8(o.levels.size()));
         for (int i = 0; i < o.levels.size(); ++i) {
             r.f32(o.levels.tolerance(i));
             r.points(o.levels.points(i), o.levels.count(i));
+            if (area)
+                r.rings(o.levels.rings(i), o.levels.ringCount(i));
         }
     } else if (o.isLayer()) {
         r.le<quint32>(quint32(o.members.size()));
@@ -168,6 +181,10 @@ void WriteObject(Writer &w, const Object &o, const Object *previous)
             r.raw(o.image.bytes.constData(), o.image.bytes.size());
         }
     }
+    // Appended fields (minor 1): only written when not the default, so that
+    // the many lines of a map cost nothing more.
+    if (o.fillPattern != 0)
+        r.u8(o.fillPattern);
     w.le<quint32>(quint32(r.bytes().size()));
     w.raw(r.bytes().constData(), r.bytes().size());
 }
@@ -227,9 +244,29 @@ public:
         }
     }
 
+    // Reads ring vertex counts into `out`: each at least 1, adding up to
+    // `vertices`.
+    template <typename Vec> void rings(Vec &out, qsizetype vertices, const char *what)
+    {
+        const quint32 n = count(4, what);
+        out.resize(n);
+        qint64 total = 0;
+        for (quint32 i = 0; i < n; ++i) {
+            const qint32 c = le<qint32>(what);
+            if (c < 1)
+                Damaged(QStringLiteral("%1 has an empty ring").arg(QLatin1String(what)));
+            total += c;
+            out[i] = c;
+        }
+        if (total != vertices)
+            Damaged(QStringLiteral("the rings of %1 do not fit its vertices").arg(QLatin1String(what)));
+    }
+
     // Buffers reused from record to record.
     std::vector<QPointF> scratch;
     std::vector<QPointF> one;
+    std::vector<qint32> ringScratch;
+    std::vector<qint32> oneRings;
 
 private:
     const char *mP;
@@ -306,15 +343,21 @@ void ReadRestFields(Reader &r, Object &o, quint8 flags)
         }
     }
     if (o.hasVertices()) {
+        const bool area = o.type == ObjType::Area;
         r.points(o.points, "vertices");
+        if (area)
+            r.rings(o.rings, o.points.size(), "an area");
         const int levels = r.u8("levels of detail");
         if (levels > kMaxLevels)
             Damaged(QStringLiteral("object %1 has %2 levels of detail").arg(o.handle).arg(levels));
         // All levels are gathered first, so that they take one allocation.
         double tolerances[kMaxLevels];
         int counts[kMaxLevels];
+        int ringCounts[kMaxLevels];
         std::vector<QPointF> &all = r.scratch;
+        std::vector<qint32> &allRings = r.ringScratch;
         all.clear();
+        allRings.clear();
         for (int i = 0; i < levels; ++i) {
             tolerances[i] = Finite(r.f32("a level of detail"), 0, kMaxCoordinate, "tolerance");
             r.points(r.one, "a level of detail");
@@ -322,9 +365,15 @@ void ReadRestFields(Reader &r, Object &o, quint8 flags)
                 Damaged(QStringLiteral("object %1 has a level of detail finer than itself").arg(o.handle));
             counts[i] = int(r.one.size());
             all.insert(all.end(), r.one.begin(), r.one.end());
+            ringCounts[i] = 0;
+            if (area) {
+                r.rings(r.oneRings, qsizetype(r.one.size()), "a level of detail");
+                ringCounts[i] = int(r.oneRings.size());
+                allRings.insert(allRings.end(), r.oneRings.begin(), r.oneRings.end());
+            }
         }
         if (levels)
-            o.levels.assign(tolerances, counts, levels, all.data());
+            o.levels.assign(tolerances, counts, levels, all.data(), ringCounts, allRings.data());
     } else if (o.isLayer()) {
         const quint32 n = r.count(4, "layer members");
         o.members.reserve(n);
@@ -344,6 +393,14 @@ void ReadRestFields(Reader &r, Object &o, quint8 flags)
             const quint32 n = r.count(1, "an embedded picture");
             o.image.bytes = QByteArray(r.need(n, "an embedded picture"), n);
         }
+    }
+    // Appended fields (minor 1); what a later minor version appends after
+    // them is skipped.
+    if (r.left() > 0) {
+        o.fillPattern = r.u8("a fill pattern");
+        if (o.fillPattern >= kFillPatternCount)
+            Damaged(
+                QStringLiteral("object %1 has the unknown fill pattern %2").arg(o.handle).arg(o.fillPattern));
     }
 }
 
@@ -436,16 +493,21 @@ Picture DecodePicture(const QByteArray &bytes)
     std::vector<Object> objects;
     objects.reserve(std::min<quint32>(objectCount, 4096));
     std::vector<QPointF> scratch, one;
+    std::vector<qint32> ringScratch, oneRings;
     for (quint32 i = 0; i < objectCount; ++i) {
         const quint32 length = r.count(1, "an object record");
         Reader rec(r.need(length, "an object record"), length);
         rec.scratch.swap(scratch);
         rec.one.swap(one);
+        rec.ringScratch.swap(ringScratch);
+        rec.oneRings.swap(oneRings);
         objects.emplace_back();
         // Later minor versions may append fields to a record; they are skipped.
         ReadObject(rec, objects[i], i ? &objects[i - 1] : nullptr);
         rec.scratch.swap(scratch);
         rec.one.swap(one);
+        rec.ringScratch.swap(ringScratch);
+        rec.oneRings.swap(oneRings);
     }
     if (r.left() != 0)
         Damaged(QStringLiteral("there are stray bytes after the last object"));

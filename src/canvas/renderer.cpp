@@ -48,6 +48,158 @@ Qt::PenStyle ToPenStyle(int lineStyle)
 
 namespace {
 
+// Pattern geometry on the device, in millimetres: dense enough to tell the
+// patterns apart in a small area, open enough to read at 300 dpi.
+constexpr double kPatternSpacingMm = 1.8;
+constexpr double kPatternLineMm = 0.25;
+constexpr double kPatternDotMm = 0.6;
+
+// The nearest brush a metafile has (six hatches; no dots or checks).
+Qt::BrushStyle MetafileHatch(FillPattern pattern)
+{
+    switch (pattern) {
+    case FillPattern::DiagonalHatch: return Qt::BDiagPattern;
+    case FillPattern::ReverseDiagonal: return Qt::FDiagPattern;
+    case FillPattern::CrossHatch:
+    case FillPattern::Checks: return Qt::CrossPattern;
+    case FillPattern::DiagonalCross:
+    case FillPattern::Dots: return Qt::DiagCrossPattern;
+    case FillPattern::Horizontal: return Qt::HorPattern;
+    case FillPattern::Vertical: return Qt::VerPattern;
+    case FillPattern::Solid: break;
+    }
+    return Qt::SolidPattern;
+}
+
+// Lines x*dx + y*dy = c (device units) for every c = phase + k*step that
+// crosses `area`, each drawn from edge to edge of it.
+void AddHatch(std::vector<QLineF> &out, const QRectF &area, double dx, double dy, double step, double phase)
+{
+    // The corners' values of x*dx + y*dy bound the lines that cross.
+    double lo = 1e300, hi = -1e300;
+    for (const QPointF &c : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
+        const double v = c.x() * dx + c.y() * dy;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    const double first = std::ceil((lo - phase) / step), last = std::floor((hi - phase) / step);
+    if (!(last - first < 1e5))
+        return;
+    for (double k = first; k <= last; ++k) {
+        const double c = phase + k * step;
+        if (dy == 0) {
+            const double x = c / dx;
+            out.emplace_back(x, area.top(), x, area.bottom());
+        } else if (dx == 0) {
+            const double y = c / dy;
+            out.emplace_back(area.left(), y, area.right(), y);
+        } else {
+            // Diagonals: from the left edge to the right edge, long enough
+            // to cross the whole rectangle; the clip cuts them.
+            const double x0 = area.left(), x1 = area.right();
+            out.emplace_back(x0, (c - x0 * dx) / dy, x1, (c - x1 * dx) / dy);
+        }
+    }
+}
+
+} // namespace
+
+void FillPatterned(QPainter &painter, const QPainterPath &path, ColorRef colour, int pattern, double dpi)
+{
+    const QColor ink = ToQColor(colour);
+    if (pattern <= 0 || pattern >= kFillPatternCount) {
+        painter.fillPath(path, ink);
+        return;
+    }
+    const auto kind = FillPattern(pattern);
+    QPaintEngine *engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::User) {
+        // A metafile: white under the nearest hatched brush it has.
+        painter.fillPath(path, Qt::white);
+        painter.fillPath(path, QBrush(ink, MetafileHatch(kind)));
+        return;
+    }
+    painter.fillPath(path, Qt::white);
+    const QTransform toDevice = painter.combinedTransform();
+    QRectF area = toDevice.mapRect(path.boundingRect());
+    if (painter.hasClipping())
+        area &= toDevice.mapRect(painter.clipBoundingRect());
+    if (area.isEmpty())
+        return;
+    const double perMm = dpi / 25.4;
+    double step = kPatternSpacingMm * perMm;
+    double width = std::max(kPatternLineMm * perMm, 1.0);
+    // On pixels the lines sit on whole pixels, so that they stay sharp.
+    const bool pixels = engine && engine->type() == QPaintEngine::Raster;
+    if (pixels) {
+        step = std::max(3.0, std::round(step));
+        width = std::round(width);
+    }
+    // Fixed to the picture's origin, so the pattern stays put when the view scrolls.
+    const QPointF origin = toDevice.map(QPointF(0, 0));
+    double ox = std::fmod(origin.x(), step), oy = std::fmod(origin.y(), step);
+    if (pixels) {
+        ox = std::round(ox);
+        oy = std::round(oy);
+    }
+    // A line of odd width in whole pixels is centred on a pixel's middle.
+    const double half = pixels && std::fmod(width, 2.0) == 1.0 ? 0.5 : 0.0;
+    area.adjust(-step, -step, step, step);
+    painter.save();
+    painter.setClipPath(path, Qt::IntersectClip);
+    painter.resetTransform();
+    std::vector<QLineF> lines;
+    const double diag = step * std::sqrt(2.0);
+    switch (kind) {
+    case FillPattern::Horizontal: AddHatch(lines, area, 0, 1, step, oy + half); break;
+    case FillPattern::Vertical: AddHatch(lines, area, 1, 0, step, ox + half); break;
+    case FillPattern::CrossHatch:
+        AddHatch(lines, area, 0, 1, step, oy + half);
+        AddHatch(lines, area, 1, 0, step, ox + half);
+        break;
+    case FillPattern::DiagonalHatch: AddHatch(lines, area, 1, 1, diag, ox + oy); break;
+    case FillPattern::ReverseDiagonal: AddHatch(lines, area, 1, -1, diag, ox - oy); break;
+    case FillPattern::DiagonalCross:
+        AddHatch(lines, area, 1, 1, diag, ox + oy);
+        AddHatch(lines, area, 1, -1, diag, ox - oy);
+        break;
+    case FillPattern::Dots:
+    case FillPattern::Checks: {
+        const double x0 = ox + std::floor((area.left() - ox) / step) * step;
+        const double y0 = oy + std::floor((area.top() - oy) / step) * step;
+        const double cols = std::ceil((area.right() - x0) / step),
+                     rows = std::ceil((area.bottom() - y0) / step);
+        if (!(cols * rows < 4e6))
+            break;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        const double d = kPatternDotMm * perMm;
+        for (int r = 0; r < int(rows); ++r)
+            for (int c = 0; c < int(cols); ++c) {
+                const double x = x0 + c * step, y = y0 + r * step;
+                if (kind == FillPattern::Dots) {
+                    painter.drawEllipse(QPointF(x + step / 2, y + step / 2), d / 2, d / 2);
+                } else if (((qint64(std::llround((x - ox) / step)) + qint64(std::llround((y - oy) / step))) &
+                            1) == 0) {
+                    painter.drawRect(QRectF(x, y, step, step));
+                }
+            }
+        break;
+    }
+    case FillPattern::Solid: break;
+    }
+    if (!lines.empty()) {
+        QPen pen(ink);
+        pen.setWidthF(width);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLines(lines.data(), int(lines.size()));
+    }
+    painter.restore();
+}
+
+namespace {
+
 class Render {
 public:
     struct StyleKey {
@@ -308,10 +460,64 @@ private:
         runPoints.clear();
     }
 
+    // The pattern a fill is drawn with: its own, or the one the black-and-
+    // white table gives its colour.
+    int patternOf(const Object &o) const
+    {
+        if (options.colourPatterns) {
+            const auto it = options.colourPatterns->constFind(o.fillColor);
+            if (it != options.colourPatterns->constEnd())
+                return *it < kFillPatternCount ? *it : 0;
+        }
+        return o.fillPattern < kFillPatternCount ? o.fillPattern : 0;
+    }
+
+    void drawArea(const Object &o)
+    {
+        // Rings at the coarsest level that still looks like the original.
+        const QPointF *pts = o.points.constData();
+        const qint32 *rings = o.rings.constData();
+        int ringCount = int(o.rings.size());
+        for (int i = 0; i < o.levels.size() && o.levels.tolerance(i) <= tolerance; ++i) {
+            pts = o.levels.points(i);
+            rings = o.levels.rings(i);
+            ringCount = o.levels.ringCount(i);
+        }
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        for (int r = 0; r < ringCount; ++r) {
+            const qint32 n = rings[r];
+            if (n >= 3) {
+                path.moveTo(pts[0]);
+                for (qint32 k = 1; k < n; ++k)
+                    path.lineTo(pts[k]);
+                path.closeSubpath();
+            }
+            pts += n;
+        }
+        FillPatterned(painter, path, o.fillColor, patternOf(o), dpi);
+    }
+
+    // A rectangle, ellipse or polygon whose inside has a pattern: the
+    // pattern first, then the outline over it.
+    void fillShape(const Object &o, const QPainterPath &path)
+    {
+        painter.save();
+        FillPatterned(painter, path, o.fillColor, patternOf(o), dpi);
+        painter.restore();
+    }
+
     void draw(const Object &o, const QRectF &bounds)
     {
         switch (o.type) {
         case ObjType::Layer: return;
+        case ObjType::Area:
+            // Unfilled areas leave no trace at all.
+            if (o.transparent)
+                return;
+            flush();
+            drawArea(o);
+            return;
         case ObjType::Line:
         case ObjType::Polyline:
         case ObjType::Freehand:
@@ -323,11 +529,20 @@ private:
                 return;
             }
             flush();
-            painter.setPen(penFor(o));
             const Vertices pts = verticesFor(o);
-            painter.setBrush(filled ? QBrush(ToQColor(o.fillColor)) : QBrush(Qt::NoBrush));
+            bool brushed = filled;
+            if (filled && patternOf(o) != 0) {
+                QPainterPath path;
+                path.setFillRule(Qt::OddEvenFill);
+                path.addPolygon(QPolygonF(QList<QPointF>(pts.data, pts.data + pts.size)));
+                path.closeSubpath();
+                fillShape(o, path);
+                brushed = false;
+            }
+            painter.setPen(penFor(o));
+            painter.setBrush(brushed ? QBrush(ToQColor(o.fillColor)) : QBrush(Qt::NoBrush));
             if (rasterDevice) {
-                drawBounded(pts, closed, filled, bounds);
+                drawBounded(pts, closed, brushed, bounds);
             } else if (closed) {
                 painter.drawPolygon(pts.data, int(pts.size));
             } else {
@@ -338,8 +553,18 @@ private:
         case ObjType::Rectangle:
         case ObjType::Ellipse:
             flush();
+            if (!o.transparent && patternOf(o) != 0) {
+                QPainterPath path;
+                if (o.type == ObjType::Rectangle)
+                    path.addRect(o.rect);
+                else
+                    path.addEllipse(o.rect);
+                fillShape(o, path);
+                painter.setBrush(Qt::NoBrush);
+            } else {
+                painter.setBrush(o.transparent ? QBrush(Qt::NoBrush) : QBrush(ToQColor(o.fillColor)));
+            }
             painter.setPen(penFor(o));
-            painter.setBrush(o.transparent ? QBrush(Qt::NoBrush) : QBrush(ToQColor(o.fillColor)));
             if (o.type == ObjType::Rectangle)
                 painter.drawRect(o.rect);
             else

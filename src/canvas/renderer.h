@@ -9,6 +9,7 @@
 #include "canvas/picture.h"
 
 class QPainter;
+class QPainterPath;
 
 namespace kartavel::canvas {
 
@@ -21,6 +22,10 @@ struct RenderOptions {
     // Lines as wide as on paper even on a screen-sized image (thinner than a
     // pixel shows lighter), dots and detail as on paper: a print preview.
     bool paperWidths = false;
+    // Black-and-white printing of colour fills: every filled shape whose fill
+    // colour is listed is drawn with that FillPattern instead; other colours
+    // draw as they are. Not owned; may be null.
+    const QHash<ColorRef, quint8> *colourPatterns = nullptr;
 };
 
 // Draws the part `clip` (picture units) of `picture` into `target` (the
@@ -36,5 +41,11 @@ double PenWidthInPixels(double millimetres, double dpi);
 
 // The Qt pen style of ObjLineStyle 0..4 (anything else is solid).
 Qt::PenStyle ToPenStyle(int lineStyle);
+
+// Fills `path` (the painter's logical coordinates) with `colour` in
+// `pattern` (FillPattern): plain, or lines and dots in the colour on white,
+// spaced and sized in millimetres on the device of `dpi` dots per inch and
+// drawn as vectors, so they stay sharp in PDF, SVG and print.
+void FillPatterned(QPainter &painter, const QPainterPath &path, ColorRef colour, int pattern, double dpi);
 
 } // namespace kartavel::canvas

@@ -28,7 +28,9 @@ PrintOrigin ComputePrintOrigin(const AppSettingsData &s)
 
 const QStringList &PrintedLayers()
 {
-    static const QStringList layers{QStringLiteral("Coastlines"),
+    // The fillable areas first: under every line, as on the screen.
+    static const QStringList layers{QStringLiteral("Areas"),
+                                    QStringLiteral("Coastlines"),
                                     QStringLiteral("Rivers"),
                                     QStringLiteral("International Boundaries"),
                                     QStringLiteral("National Boundaries"),

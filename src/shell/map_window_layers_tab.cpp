@@ -209,7 +209,7 @@ void frmMap::FillFeatureList()
         // them quiet when the list is refilled later as well.
         const QSignalBlocker block(lstMapLayers);
         lstMapLayers->clear();
-        const QVector<bool> checks = FeatureChecks(found);
+        const QVector<bool> checks = FeatureChecks(found, IsSubdivisionMap(mWs.mdMap.picture()));
         for (int i = 0; i < found.size(); ++i) {
             auto *item = new QListWidgetItem(found[i], lstMapLayers);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

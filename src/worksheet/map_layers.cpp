@@ -26,14 +26,24 @@ QStringList FoundFeatures(const canvas::Picture &picture)
     return found;
 }
 
-QVector<bool> FeatureChecks(const QStringList &found)
+QVector<bool> FeatureChecks(const QStringList &found, bool subdivisionSubject)
 {
     const bool international = found.contains(kLayerInternational);
     const int checked = international ? 3 : 2;
     QVector<bool> checks(found.size(), false);
     for (int i = 0; i < found.size() && i < checked; ++i)
         checks[i] = true;
+    // A "States" worksheet needs its state lines.
+    const qsizetype national = found.indexOf(kLayerNational);
+    if (subdivisionSubject && national >= 0)
+        checks[national] = true;
     return checks;
+}
+
+bool IsSubdivisionMap(const canvas::Picture &picture)
+{
+    const canvas::Object *background = picture.find(picture.findLayer(kLayerBackground));
+    return background && background->tag(kMapSubjectTag) == kSubjectSubdivisions;
 }
 
 const std::array<ColorEntry, 8> &ColorEntries()

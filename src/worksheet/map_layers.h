@@ -19,13 +19,24 @@ inline const QString kLayerInternational = QStringLiteral("International Boundar
 inline const QString kLayerNational = QStringLiteral("National Boundaries");
 inline const QString kLayerLatLong = QStringLiteral("Latitude and Longitude");
 inline const QString kLayerFrame = QStringLiteral("Frame");
+// The fillable countries and subdivisions, right above the background. Not a
+// feature of "Map Features:": unfilled it draws nothing, filled it is the
+// teacher's own work, shown and printed with the map.
+inline const QString kLayerAreas = QStringLiteral("Areas");
+// A map about states and provinces tags its background layer so; it opens
+// with "National Boundaries" shown.
+inline const QString kMapSubjectTag = QStringLiteral("MapSubject");
+inline const QString kSubjectSubdivisions = QStringLiteral("Subdivisions");
 const QStringList &MapLayerNames();     // all seven
 const QStringList &FeatureLayerNames(); // the five the user can change
 
 // The features a picture lists under "Map Features:", in list order.
 QStringList FoundFeatures(const canvas::Picture &picture);
-// The check marks of the listed features, by list position.
-QVector<bool> FeatureChecks(const QStringList &found);
+// The check marks of the listed features, by list position; on a map about
+// subdivisions "National Boundaries" is checked as well.
+QVector<bool> FeatureChecks(const QStringList &found, bool subdivisionSubject = false);
+// Whether the picture is a map about subdivisions (its background says so).
+bool IsSubdivisionMap(const canvas::Picture &picture);
 
 struct ColorEntry {
     QString key;

@@ -118,7 +118,9 @@ TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
     for (const LoadedMap &map : *s_maps) {
         SCOPED_TRACE(map.spec.FileName());
         const QVector<Handle> &top = map.picture.topLevel();
-        ASSERT_EQ(static_cast<std::size_t>(top.size()), map.layers.size()) << "only layers at the top";
+        // The feature layers and the fillable areas (tested on their own), only layers.
+        ASSERT_EQ(static_cast<std::size_t>(top.size()), map.layers.size() + 1) << "only layers at the top";
+        EXPECT_EQ(map.picture.at(top[1]).tag("Areas"), "Layer");
         for (LayerKind required : {LayerKind::Background, LayerKind::Coastlines, LayerKind::Rivers,
                                    LayerKind::Graticule, LayerKind::Frame})
             ASSERT_TRUE(map.layers.count(required)) << LayerTag(required);
@@ -126,9 +128,11 @@ TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
         EXPECT_EQ(map.picture.at(top.back()).tag("Frame"), "Layer");
         const bool counties = HasCountyLines(map);
         for (const auto &[kind, layer] : map.layers) {
-            // Shown as the feature list's first check marks say: internal borders and
-            // the graticule unchecked, the rest checked; a state's map shows its counties.
-            const bool shown = (kind != LayerKind::National || counties) && kind != LayerKind::Graticule;
+            // Shown as the feature list's first check marks say: internal borders (but on
+            // maps about subdivisions, and a state's map with its counties) and the
+            // graticule unchecked, the rest checked.
+            const bool shown = (kind != LayerKind::National || map.spec.subdivisions || counties) &&
+                               kind != LayerKind::Graticule;
             EXPECT_EQ(layer->visible, shown) << LayerTag(kind);
             EXPECT_EQ(layer->status, shown ? 3 : 2) << LayerTag(kind);
             const std::vector<const Object *> parts = Members(map.picture, layer);

@@ -54,6 +54,8 @@ TEST(MapManifest, RejectsBadLinesNamingTheLine)
         {"WL\tME\tWorld\tglobe\t+proj=merc\ti\t30\t1/", "rivers"},
         {"WL\tME\tWorld\tglobe\t+proj=merc\ti\t30\t/1", "rivers"},
         {"WL\tME\tWor/ld\tglobe\t+proj=merc\ti\t30\t1", "file name"},
+        {"US\tME\tTexas\tglobe\t+proj=merc\ti\t30\t1\tstates", "subject"},
+        {"US\tME\tTexas\tglobe\t+proj=merc\ti\t30\t1\tsubdivisions\tmore", "fields"},
     };
     for (const Case &c : cases) {
         try {
@@ -70,6 +72,32 @@ TEST(MapManifest, RejectsBadLinesNamingTheLine)
                                "EU\tME\tWorld\t0/10/0/10\t+proj=merc\ti\t30\t1\n",
                                "m"),
                  std::runtime_error);
+}
+
+TEST(MapManifest, MarksMapsAboutSubdivisions)
+{
+    const std::vector<MapSpec> maps =
+        ParseManifest("US\tCO\tTexas\t-107/-93/25/37\t+proj=lcc\th\t2\tauto\tsubdivisions\n"
+                      "EU\tCO\tFrance\t-5/10/41/52\t+proj=lcc\th\t2\tauto\n",
+                      "maps.tsv");
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_TRUE(maps[0].subdivisions);
+    EXPECT_FALSE(maps[1].subdivisions);
+    // The library marks the maps a "States" worksheet is made on, and no map of a
+    // country without states in the outlines.
+    std::set<std::string> marked;
+    for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST))
+        if (spec.subdivisions)
+            marked.insert(spec.DisplayName());
+    for (const char *name :
+         {"United States - Conic Projection", "West - Conic Projection", "Canada - Conic Projection",
+          "Texas - Conic Projection", "Australia - Conic Projection", "Brazil - Equidistant Projection",
+          "China - Conic Projection", "India - Conic Projection", "Russia - Conic Projection"})
+        EXPECT_TRUE(marked.count(name)) << name;
+    for (const char *name :
+         {"World - Robinson Projection", "Europe - Conic Projection", "France - Conic Projection",
+          "North America - Conic Projection", "Mexico - Conic Projection"})
+        EXPECT_FALSE(marked.count(name)) << name;
 }
 
 TEST(MapManifest, ReadsProjParameters)

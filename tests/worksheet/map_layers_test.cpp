@@ -8,17 +8,21 @@ using namespace kartavel;
 TEST(MapLayers, FeaturesListedAndChecked)
 {
     struct Case {
-        bool international, national;
+        bool international, national, aboutSubdivisions;
         QStringList listed;
         QVector<bool> checks;
     };
     const QString C = kLayerCoastlines, R = kLayerRivers, I = kLayerInternational, N = kLayerNational,
                   L = kLayerLatLong;
     const Case cases[] = {
-        {true, true, {C, R, I, N, L}, {true, true, true, false, false}},
-        {true, false, {C, R, I, L}, {true, true, true, false}},
-        {false, true, {C, R, N, L}, {true, true, false, false}},
-        {false, false, {C, R, L}, {true, true, false}},
+        {true, true, false, {C, R, I, N, L}, {true, true, true, false, false}},
+        {true, false, false, {C, R, I, L}, {true, true, true, false}},
+        {false, true, false, {C, R, N, L}, {true, true, false, false}},
+        {false, false, false, {C, R, L}, {true, true, false}},
+        // A map about states shows their lines; the rest of the rule stays.
+        {true, true, true, {C, R, I, N, L}, {true, true, true, true, false}},
+        {false, true, true, {C, R, N, L}, {true, true, true, false}},
+        {true, false, true, {C, R, I, L}, {true, true, true, false}},
     };
     for (const Case &c : cases) {
         QStringList features{C, R};
@@ -27,9 +31,12 @@ TEST(MapLayers, FeaturesListedAndChecked)
         if (c.national)
             features << N;
         features << L;
-        const canvas::Picture map = test::SampleMap(features);
+        canvas::Picture map = test::SampleMap(features);
+        if (c.aboutSubdivisions)
+            map.findForEdit(map.findLayer(kLayerBackground))->setTag(kMapSubjectTag, kSubjectSubdivisions);
+        EXPECT_EQ(IsSubdivisionMap(map), c.aboutSubdivisions);
         EXPECT_EQ(FoundFeatures(map), c.listed);
-        EXPECT_EQ(FeatureChecks(FoundFeatures(map)), c.checks);
+        EXPECT_EQ(FeatureChecks(FoundFeatures(map), IsSubdivisionMap(map)), c.checks);
     }
 }
 

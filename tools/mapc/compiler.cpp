@@ -419,6 +419,13 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
     }
     for (Line &line : Process(riverLakes))
         riverLines.push_back(std::move(line));
+    const std::vector<LineLL> lakeIslands = raw("-W", minArea(SmallestLakeMm(), "/3/4"));
+    if (extra) {
+        std::vector<LineLL> water = lakes;
+        water.insert(water.end(), riverLakes.begin(), riverLakes.end());
+        water.insert(water.end(), lakeIslands.begin(), lakeIslands.end());
+        map.areas = Areas(*extra, water);
+    }
 
     std::vector<Line> national = Process(raw("-N2"));
     if (extra)
@@ -433,7 +440,7 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
     std::vector<Line> coast = Process(raw("-W", minArea(SmallestIslandMm(), "/1/1")));
     for (Line &shore : Process(lakes))
         coast.push_back(std::move(shore));
-    for (Line &shore : Process(raw("-W", minArea(SmallestLakeMm(), "/3/4"))))
+    for (Line &shore : Process(lakeIslands))
         coast.push_back(std::move(shore));
     map.layers.push_back({LayerKind::Coastlines, std::move(coast)});
     map.layers.push_back({LayerKind::Frame, {m_frame}});

@@ -48,21 +48,28 @@ struct Place {
     Point paper;     // where the map draws it (for a country: where its name fits best)
 };
 
+// A fillable area: a country or first-level subdivision as it shows in the frame,
+// lakes cut out. Rings in picture units, not closed (the last vertex is not the first).
+struct CompiledArea {
+    std::string code;    // "FR", "US-TX"
+    std::string name;    // as the gazetteer names it
+    std::string kind;    // "country" or "subdivision"
+    std::string country; // ISO 3166-1 alpha-2
+    std::vector<Line> rings;
+    std::vector<std::string> touches; // codes of the areas of the same kind it shares a border with
+};
+
 struct CompiledMap {
     MapSpec spec;
     double width = 0, height = 0; // picture units
     Line frame;                   // closed polygon
     // In drawing order: the feature layers that have data, and always Rivers.
     std::vector<CompiledLayer> layers;
-    std::vector<Place> places; // the gazetteer, countries first
-    // A US state map's county lines (drawn with the internal borders, lighter) and counties.
+    std::vector<Place> places;       // the gazetteer, countries first
+    std::vector<CompiledArea> areas; // countries, then subdivisions (maps about them only)
+    // A US state map's county lines (drawn with the internal borders, lighter); its
+    // counties are areas of kind "county", after the subdivisions.
     std::vector<Line> countyLines;
-    struct County {
-        std::string fips, name;
-        std::vector<Line> rings; // clipped to the frame
-        std::vector<std::string> touches;
-    };
-    std::vector<County> counties;
     std::size_t PointCount() const;
     const CompiledLayer *Find(LayerKind kind) const;
 };
@@ -83,6 +90,12 @@ public:
     double Width() const { return m_width; }
     double Height() const { return m_height; }
     const Region &DataRegion() const { return m_region; }
+    // What limits the part of the globe drawn: the seam opposite the central meridian
+    // (not on azimuthal maps), Mercator's latitude limit, the horizon round the centre.
+    bool ContinuousAcrossSeam() const { return m_continuousAcrossSeam; }
+    double LatitudeLimit() const { return m_latitudeLimit; }
+    double Horizon() const { return m_horizon; }
+    LonLat Centre() const { return m_centre; }
     // Whether a place lies in the part of the globe the map shows (before clipping).
     bool InDomain(LonLat p) const;
     // Kilometres of the globe (along the standard lines) per printed millimetre at 100 %.
@@ -124,6 +137,10 @@ public:
     // On a US state's map: its county lines, counties and their gazetteer entries,
     // and the state's capital (counties.cpp).
     void AddCounties(CompiledMap &map, const ExtraData &extra) const;
+    // The fillable areas (areas.cpp): the countries that show, and on maps about them the
+    // subdivisions; `water` is every lake ring the map draws (lakes, river-lakes, and the
+    // islands and ponds in them: water is inside an odd number of these).
+    std::vector<CompiledArea> Areas(const ExtraData &extra, const std::vector<LineLL> &water) const;
 
 private:
     void SetUpFrame();

@@ -580,12 +580,6 @@ QPolygonF ClipToConvexPolygon(const QPolygonF &subject, const QPolygonF &window)
     return out;
 }
 
-// The country outlines name a state's rings "Texas" or "Texas (United States)".
-bool OutlineOfState(const std::string &outlineName, const std::string &state)
-{
-    return outlineName == state || outlineName.rfind(state + " (", 0) == 0;
-}
-
 } // namespace
 
 void MapCompiler::AddCounties(CompiledMap &map, const ExtraData &extra) const
@@ -608,7 +602,7 @@ void MapCompiler::AddCounties(CompiledMap &map, const ExtraData &extra) const
             wrap(ring);
     std::vector<LineLL> outline;
     for (const Outline &piece : extra.outlines) {
-        if (piece.subdivision && OutlineOfState(piece.name, state->name)) {
+        if (piece.subdivision && piece.code == "US-" + state->postal) {
             outline.push_back(piece.ring);
             wrap(outline.back());
         }
@@ -633,48 +627,91 @@ void MapCompiler::AddCounties(CompiledMap &map, const ExtraData &extra) const
         }
         return polygon;
     };
+    // Neighbouring states are drawn, but only the state's own counties are areas.
+    const std::string stateCode = "US-" + state->postal;
+    std::erase_if(map.areas, [&](const CompiledArea &area) {
+        return area.kind == "subdivision" && area.country == "US" && area.code != stateCode;
+    });
+    std::set<std::string> kept;
+    for (const CompiledArea &area : map.areas)
+        kept.insert(area.code);
+    for (CompiledArea &area : map.areas)
+        std::erase_if(area.touches, [&](const std::string &code) { return !kept.count(code); });
+    // Counties are clipped to the state's own area, which has the lakes cut out already,
+    // or else to the state's outline.
     std::vector<QPolygonF> stateRings;
-    for (const LineLL &ring : outline)
-        stateRings.push_back(toPaper(ring));
+    const auto own = std::find_if(map.areas.begin(), map.areas.end(),
+                                  [&](const CompiledArea &area) { return area.code == stateCode; });
+    if (own != map.areas.end()) {
+        for (const Line &ring : own->rings) {
+            QPolygonF polygon;
+            for (const Point &p : ring)
+                polygon << QPointF(p.x, p.y);
+            stateRings.push_back(polygon);
+        }
+    } else {
+        for (const LineLL &ring : outline)
+            stateRings.push_back(toPaper(ring));
+    }
     QPolygonF frame;
     for (const Point &p : m_frame)
         frame << QPointF(p.x, p.y);
-    // A county whose every point lies inside the state, well away from its outline and
-    // the frame, needs no clipping (most of them). The others are clipped to the part
-    // of the state and frame round them only: clipping to the whole outline is slow.
     const ConvexRegion frameRegion(m_frame);
-    const OutlineIndex index(outline, 2 * nearKm, LocalPlane(state->capitalPosition.lat));
+    auto areaOf = [](const QPolygonF &polygon) {
+        double area = 0;
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            const QPointF &a = polygon[i], &b = polygon[(i + 1) % polygon.size()];
+            area += a.x() * b.y() - b.x() * a.y();
+        }
+        return std::abs(area) / 2;
+    };
     for (const CountyArea &area : layer.areas) {
-        bool clear = true;
-        for (const LineLL &ring : area.rings)
-            for (const LonLat &p : ring) {
-                const Point paper = ToPaper(p);
-                if (!index.Inside(p) || index.Nearest(p) <= 2 * nearKm ||
-                    !frameRegion.Contains(paper, -kUnitsPerPrintedMm))
-                    clear = false;
-            }
         QPainterPath shape;
         shape.setFillRule(Qt::OddEvenFill);
         for (const LineLL &ring : area.rings)
             shape.addPolygon(toPaper(ring));
-        if (!clear) {
-            const QRectF box = shape.boundingRect().adjusted(-1, -1, 1, 1);
-            const QPolygonF window = ClipToConvexPolygon(QPolygonF(box), frame);
-            QPainterPath near;
-            near.setFillRule(Qt::OddEvenFill);
-            for (const QPolygonF &ring : stateRings)
-                if (ring.boundingRect().intersects(box))
-                    near.addPolygon(ClipToConvexPolygon(ring, window));
-            shape = shape.intersected(near);
+        // Only the part of the state and frame round the county takes part: clipping to
+        // the whole outline is slow. A county whose box lies inside one ring and meets
+        // no other (most of them) needs no clipping at all.
+        const QRectF box = shape.boundingRect().adjusted(-1, -1, 1, 1);
+        const QPolygonF window = ClipToConvexPolygon(QPolygonF(box), frame);
+        const double windowArea = areaOf(window);
+        QPainterPath near;
+        near.setFillRule(Qt::OddEvenFill);
+        int whole = 0, partial = 0;
+        for (const QPolygonF &ring : stateRings) {
+            if (!ring.boundingRect().intersects(box))
+                continue;
+            const QPolygonF part = ClipToConvexPolygon(ring, window);
+            const double a = areaOf(part);
+            if (a <= 1e-9 * windowArea)
+                continue;
+            (std::abs(a - windowArea) <= 1e-9 * windowArea ? whole : partial) += 1;
+            near.addPolygon(part);
         }
-        CompiledMap::County county{area.fips, area.name, {}, area.touches};
+        if (partial > 0 || whole != 1)
+            shape = shape.intersected(near);
+        CompiledArea county;
+        county.code = stateCode + "-" + area.fips;
+        county.name = area.name;
+        county.kind = "county";
+        county.country = "US";
+        for (const std::string &fips : area.touches)
+            county.touches.push_back(stateCode + "-" + fips);
+        const double smallest = std::pow(SmallestIslandMm() * kUnitsPerPrintedMm, 2);
         for (const QPolygonF &polygon : shape.toSubpathPolygons()) {
             Line ring;
             for (const QPointF &p : polygon)
                 ring.push_back({p.x(), p.y()});
+            if (!IsClosed(ring))
+                ring.push_back(ring.front());
             ring = Simplify(ring, kFinestTolerance);
-            if (ring.size() >= 4)
-                county.rings.push_back(std::move(ring));
+            // As the other areas: islands the coastline leaves out are left out, and the
+            // rings are not closed.
+            if (ring.size() < 4 || std::abs(SignedArea(ring)) < smallest)
+                continue;
+            ring.pop_back();
+            county.rings.push_back(std::move(ring));
         }
 
         // The gazetteer names the county where it is widest.
@@ -695,7 +732,7 @@ void MapCompiler::AddCounties(CompiledMap &map, const ExtraData &extra) const
         if (!frameRegion.Contains(place.paper, -kUnitsPerPrintedMm)) {
             // Widest beyond the frame (an island chain cut by it): the middle of its
             // largest piece on the map instead.
-            const Line *largest = &county.rings.front();
+            const Line *largest = &county.rings.front(); // not closed: the mean is fair
             for (const Line &ring : county.rings)
                 if (std::abs(SignedArea(ring)) > std::abs(SignedArea(*largest)))
                     largest = &ring;
@@ -707,7 +744,7 @@ void MapCompiler::AddCounties(CompiledMap &map, const ExtraData &extra) const
             place.paper = ToPaper(place.position);
         }
         map.places.push_back(std::move(place));
-        map.counties.push_back(std::move(county));
+        map.areas.push_back(std::move(county));
     }
 
     // The state's capital, as the cities table may have it already as a city.

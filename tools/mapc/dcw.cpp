@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
 
 namespace mapc {
@@ -226,11 +227,50 @@ ExtraData ReadExtraData(const std::string &dcwDir, const std::string &citiesPath
                                      ": expected a country code, a state code and a name");
         if (!ShorelineDatabaseHasSubdivisions(f[0]))
             data.subdivisions[f[0]].push_back(f[1]);
-        else if (f[0] == "US")
-            data.usStateCodes.push_back(f[1]);
+        data.states.push_back({f[0], f[1], f[2], StateLabel(f[2])});
     }
     data.cities = ParseCities(ReadText(citiesPath), citiesPath);
     return data;
+}
+
+std::string StateLabel(const std::string &name)
+{
+    // "Ivanovo Oblast (Ivanovskaya Oblast)": the outlines add the local name in brackets.
+    const std::size_t open = name.find(" (");
+    return open != std::string::npos && name.back() == ')' ? name.substr(0, open) : name;
+}
+
+std::vector<std::pair<int, int>> TouchingOwners(const std::vector<std::pair<int, LineLL>> &polygons,
+                                                double tolerance, const std::function<bool(LonLat)> &counts)
+{
+    SegmentGrid grid(std::max(tolerance, 0.02));
+    for (const auto &[owner, ring] : polygons)
+        grid.Add(ring, owner);
+    const double toleranceKm = tolerance * kKmPerDegree;
+    std::set<std::pair<int, int>> pairs;
+    for (const auto &[owner, ring] : polygons) {
+        std::set<int> before;
+        bool beforeCounts = false;
+        // Round the closed ring, so the stretch through its first vertex is seen too.
+        for (std::size_t k = 0; k <= ring.size(); ++k) {
+            const LonLat p = ring[k % ring.size()];
+            std::set<int> near;
+            const bool here = counts(p);
+            if (here) {
+                grid.Near(p, [&, self = owner](int other, double km) {
+                    if (other != self && km <= toleranceKm)
+                        near.insert(other);
+                });
+            }
+            if (beforeCounts)
+                for (int other : near)
+                    if (before.count(other))
+                        pairs.insert({std::min(owner, other), std::max(owner, other)});
+            before = std::move(near);
+            beforeCounts = here;
+        }
+    }
+    return {pairs.begin(), pairs.end()};
 }
 
 std::vector<LineLL> SharedBorders(const std::vector<std::pair<int, LineLL>> &polygons, double tolerance)
@@ -324,7 +364,7 @@ void Normalise(LineLL &ring)
         p.lon -= shift;
 }
 
-constexpr char kOutlineMagic[8] = {'m', 'a', 'p', 'c', 'D', 'C', 'W', '2'};
+constexpr char kOutlineMagic[8] = {'m', 'a', 'p', 'c', 'D', 'C', 'W', '3'};
 
 } // namespace
 
@@ -343,23 +383,26 @@ LineLL SimplifyDegrees(const LineLL &line, double tolerance)
 std::vector<Outline> ExtractOutlines(Gshhg &source, const ExtraData &data)
 {
     std::vector<std::pair<std::string, bool>> codes;
-    for (const DcwCountry &c : data.countries)
+    // What the outlines call each piece, to its area's code and country.
+    std::map<std::string, std::pair<std::string, std::string>> named;
+    std::map<std::string, std::string> countryName;
+    for (const DcwCountry &c : data.countries) {
         codes.emplace_back(c.code, false);
-    for (const auto &[country, states] : data.subdivisions)
-        for (const std::string &state : states)
-            codes.emplace_back(country + "." + state, true);
-    const std::size_t firstUsState = codes.size();
-    for (const std::string &state : data.usStateCodes)
-        codes.emplace_back("US." + state, true);
+        named[c.name] = {c.code, c.code};
+        countryName[c.code] = c.name;
+    }
+    for (const DcwState &s : data.states) {
+        codes.emplace_back(s.country + "." + s.code, true);
+        named[s.name + " (" + countryName[s.country] + ")"] = {s.country + "-" + s.code, s.country};
+    }
     std::vector<Outline> outlines;
     // A few dozen codes at a time: the coast module reads only the first 256
     // characters or so of one option. Countries and subdivisions never share a call.
     std::size_t next = 0;
     while (next < codes.size()) {
         const bool subdivision = codes[next].second;
-        const bool usState = next >= firstUsState;
         std::string list;
-        while (next < codes.size() && codes[next].second == subdivision && (next >= firstUsState) == usState &&
+        while (next < codes.size() && codes[next].second == subdivision &&
                (list.empty() || list.size() + codes[next].first.size() < 180))
             list += (list.empty() ? "" : ",") + codes[next++].first;
         for (Gshhg::NamedPiece &piece : source.ExtractOutlines(data.dcwDir, list)) {
@@ -367,8 +410,17 @@ std::vector<Outline> ExtractOutlines(Gshhg &source, const ExtraData &data)
                 continue;
             Normalise(piece.line);
             LineLL ring = SimplifyDegrees(piece.line, 0.003);
-            if (ring.size() >= 3)
-                outlines.push_back({std::move(piece.name), subdivision, std::move(ring), usState});
+            if (ring.size() < 3)
+                continue;
+            Outline outline;
+            outline.name = std::move(piece.name);
+            outline.subdivision = subdivision;
+            outline.ring = std::move(ring);
+            outline.hole = outline.name.rfind("-Ph ", 0) == 0;
+            const auto code = named.find(outline.hole ? outline.name.substr(4) : outline.name);
+            if (code != named.end())
+                std::tie(outline.code, outline.country) = code->second;
+            outlines.push_back(std::move(outline));
         }
     }
     return outlines;
@@ -380,10 +432,15 @@ void WriteOutlines(const std::vector<Outline> &outlines, const std::string &path
     out.write(kOutlineMagic, sizeof kOutlineMagic);
     auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char *>(&v), sizeof v); };
     u32(static_cast<std::uint32_t>(outlines.size()));
+    auto str = [&](const std::string &s) {
+        u32(static_cast<std::uint32_t>(s.size()));
+        out.write(s.data(), static_cast<std::streamsize>(s.size()));
+    };
     for (const Outline &o : outlines) {
-        u32(static_cast<std::uint32_t>(o.name.size()));
-        out.write(o.name.data(), static_cast<std::streamsize>(o.name.size()));
-        u32(o.bordersDrawnElsewhere ? 2 : o.subdivision ? 1 : 0);
+        str(o.name);
+        str(o.code);
+        str(o.country);
+        u32((o.subdivision ? 1 : 0) | (o.hole ? 2 : 0));
         u32(static_cast<std::uint32_t>(o.ring.size()));
         out.write(reinterpret_cast<const char *>(o.ring.data()),
                   static_cast<std::streamsize>(o.ring.size() * sizeof(LonLat)));
@@ -413,14 +470,19 @@ std::vector<Outline> ReadOutlines(const std::string &path)
         throw std::runtime_error(path + " is not an outline file");
     at = sizeof kOutlineMagic;
     std::vector<Outline> outlines(u32());
+    auto str = [&](std::string &s) {
+        const std::uint32_t size = u32();
+        need(size);
+        s.assign(bytes.data() + at, size);
+        at += size;
+    };
     for (Outline &o : outlines) {
-        const std::uint32_t nameSize = u32();
-        need(nameSize);
-        o.name.assign(bytes.data() + at, nameSize);
-        at += nameSize;
-        const std::uint32_t kind = u32();
-        o.subdivision = kind != 0;
-        o.bordersDrawnElsewhere = kind == 2;
+        str(o.name);
+        str(o.code);
+        str(o.country);
+        const std::uint32_t flags = u32();
+        o.subdivision = (flags & 1) != 0;
+        o.hole = (flags & 2) != 0;
         const std::uint32_t count = u32();
         need(std::size_t(count) * sizeof(LonLat));
         o.ring.resize(count);

@@ -5,6 +5,7 @@
 #include "counties.h"
 #include "geometry.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,15 +24,22 @@ struct City {
     LonLat position;
 };
 
+struct DcwState {
+    std::string country, code; // "US", "TX"
+    std::string name;          // as the outlines name it: "Ontario (Ontario)"
+    std::string label;         // without the name in the other language: "Ontario"
+};
+
 // One ring of the country outlines: a country's ("France") or a subdivision's
 // ("Anhui (China)"), longitudes continuous and starting between -180 and 180.
+// The outlines mark the holes of a country ("-Ph South Africa", round Lesotho).
 struct Outline {
     std::string name;
     bool subdivision = false;
     LineLL ring;
-    // A subdivision whose borders the shoreline database draws already (the US states,
-    // read for the county maps): never a source of borders.
-    bool bordersDrawnElsewhere = false;
+    std::string code;    // the area's code: "ZA", "US-TX"; empty when the name is unknown
+    std::string country; // ISO 3166-1 alpha-2
+    bool hole = false;
 };
 
 struct ExtraData {
@@ -40,10 +48,10 @@ struct ExtraData {
     // Country code to its subdivision codes, for the countries whose internal borders
     // come from the outlines (the shoreline database has none for them).
     std::map<std::string, std::vector<std::string>> subdivisions;
-    // The US states' codes ("TX"): their outlines clip the county lines of the state maps.
-    std::vector<std::string> usStateCodes;
-    // The states with their capitals and the county table (counties.h); empty paths
-    // leave the state maps without counties.
+    // Every first-level subdivision the outlines have (the fillable states and provinces).
+    std::vector<DcwState> states;
+    // The US states with their capitals and the county table (counties.h); empty, the
+    // state maps have no counties.
     std::vector<UsState> usStates;
     std::string countiesPath;
     std::vector<City> cities;
@@ -51,8 +59,11 @@ struct ExtraData {
     std::vector<Outline> outlines;
 };
 
+// The label of a subdivision's name: "Ontario" for "Ontario (Ontario)".
+std::string StateLabel(const std::string &name);
+
 class Gshhg;
-// Reads the outlines of every country and of the subdivisions in `data` through GMT,
+// Reads the outlines of every country and of every subdivision in `data` through GMT,
 // simplified to 0.003 degree (about 300 m, a few hundredths of a millimetre on the
 // largest-scale maps of the library).
 std::vector<Outline> ExtractOutlines(Gshhg &source, const ExtraData &data);
@@ -77,6 +88,14 @@ std::vector<City> ParseCities(const std::string &text, const std::string &source
 // shared stretch once, as lines. Vertices within `tolerance` degrees of another
 // owner's outline count as shared; outlines along the sea or a foreign border are not.
 std::vector<LineLL> SharedBorders(const std::vector<std::pair<int, LineLL>> &polygons, double tolerance);
+
+// Which of the polygons (each tagged by its owner) share a border: a pair of owners
+// touches where two consecutive vertices of one lie within `tolerance` degrees of the
+// other's outline and `counts` holds for both (a border off the map does not count).
+// Meeting at a corner only (four states at one point) is not touching. Each pair once,
+// the smaller owner first.
+std::vector<std::pair<int, int>> TouchingOwners(const std::vector<std::pair<int, LineLL>> &polygons,
+                                                double tolerance, const std::function<bool(LonLat)> &counts);
 
 // Splits lakes into those a river runs through (narrow on average, at least two
 // river contacts within `touchKm` of the shore) and the others.

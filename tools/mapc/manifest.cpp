@@ -160,8 +160,8 @@ std::vector<MapSpec> ParseManifest(const std::string &text, const std::string &s
         for (const std::string &f : Split(raw, '\t'))
             if (!Trim(f).empty())
                 fields.push_back(Trim(f));
-        if (fields.size() != 8)
-            throw std::runtime_error(where + ": expected 8 tab-separated fields, found " +
+        if (fields.size() != 8 && fields.size() != 9)
+            throw std::runtime_error(where + ": expected 8 tab-separated fields (9 with a subject), found " +
                                      std::to_string(fields.size()));
         MapSpec map;
         map.line = lineNumber;
@@ -211,6 +211,12 @@ std::vector<MapSpec> ParseManifest(const std::string &text, const std::string &s
         if (!IsRiverSelection(map.rivers))
             throw std::runtime_error(where + ": rivers \"" + map.rivers +
                                      "\" must be auto, -, a, r, i or classes like 1/2");
+        if (fields.size() == 9) {
+            if (fields[8] != "subdivisions")
+                throw std::runtime_error(where + ": the subject \"" + fields[8] +
+                                         "\" is not \"subdivisions\" (the only one known)");
+            map.subdivisions = true;
+        }
         if (!displayNames.insert(map.DisplayName()).second)
             throw std::runtime_error(where + ": display name \"" + map.DisplayName() + "\" is used twice");
         maps.push_back(std::move(map));

@@ -26,7 +26,10 @@ struct MapSpec {
     char resolution = 'l';                                   // shoreline database resolution: c, l, i, h, f
     double graticule = 10;                                   // degrees between graticule lines
     std::string rivers; // river classes for the database ("1/2", "r", "a") or "-" for none
-    int line = 0;       // line in the manifest, for messages
+    // The map is about first-level subdivisions (states, provinces): it carries them as
+    // fillable areas and opens with their borders shown.
+    bool subdivisions = false;
+    int line = 0; // line in the manifest, for messages
 
     std::string FileName() const;    // e.g. "WLMEWorld.mw0"
     std::string DisplayName() const; // e.g. "World - Mercator Projection"

@@ -81,7 +81,8 @@ std::vector<Line> MapCompiler::SubdivisionBorders(const ExtraData &extra) const
     std::map<std::string, int> owners;
     std::vector<std::pair<int, LineLL>> polygons;
     for (const Outline &piece : extra.outlines) {
-        if (!piece.subdivision || piece.bordersDrawnElsewhere || !Meets(BoxOf(piece.ring), m_region))
+        if (!piece.subdivision || !extra.subdivisions.count(piece.country) ||
+            !Meets(BoxOf(piece.ring), m_region))
             continue;
         const int owner = owners.emplace(piece.name, static_cast<int>(owners.size())).first->second;
         polygons.emplace_back(owner, SimplifyDegrees(piece.ring, tolerance));

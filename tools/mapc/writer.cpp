@@ -1,6 +1,7 @@
 #include "writer.h"
 
 #include "util/error.h"
+#include "worksheet/map_layers.h"
 
 #include <QSaveFile>
 
@@ -60,6 +61,34 @@ LayerStyle CountyLineStyle()
     return {kWidthStep, kGrey, int(LineStyle::Solid)};
 }
 
+namespace {
+
+// The fillable areas, one unfilled Area object each, tagged with what a fill, the key
+// and the automatic colouring need to know of it.
+void AddAreasLayer(kartavel::canvas::Picture &picture, const CompiledMap &map)
+{
+    const Handle layer = picture.addLayer(kartavel::kLayerAreas);
+    picture.findForEdit(layer)->status = 3;
+    kartavel::canvas::Style style; // not filled: the map looks as it does without areas
+    for (const CompiledArea &area : map.areas) {
+        QVector<QVector<QPointF>> rings;
+        rings.reserve(static_cast<qsizetype>(area.rings.size()));
+        for (const Line &ring : area.rings)
+            rings.push_back(ToPoints(ring));
+        kartavel::canvas::Object *object = picture.findForEdit(picture.addArea(layer, rings, style));
+        object->setTag(QStringLiteral("Area"), QString::fromStdString(area.code));
+        object->setTag(QStringLiteral("AreaName"), QString::fromStdString(area.name));
+        object->setTag(QStringLiteral("AreaKind"), QString::fromStdString(area.kind));
+        object->setTag(QStringLiteral("Country"), QString::fromStdString(area.country));
+        QStringList touches;
+        for (const std::string &code : area.touches)
+            touches << QString::fromStdString(code);
+        object->setTag(QStringLiteral("Touches"), touches.join(QLatin1Char(' ')));
+    }
+}
+
+} // namespace
+
 kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
 {
     kartavel::canvas::Picture picture;
@@ -69,8 +98,9 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
         const Handle handle = picture.addLayer(QString::fromLatin1(LayerTag(layer.kind)));
         // Internal borders and the graticule start hidden: the feature list shows
         // them unchecked when a map is loaded, and the map must agree.
-        // A state's map is about its counties: their lines show from the start.
-        const bool shown = (layer.kind != LayerKind::National || !map.countyLines.empty()) &&
+        // A map about states and provinces shows their borders from the start, and a
+        // state's map its county lines.
+        const bool shown = (layer.kind != LayerKind::National || map.spec.subdivisions || !map.countyLines.empty()) &&
                            layer.kind != LayerKind::Graticule;
         picture.findForEdit(handle)->visible = shown;
         picture.findForEdit(handle)->status = shown ? 3 : 2;
@@ -82,6 +112,10 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
             drawing.filled = true;
             drawing.fillColor = kWhite;
             picture.addPolygon(handle, frame, drawing);
+            if (map.spec.subdivisions)
+                picture.findForEdit(handle)->setTag(kartavel::kMapSubjectTag, kartavel::kSubjectSubdivisions);
+            // Right above the sea, below every line.
+            AddAreasLayer(picture, map);
             break;
         case LayerKind::Frame: picture.addPolygon(handle, frame, drawing); break;
         default: {

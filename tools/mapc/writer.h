@@ -20,8 +20,8 @@ LayerStyle DefaultStyle(LayerKind kind);
 // County lines: in the internal borders' layer, lighter than the state lines.
 LayerStyle CountyLineStyle();
 
-// "National Boundaries" and "Latitude and Longitude" start hidden (status 2),
-// the others shown (status 3).
+// "National Boundaries" (except on maps about subdivisions) and "Latitude and
+// Longitude" start hidden (status 2), the others shown (status 3).
 // The first member of every feature layer is a hidden outline of the frame carrying the
 // layer's default style: recolouring leaves the first member alone, and a hidden one
 // keeping its colour shows nothing.
