@@ -4,6 +4,7 @@
 
 #include "compiler.h"
 #include "manifest.h"
+#include "writer.h"
 
 #include "canvas/picture.h"
 #include "canvas/renderer.h"

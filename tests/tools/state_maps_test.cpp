@@ -158,9 +158,13 @@ TEST(StateMaps, CountyLinesShowAndNeverRunAlongStateLinesOrCoast)
         SCOPED_TRACE(spec->FileName());
         const Picture picture = LoadPictureFile(QString::fromStdString(MapPath(spec->FileName())));
         const Object *national = Layer(picture, "National Boundaries");
-        if (ReadCounties(MAPC_COUNTIES, state.postal).size() < 2) {
-            continue; // the District: one county, no lines
-        }
+        // The District has one county, Hawaii's counties are islands: no county lines.
+        bool sharedEdges = false;
+        for (const CountyArea &area :
+             BuildCountyLayer(ReadCounties(MAPC_COUNTIES, state.postal), {}, 1).areas)
+            sharedEdges = sharedEdges || !area.touches.empty();
+        if (!sharedEdges)
+            continue;
         ASSERT_TRUE(national);
         // Shown from the start: the map is about its counties.
         EXPECT_TRUE(national->visible);
@@ -201,7 +205,8 @@ TEST(StateMaps, CountyLinesShowAndNeverRunAlongStateLinesOrCoast)
                     if (near) {
                         longest = std::max(longest, at - nearSince);
                         if (at - nearSince > along && tooNear++ == 0)
-                            ADD_FAILURE() << "a county line runs along a border at " << p.x() << ", " << p.y();
+                            ADD_FAILURE()
+                                << "a county line runs along a border at " << p.x() << ", " << p.y();
                     }
                 }
                 walked += segment.length();
@@ -209,5 +214,66 @@ TEST(StateMaps, CountyLinesShowAndNeverRunAlongStateLinesOrCoast)
         }
         std::printf("%s longest %.2f mm\n", spec->FileName().c_str(), longest / kUnitsPerPrintedMm);
         EXPECT_EQ(tooNear, 0);
+    }
+}
+
+TEST(StateMaps, CountiesAreTheStateMapsAreasAndNeighboursAreNot)
+{
+    const std::vector<MapSpec> maps = ReadManifest(MAPC_MANIFEST);
+    for (const UsState &state : States()) {
+        const MapSpec *spec = MapOf(maps, state);
+        ASSERT_TRUE(spec);
+        SCOPED_TRACE(spec->FileName());
+        // Every county of the table with an area (Falls Church has none at its scale).
+        std::map<std::string, std::string> expected;
+        for (const County &county : ReadCounties(MAPC_COUNTIES, state.postal)) {
+            double twice = 0;
+            for (const LineLL &ring : county.rings)
+                for (std::size_t i = 0; i < ring.size(); ++i) {
+                    const LonLat &a = ring[i], &b = ring[(i + 1) % ring.size()];
+                    twice += a.lon * b.lat - b.lon * a.lat;
+                }
+            if (std::abs(twice) > 1e-9)
+                expected["US-" + state.postal + "-" + county.fips] = county.name;
+        }
+        const Picture picture = LoadPictureFile(QString::fromStdString(MapPath(spec->FileName())));
+        const Object *areas = Layer(picture, "Areas");
+        ASSERT_TRUE(areas);
+        std::map<std::string, std::string> counties;
+        std::map<std::string, std::vector<std::string>> touches;
+        bool countySeen = false;
+        for (Handle h : areas->members) {
+            const Object &area = picture.at(h);
+            ASSERT_EQ(area.type, ObjType::Area);
+            EXPECT_TRUE(area.transparent) << "unfilled until the teacher fills it";
+            const std::string code = area.tag("Area").toStdString();
+            const QString kind = area.tag("AreaKind");
+            if (kind == "subdivision") {
+                // The state itself may be an area; its neighbours are drawn, not filled.
+                EXPECT_EQ(code, "US-" + state.postal);
+                EXPECT_FALSE(countySeen) << "counties come last, so a click finds them first";
+            } else if (kind == "county") {
+                countySeen = true;
+                counties[code] = area.tag("AreaName").toStdString();
+                EXPECT_EQ(area.tag("Country"), "US");
+                EXPECT_FALSE(area.rings.isEmpty());
+                for (const QString &other : area.tag("Touches").split(' ', Qt::SkipEmptyParts))
+                    touches[code].push_back(other.toStdString());
+            } else {
+                EXPECT_EQ(kind, "country") << code;
+            }
+        }
+        EXPECT_EQ(counties, expected);
+        // Neighbours are neighbours both ways, and counties of this map.
+        for (const auto &[code, others] : touches)
+            for (const std::string &other : others) {
+                EXPECT_TRUE(counties.count(other)) << code << " touches " << other;
+                const auto back = touches.find(other);
+                EXPECT_TRUE(back != touches.end() &&
+                            std::find(back->second.begin(), back->second.end(), code) != back->second.end())
+                    << code << " and " << other;
+            }
+        if (state.postal != "HI" && counties.size() > 1)
+            EXPECT_FALSE(touches.empty());
     }
 }

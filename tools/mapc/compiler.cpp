@@ -453,7 +453,8 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
     // without coast or lakes large enough to show).
     // County lines are drawn in the internal borders' layer.
     std::erase_if(map.layers, [&map](const CompiledLayer &layer) {
-        return layer.lines.empty() && layer.kind != LayerKind::Rivers && layer.kind != LayerKind::Coastlines &&
+        return layer.lines.empty() && layer.kind != LayerKind::Rivers &&
+               layer.kind != LayerKind::Coastlines &&
                !(layer.kind == LayerKind::National && !map.countyLines.empty());
     });
     return map;

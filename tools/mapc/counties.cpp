@@ -546,6 +546,81 @@ namespace mapc {
 
 namespace {
 
+// The county lines less every stretch of more than 0.6 mm that runs within 0.15 mm of a
+// drawn line; crossing a drawn line (a lake's shore) comes that near for less.
+std::vector<Line> AwayFromDrawnLines(const std::vector<Line> &lines, const std::vector<Line> &drawn)
+{
+    const double near = 0.15 * kUnitsPerPrintedMm, along = 0.6 * kUnitsPerPrintedMm,
+                 step = 0.05 * kUnitsPerPrintedMm, cell = 1.0 * kUnitsPerPrintedMm;
+    std::unordered_map<std::uint64_t, std::vector<std::pair<Point, Point>>> cells;
+    auto key = [](long long x, long long y) {
+        return (static_cast<std::uint64_t>(x) << 32) ^ (static_cast<std::uint64_t>(y) & 0xffffffffu);
+    };
+    auto at = [cell](double v) { return static_cast<long long>(std::floor(v / cell)); };
+    for (const Line &line : drawn)
+        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            const Point a = line[i], b = line[i + 1];
+            for (long long x = at(std::min(a.x, b.x)); x <= at(std::max(a.x, b.x)); ++x)
+                for (long long y = at(std::min(a.y, b.y)); y <= at(std::max(a.y, b.y)); ++y)
+                    cells[key(x, y)].push_back({a, b});
+        }
+    auto isNear = [&](Point p) {
+        for (long long x = at(p.x) - 1; x <= at(p.x) + 1; ++x)
+            for (long long y = at(p.y) - 1; y <= at(p.y) + 1; ++y) {
+                const auto it = cells.find(key(x, y));
+                if (it != cells.end())
+                    for (const auto &[a, b] : it->second)
+                        if (SegmentDistance(p.x, p.y, a.x, a.y, b.x, b.y) < near)
+                            return true;
+            }
+        return false;
+    };
+    std::vector<Line> result;
+    for (const Line &line : lines) {
+        // The line sampled, each sample marked near or not.
+        Line samples;
+        std::vector<char> flags;
+        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            const double length = std::hypot(line[i + 1].x - line[i].x, line[i + 1].y - line[i].y);
+            const int n = std::max(1, static_cast<int>(std::ceil(length / step)));
+            for (int k = 0; k < n; ++k)
+                samples.push_back({line[i].x + (line[i + 1].x - line[i].x) * k / n,
+                                   line[i].y + (line[i + 1].y - line[i].y) * k / n});
+        }
+        if (!line.empty())
+            samples.push_back(line.back());
+        for (const Point &p : samples)
+            flags.push_back(isNear(p));
+        // Runs of near samples longer than `along` are left out.
+        std::vector<char> drop(samples.size(), 0);
+        for (std::size_t i = 0; i < samples.size();) {
+            std::size_t j = i;
+            while (j < samples.size() && flags[j])
+                ++j;
+            if (j > i && double(j - i) * step > along)
+                std::fill(drop.begin() + long(i), drop.begin() + long(j), 1);
+            i = j == i ? i + 1 : j;
+        }
+        Line piece;
+        auto flush = [&] {
+            if (piece.size() >= 2) {
+                Line simple = Simplify(piece, kFinestTolerance);
+                if (simple.size() >= 2)
+                    result.push_back(std::move(simple));
+            }
+            piece.clear();
+        };
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (drop[i])
+                flush();
+            else
+                piece.push_back(samples[i]);
+        }
+        flush();
+    }
+    return result;
+}
+
 // Sutherland-Hodgman: the part of `subject` (any polygon) inside the convex `window`.
 // Where the subject leaves the window and comes back the result runs along the
 // window's edge; filled even-odd, that adds no area.
@@ -613,7 +688,14 @@ void MapCompiler::AddCounties(CompiledMap &map, const ExtraData &extra) const
     // Nothing of a county line nearer the state's border than this (0.3 printed mm).
     const double nearKm = 0.3 * KmPerPrintedMm();
     const CountyLayer layer = BuildCountyLayer(counties, outline, nearKm);
-    map.countyLines = Process(layer.lines);
+    // Where the other data's coast or borders run beside a county line (a county line in
+    // a narrow sound or along a lake's shore), the drawn line stands for both.
+    std::vector<Line> drawn;
+    for (const CompiledLayer &other : map.layers)
+        if (other.kind == LayerKind::Coastlines || other.kind == LayerKind::International ||
+            other.kind == LayerKind::National)
+            drawn.insert(drawn.end(), other.lines.begin(), other.lines.end());
+    map.countyLines = AwayFromDrawnLines(Process(layer.lines), drawn);
 
     // The counties as areas: on paper, clipped to the state's outline and the frame.
     auto toPaper = [this](LineLL ring) {
@@ -627,10 +709,10 @@ void MapCompiler::AddCounties(CompiledMap &map, const ExtraData &extra) const
         }
         return polygon;
     };
-    // Neighbouring states are drawn, but only the state's own counties are areas.
+    // Neighbouring states and provinces are drawn, but only the state's own counties are areas.
     const std::string stateCode = "US-" + state->postal;
     std::erase_if(map.areas, [&](const CompiledArea &area) {
-        return area.kind == "subdivision" && area.country == "US" && area.code != stateCode;
+        return area.kind == "subdivision" && area.code != stateCode;
     });
     std::set<std::string> kept;
     for (const CompiledArea &area : map.areas)

@@ -39,11 +39,10 @@ struct Options {
 
 [[noreturn]] void Usage()
 {
-    std::fputs(
-        "usage: mapc --manifest FILE --out DIR [--dcw DIR --cities FILE [--outlines CACHE]\n"
-        "            [--us-states FILE --counties FILE]] [--jobs N] [--only FILE.mw0] [--stamp FILE]\n"
-        "       mapc --manifest FILE --maps DIR --contact-sheet OUT.png\n",
-        stderr);
+    std::fputs("usage: mapc --manifest FILE --out DIR [--dcw DIR --cities FILE [--outlines CACHE]\n"
+               "            [--us-states FILE --counties FILE]] [--jobs N] [--only FILE.mw0] [--stamp FILE]\n"
+               "       mapc --manifest FILE --maps DIR --contact-sheet OUT.png\n",
+               stderr);
     std::exit(2);
 }
 

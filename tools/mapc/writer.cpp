@@ -100,8 +100,9 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
         // them unchecked when a map is loaded, and the map must agree.
         // A map about states and provinces shows their borders from the start, and a
         // state's map its county lines.
-        const bool shown = (layer.kind != LayerKind::National || map.spec.subdivisions || !map.countyLines.empty()) &&
-                           layer.kind != LayerKind::Graticule;
+        const bool shown =
+            (layer.kind != LayerKind::National || map.spec.subdivisions || !map.countyLines.empty()) &&
+            layer.kind != LayerKind::Graticule;
         picture.findForEdit(handle)->visible = shown;
         picture.findForEdit(handle)->status = shown ? 3 : 2;
         const LayerStyle style = DefaultStyle(layer.kind);
