@@ -781,6 +781,7 @@ void MapCompiler::AddCounties(CompiledMap &map, const ExtraData &extra) const
         for (const std::string &fips : area.touches)
             county.touches.push_back(stateCode + "-" + fips);
         const double smallest = std::pow(SmallestIslandMm() * kUnitsPerPrintedMm, 2);
+        Line largest;
         for (const QPolygonF &polygon : shape.toSubpathPolygons()) {
             Line ring;
             for (const QPointF &p : polygon)
@@ -788,13 +789,20 @@ void MapCompiler::AddCounties(CompiledMap &map, const ExtraData &extra) const
             if (!IsClosed(ring))
                 ring.push_back(ring.front());
             ring = Simplify(ring, kFinestTolerance);
-            // As the other areas: islands the coastline leaves out are left out, and the
-            // rings are not closed.
-            if (ring.size() < 4 || std::abs(SignedArea(ring)) < smallest)
+            if (ring.size() < 4)
                 continue;
-            ring.pop_back();
+            ring.pop_back(); // the areas' rings are not closed
+            // As the other areas: islands the coastline leaves out are left out, but a
+            // small independent city keeps its one ring.
+            if (std::abs(SignedArea(ring)) < smallest) {
+                if (std::abs(SignedArea(ring)) > std::abs(SignedArea(largest)))
+                    largest = std::move(ring);
+                continue;
+            }
             county.rings.push_back(std::move(ring));
         }
+        if (county.rings.empty() && largest.size() >= 3)
+            county.rings.push_back(std::move(largest));
 
         // The gazetteer names the county where it is widest.
         Place place;
@@ -828,6 +836,14 @@ void MapCompiler::AddCounties(CompiledMap &map, const ExtraData &extra) const
         map.places.push_back(std::move(place));
         map.areas.push_back(std::move(county));
     }
+
+    // A county with no area (Falls Church) is no neighbour either.
+    std::set<std::string> present;
+    for (const CompiledArea &area : map.areas)
+        present.insert(area.code);
+    for (CompiledArea &area : map.areas)
+        if (area.kind == "county")
+            std::erase_if(area.touches, [&](const std::string &code) { return !present.count(code); });
 
     // The state's capital, as the cities table may have it already as a city.
     Place capital;
