@@ -107,44 +107,32 @@ TEST(MapAreas, AClickFindsTheAreaThere)
 
 TEST(MapAreas, APointOnASharedBorderFindsOneOfTheTwo)
 {
-    // Vertices of France's outline that lie on Spain's: a click there finds exactly one
-    // of the two, never none (no gap) and never a third.
-    const Picture &map = Map("EUCOFrance.mw0");
-    const Object *france = nullptr, *spain = nullptr;
-    for (const Object *area : Areas(map)) {
-        if (area->tag("Area") == "FR")
-            france = area;
-        if (area->tag("Area") == "ES")
-            spain = area;
-    }
-    ASSERT_TRUE(france && spain);
-    auto distanceToOutline = [](const Object &area, QPointF p) {
-        double best = 1e9;
-        qsizetype start = 0;
-        for (qint32 count : area.rings) {
-            for (qint32 i = 0; i < count; ++i) {
-                const QPointF a = area.points[start + i], b = area.points[start + (i + 1) % count];
-                const QPointF d = b - a;
-                const double len2 = QPointF::dotProduct(d, d);
-                const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / len2, 0.0, 1.0) : 0.0;
-                const QPointF q = a + t * d - p;
-                best = std::min(best, std::hypot(q.x(), q.y()));
-            }
-            start += count;
-        }
-        return best;
-    };
+    // The drawn border between France, Spain and Andorra: a click on the line finds
+    // exactly one of them, never none (the outlines, simplified each on its own, must
+    // leave no gap).
+    const std::string file = "EUCOFrance.mw0";
+    const Picture &map = Map(file);
+    const MapCompiler compiler(Spec(file));
+    const Handle borders = map.findLayer(kartavel::kLayerInternational);
+    ASSERT_NE(borders, kNoHandle);
     int onBorder = 0;
-    for (const QPointF &p : france->points) {
-        if (distanceToOutline(*spain, p) > 0.05)
+    for (Handle h : map.at(borders).members) {
+        const Object &line = map.at(h);
+        if (!line.visible)
             continue;
-        ++onBorder;
-        const Handle hit = map.areaAt(p);
-        ASSERT_NE(hit, kNoHandle) << p.x() << "," << p.y();
-        const QString code = map.at(hit).tag("Area");
-        EXPECT_TRUE(code == "FR" || code == "ES") << code.toStdString();
+        for (const QPointF &p : line.points) {
+            LonLat place;
+            ASSERT_TRUE(compiler.ToLonLat({p.x(), p.y()}, place));
+            if (place.lon < -1.7 || place.lon > 3.1 || place.lat < 42.3 || place.lat > 43.4)
+                continue; // the Pyrenees only
+            ++onBorder;
+            const Handle hit = map.areaAt(p);
+            ASSERT_NE(hit, kNoHandle) << "a gap at " << place.lon << "," << place.lat;
+            const QString code = map.at(hit).tag("Area");
+            EXPECT_TRUE(code == "FR" || code == "ES" || code == "AD") << code.toStdString();
+        }
     }
-    EXPECT_GT(onBorder, 10) << "the Pyrenees border is shared";
+    EXPECT_GT(onBorder, 20);
 }
 
 TEST(MapAreas, EveryAreaIsTaggedAndNamedAsTheGazetteerNamesIt)
@@ -173,8 +161,9 @@ TEST(MapAreas, EveryAreaIsTaggedAndNamedAsTheGazetteerNamesIt)
             if (kind == "country") {
                 EXPECT_FALSE(subdivisions) << "countries come first";
                 EXPECT_EQ(area->tag("Country"), code);
-                if (gazetteer.count(code))
+                if (gazetteer.count(code)) {
                     EXPECT_EQ(area->tag("AreaName"), gazetteer[code]) << code.toStdString();
+                }
             } else {
                 EXPECT_EQ(kind, "subdivision");
                 subdivisions = true;
@@ -240,8 +229,9 @@ TEST(MapAreas, EveryMapsNeighboursAreMutualAndItsSubjectMarked)
         // Maps about states and provinces open with their borders shown.
         EXPECT_EQ(kartavel::IsSubdivisionMap(map), spec.subdivisions);
         const Handle national = map.findLayer(kartavel::kLayerNational);
-        if (national != kNoHandle)
+        if (national != kNoHandle) {
             EXPECT_EQ(map.at(national).visible, spec.subdivisions);
+        }
     }
 }
 
@@ -267,4 +257,14 @@ TEST(MapAreas, UnfilledAreasLeaveEveryMapAsItWas)
         };
         EXPECT_TRUE(render(map) == render(without));
     }
+}
+
+TEST(MapAreas, TheStatesSampleShowsItsStateLines)
+{
+    // "States of the West and Middle" numbers twenty states: the lines between them show.
+    const Picture sample = LoadPictureFile(QStringLiteral(MAPC_SAMPLES_DIR "/Place Names as Answers.mw2"));
+    const Handle national = sample.findLayer(kartavel::kLayerNational);
+    ASSERT_NE(national, kNoHandle);
+    EXPECT_TRUE(sample.at(national).visible);
+    EXPECT_TRUE(kartavel::IsSubdivisionMap(sample));
 }

@@ -155,7 +155,8 @@ Paths ToPaperPaths(const MapCompiler &map, std::vector<LineLL> rings)
                             ToInt(radius * std::sin(i * M_PI / 720), kPlaneScale)});
     }
 
-    for (LineLL &ring : rings) {
+    std::vector<std::size_t> source; // which ring each drawable piece comes from
+    auto cut = [&](LineLL &ring) {
         UnwrapLongitudes(ring);
         CloseRoundPole(ring);
         DensifyRing(ring);
@@ -195,10 +196,10 @@ Paths ToPaperPaths(const MapCompiler &map, std::vector<LineLL> rings)
             const auto inFront = [&](LonLat p) { return AngularDistance(c, p) <= horizon; };
             if (std::all_of(ring.begin(), ring.end(), inFront)) {
                 drawable.push_back(std::move(ring));
-                continue;
+                return;
             }
             if (std::none_of(ring.begin(), ring.end(), inFront))
-                continue;
+                return;
             Path path;
             for (const LonLat &p : ring)
                 path.push_back(forward(p));
@@ -211,10 +212,16 @@ Paths ToPaperPaths(const MapCompiler &map, std::vector<LineLL> rings)
         } else {
             drawable.push_back(std::move(ring));
         }
+    };
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        cut(rings[r]);
+        source.resize(drawable.size(), r);
     }
 
     Paths paper;
-    for (const LineLL &ring : drawable) {
+    std::vector<std::size_t> paperSource;
+    for (std::size_t d = 0; d < drawable.size(); ++d) {
+        const LineLL &ring = drawable[d];
         Path path;
         path.reserve(ring.size());
         for (const LonLat &p : ring) {
@@ -224,10 +231,33 @@ Paths ToPaperPaths(const MapCompiler &map, std::vector<LineLL> rings)
             if (std::isfinite(q.x) && std::isfinite(q.y))
                 path.push_back({ToInt(q.x, kPaperScale), ToInt(q.y, kPaperScale)});
         }
-        if (path.size() >= 3)
+        if (path.size() >= 3) {
             paper.push_back(std::move(path));
+            paperSource.push_back(source[d]);
+        }
     }
-    return paper;
+    // The pieces of one ring that meet on the map (Antarctica's, cut where its outline
+    // starts, not at the seam) become one again: grown apart they would overlap, and an
+    // overlap is a hole to the even-odd rule.
+    Paths joined;
+    for (std::size_t i = 0; i < paper.size();) {
+        std::size_t j = i;
+        while (j < paper.size() && paperSource[j] == paperSource[i])
+            ++j;
+        if (j - i == 1) {
+            joined.push_back(std::move(paper[i]));
+        } else {
+            ClipperLib::Clipper clipper;
+            for (std::size_t k = i; k < j; ++k)
+                clipper.AddPath(paper[k], ClipperLib::ptSubject, true);
+            Paths out;
+            clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            for (Path &path : out)
+                joined.push_back(std::move(path));
+        }
+        i = j;
+    }
+    return joined;
 }
 
 // Which cells of a coarse grid over a ring's box its edges pass through: a lake whose
@@ -272,6 +302,7 @@ std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::
     struct Gathered {
         CompiledArea area;
         std::vector<LineLL> rings;
+        std::vector<char> holes; // the outlines' holes (enclaves) among the rings
     };
     std::map<std::string, std::string> countryLabel, stateLabel;
     for (const DcwCountry &c : extra.countries)
@@ -312,8 +343,10 @@ std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::
         const auto label = labels.find(piece.code);
         g.area.name = label != labels.end() ? label->second : piece.code;
         LineLL ring = SimplifyDegrees(piece.ring, kAreaTolerance * degreesPerUnit / 3);
-        if (ring.size() >= 3)
+        if (ring.size() >= 3) {
             g.rings.push_back(std::move(ring));
+            g.holes.push_back(piece.hole);
+        }
     }
     if (gathered.empty())
         return {};
@@ -339,23 +372,41 @@ std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::
     std::vector<std::vector<LineLL>> areaRings;
     const ConvexRegion frameRegion(m_frame);
     for (auto &[key, g] : gathered) {
-        // Clipped to the frame ring by ring (most lie wholly inside it).
+        // Each ring grown by the areas' detail (an outline's hole shrunk), so that two
+        // neighbours, each simplified on its own, overlap a hair under their border line
+        // rather than leave a gap a click on the border would fall through; then clipped
+        // to the frame ring by ring (most lie wholly inside it).
         Paths shown;
-        for (Path &path : ToPaperPaths(*this, g.rings)) {
-            const bool inside = std::all_of(path.begin(), path.end(), [&](const IntPoint &p) {
-                return frameRegion.Contains({double(p.X) / kPaperScale, double(p.Y) / kPaperScale});
-            });
-            if (inside) {
-                shown.push_back(std::move(path));
-                continue;
+        std::vector<char> enclave; // rings that are an outline's hole
+        for (std::size_t i = 0; i < g.rings.size(); ++i) {
+            for (Path &path : ToPaperPaths(*this, {g.rings[i]})) {
+                if (ClipperLib::Orientation(path) == bool(g.holes[i]))
+                    ClipperLib::ReversePath(path);
+                ClipperLib::ClipperOffset offset;
+                offset.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+                Paths grown;
+                offset.Execute(grown, kAreaTolerance * kPaperScale);
+                for (Path &ring : grown) {
+                    const bool inside = std::all_of(ring.begin(), ring.end(), [&](const IntPoint &p) {
+                        return frameRegion.Contains({double(p.X) / kPaperScale, double(p.Y) / kPaperScale});
+                    });
+                    Paths parts;
+                    if (inside)
+                        parts.push_back(std::move(ring));
+                    else
+                        parts = Clip({ring}, {frame}, ClipperLib::ctIntersection);
+                    for (Path &part : parts) {
+                        shown.push_back(std::move(part));
+                        enclave.push_back(g.holes[i]);
+                    }
+                }
             }
-            for (Path &part : Clip({path}, {frame}, ClipperLib::ctIntersection))
-                shown.push_back(std::move(part));
         }
         // The lakes out: the area less the water is, inside out, the area's rings and
         // each ring's share of each lake ring, all taken even-odd. A lake wholly inside
         // a ring is its own share.
         Paths dry = shown;
+        enclave.resize(dry.size(), 0);
         for (const Path &ring : shown) {
             Bounds box;
             box.Add(ring);
@@ -375,19 +426,32 @@ std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::
                 for (Path &part : Clip({ring}, crossing, ClipperLib::ctIntersection))
                     dry.push_back(std::move(part));
         }
-        for (const Path &path : dry) {
+        std::vector<Line> rings;
+        std::vector<char> kept;
+        for (std::size_t i = 0; i < dry.size(); ++i) {
             Line ring;
-            ring.reserve(path.size() + 1);
-            for (const IntPoint &p : path)
+            ring.reserve(dry[i].size() + 1);
+            for (const IntPoint &p : dry[i])
                 ring.push_back({double(p.X) / kPaperScale, double(p.Y) / kPaperScale});
             ring.push_back(ring.front());
             ring = Simplify(ring, kAreaTolerance);
-            // Islands (and holes) the coastline leaves out are left out here too.
-            if (ring.size() < 4 || std::abs(SignedArea(ring)) < smallest)
+            if (ring.size() < 4)
                 continue;
             ring.pop_back();
-            g.area.rings.push_back(std::move(ring));
+            // Islands and lakes the coastline leaves out are left out here too; enclaves
+            // stay (the Vatican inside Rome).
+            kept.push_back(i < enclave.size() && enclave[i]);
+            rings.push_back(std::move(ring));
         }
+        // An area too small for the rule keeps its largest ring: it is still there to fill.
+        std::size_t largest = rings.size();
+        for (std::size_t i = 0; i < rings.size(); ++i)
+            if (largest == rings.size() ||
+                std::abs(SignedArea(rings[i])) > std::abs(SignedArea(rings[largest])))
+                largest = i;
+        for (std::size_t i = 0; i < rings.size(); ++i)
+            if (kept[i] || i == largest || std::abs(SignedArea(rings[i])) >= smallest)
+                g.area.rings.push_back(std::move(rings[i]));
         if (g.area.rings.empty())
             continue;
         areas.push_back(std::move(g.area));
