@@ -36,6 +36,7 @@ QString KindText(GazetteerPlace::Kind kind)
     case GazetteerPlace::Kind::Capital: return QStringLiteral("capital");
     case GazetteerPlace::Kind::City: return QStringLiteral("city");
     case GazetteerPlace::Kind::State: return QStringLiteral("state");
+    case GazetteerPlace::Kind::County: return QStringLiteral("county");
     }
     return {};
 }

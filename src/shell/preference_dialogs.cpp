@@ -125,8 +125,9 @@ frmAbout::frmAbout(QWidget *owner) : QDialog(owner, kFixedDialog)
                        "labels, numbers and symbols, list the places to find, and print the students' "
                        "worksheet together with its answer key.\n\n"
                        "Maps drawn from the GSHHG shoreline database (LGPL) with GMT and PROJ; national "
-                       "boundaries from the Digital Chart of the World as packaged for GMT; place names "
-                       "from GeoNames (CC BY 4.0)."),
+                       "boundaries from the Digital Chart of the World as packaged for GMT; US county "
+                       "lines from the US Census Bureau's cartographic boundaries (public domain); place "
+                       "names from GeoNames (CC BY 4.0)."),
         this);
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);

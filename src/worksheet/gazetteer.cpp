@@ -83,6 +83,8 @@ std::vector<GazetteerPlace> ParseGazetteer(const QByteArray &bytes)
             place.kind = GazetteerPlace::Kind::Capital;
         else if (f[0] == "city")
             place.kind = GazetteerPlace::Kind::City;
+        else if (f[0] == "county")
+            place.kind = GazetteerPlace::Kind::County;
         else
             Damaged(number, QStringLiteral("names no known kind of place"));
         place.name = QString::fromUtf8(f[1]);

@@ -1,4 +1,4 @@
-// The gazetteer of a library map: the countries, capitals and cities inside
+// The gazetteer of a library map: the countries, capitals, cities and counties inside
 // its frame with their positions on the map, read from the ".mwg" file the map
 // compiler writes beside each ".mw0" map, and a search over their names.
 #pragma once
@@ -12,8 +12,10 @@ namespace kartavel {
 
 struct GazetteerPlace {
     // State: a first-level subdivision (state, province), taken from the
-    // map's own areas: gazetteer files list none.
-    enum class Kind { Country, Capital, City, State };
+    // map's own areas: gazetteer files list none. County: a county of a US
+    // state's map (parish, borough, census area), found by name and labelled
+    // where it is widest.
+    enum class Kind { Country, Capital, City, State, County };
     Kind kind = Kind::City;
     QString name;
     QString country; // ISO 3166 two-letter code

@@ -35,6 +35,7 @@ int SymbolFor(const GazetteerPlace &place, int chosen)
     case GazetteerPlace::Kind::City: return place.population >= 1000000 ? 1 : 0; // "city", "town"
     case GazetteerPlace::Kind::Country:
     case GazetteerPlace::Kind::State: return -1;
+    case GazetteerPlace::Kind::County: return -1; // an area: its name only
     }
     return -1;
 }

@@ -164,6 +164,26 @@ TEST(Gazetteer, SearchIgnoresAccentsAndCaseAndFindsWordStarts)
     EXPECT_EQ(kartavel::SearchGazetteer(places, QStringLiteral("s"), 1).size(), 1u);
 }
 
+TEST(Gazetteer, CountiesOfAStateMapAreReadAndFound)
+{
+    // A state map's gazetteer: counties after the capital and cities; a county named as
+    // its city comes after the city (a place before an area), and a whole-name match first.
+    const QByteArray text = "Kartavel gazetteer 1\n"
+                            "capital\tAustin\tUS\t931830\t3297.16\t2682.13\t-97.74306\t30.26715\n"
+                            "city\tHouston\tUS\t2296224\t4100\t3000\t-95.36327\t29.76328\n"
+                            "county\tHarris\tUS\t0\t4120\t2950\t-95.4\t29.86\n"
+                            "county\tHouston\tUS\t0\t4000\t2300\t-95.42\t31.3\n"
+                            "county\tTravis\tUS\t0\t3300\t2650\t-97.8\t30.33\n";
+    const std::vector<GazetteerPlace> places = kartavel::ParseGazetteer(text);
+    ASSERT_EQ(places.size(), 5u);
+    EXPECT_EQ(places[2].kind, GazetteerPlace::Kind::County);
+    EXPECT_EQ(places[2].name, "Harris");
+    EXPECT_EQ(kartavel::SearchGazetteer(places, QStringLiteral("har")), std::vector<int>{2});
+    EXPECT_EQ(kartavel::SearchGazetteer(places, QStringLiteral("houston")), (std::vector<int>{1, 3}));
+    EXPECT_THROW(kartavel::ParseGazetteer("Kartavel gazetteer 1\nparish\tX\tUS\t0\t1\t1\t1\t1\n"),
+                 kartavel::KartavelError);
+}
+
 TEST(Gazetteer, DamagedFilesAreRefusedWithTheLine)
 {
     const QByteArray head = "Kartavel gazetteer 1\n";

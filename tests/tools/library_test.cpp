@@ -94,6 +94,25 @@ std::vector<const Object *> Members(const Picture &picture, const Object *layer)
     return out;
 }
 
+bool IsCountyLine(const Object *part)
+{
+    const LayerStyle county = CountyLineStyle();
+    return part->visible && part->lineColor == county.lineColor &&
+           float(part->lineWidth) == float(county.lineWidth) && part->lineStyle == county.lineStyle;
+}
+
+// A US state's map: its internal borders' layer carries county lines.
+bool HasCountyLines(const LoadedMap &map)
+{
+    const auto national = map.layers.find(LayerKind::National);
+    if (national == map.layers.end())
+        return false;
+    for (const Object *part : Members(map.picture, national->second))
+        if (IsCountyLine(part))
+            return true;
+    return false;
+}
+
 } // namespace
 
 TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
@@ -109,11 +128,13 @@ TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
             ASSERT_TRUE(map.layers.count(required)) << LayerTag(required);
         EXPECT_EQ(map.picture.at(top.front()).tag("Background"), "Layer");
         EXPECT_EQ(map.picture.at(top.back()).tag("Frame"), "Layer");
+        const bool counties = HasCountyLines(map);
         for (const auto &[kind, layer] : map.layers) {
             // Shown as the feature list's first check marks say: internal borders (but on
-            // maps about subdivisions) and the graticule unchecked, the rest checked.
-            const bool shown =
-                (kind != LayerKind::National || map.spec.subdivisions) && kind != LayerKind::Graticule;
+            // maps about subdivisions, and a state's map with its counties) and the
+            // graticule unchecked, the rest checked.
+            const bool shown = (kind != LayerKind::National || map.spec.subdivisions || counties) &&
+                               kind != LayerKind::Graticule;
             EXPECT_EQ(layer->visible, shown) << LayerTag(kind);
             EXPECT_EQ(layer->status, shown ? 3 : 2) << LayerTag(kind);
             const std::vector<const Object *> parts = Members(map.picture, layer);
@@ -129,6 +150,8 @@ TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
             const LayerStyle style = DefaultStyle(kind);
             for (const Object *part : parts) {
                 EXPECT_EQ(part->type, ObjType::Polyline);
+                if (kind == LayerKind::National && IsCountyLine(part))
+                    continue; // lighter than the state lines
                 EXPECT_EQ(part->lineColor, style.lineColor);
                 EXPECT_FLOAT_EQ(float(part->lineWidth), float(style.lineWidth)); // stored in single precision
                 EXPECT_EQ(part->lineStyle, style.lineStyle);
@@ -235,7 +258,7 @@ TEST_F(MapLibrary, EveryMapHasTheLayersItsRegionHasDataFor)
         }
         if (core || hasData("-N2")) {
             EXPECT_TRUE(map.layers.count(LayerKind::National));
-        } else if (!outlined) {
+        } else if (!outlined && !HasCountyLines(map)) {
             EXPECT_FALSE(map.layers.count(LayerKind::National));
         }
         // Rivers is always there (the feature list counts on it); it has lines when the data has.

@@ -444,14 +444,19 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
         coast.push_back(std::move(shore));
     map.layers.push_back({LayerKind::Coastlines, std::move(coast)});
     map.layers.push_back({LayerKind::Frame, {m_frame}});
-    // The feature list sets its check marks by position and counts on Coastlines and
-    // Rivers coming first, so every map has both layers, if need be without lines (a
-    // small landlocked country without a lake, Luxembourg, has no shore at all).
-    std::erase_if(map.layers, [](const CompiledLayer &layer) {
-        return layer.lines.empty() && layer.kind != LayerKind::Rivers && layer.kind != LayerKind::Coastlines;
-    });
-    if (extra)
+    if (extra) {
         map.places = Places(*extra);
+        AddCounties(map, *extra);
+    }
+    // The feature list sets its check marks by position and counts on Coastlines and
+    // Rivers coming first, so every map has both, if need be without lines (a state
+    // without coast or lakes large enough to show).
+    // County lines are drawn in the internal borders' layer.
+    std::erase_if(map.layers, [&map](const CompiledLayer &layer) {
+        return layer.lines.empty() && layer.kind != LayerKind::Rivers &&
+               layer.kind != LayerKind::Coastlines &&
+               !(layer.kind == LayerKind::National && !map.countyLines.empty());
+    });
     return map;
 }
 

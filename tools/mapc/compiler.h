@@ -39,7 +39,7 @@ struct CompiledLayer {
 
 // What the gazetteer knows of one place on the map.
 struct Place {
-    enum class Kind { Country, Capital, City };
+    enum class Kind { Country, Capital, City, County };
     Kind kind = Kind::City;
     std::string name;
     std::string country; // ISO 3166 two-letter code
@@ -67,6 +67,9 @@ struct CompiledMap {
     std::vector<CompiledLayer> layers;
     std::vector<Place> places;       // the gazetteer, countries first
     std::vector<CompiledArea> areas; // countries, then subdivisions (maps about them only)
+    // A US state map's county lines (drawn with the internal borders, lighter); its
+    // counties are areas of kind "county", after the subdivisions.
+    std::vector<Line> countyLines;
     std::size_t PointCount() const;
     const CompiledLayer *Find(LayerKind kind) const;
 };
@@ -131,6 +134,9 @@ public:
     // First-level borders from the country outlines, for the countries the shoreline
     // database has none for.
     std::vector<Line> SubdivisionBorders(const ExtraData &extra) const;
+    // On a US state's map: its county lines, counties and their gazetteer entries,
+    // and the state's capital (counties.cpp).
+    void AddCounties(CompiledMap &map, const ExtraData &extra) const;
     // The fillable areas (areas.cpp): the countries that show, and on maps about them the
     // subdivisions; `water` is every lake ring the map draws (lakes, river-lakes, and the
     // islands and ponds in them: water is inside an odd number of these).

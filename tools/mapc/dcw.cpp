@@ -367,7 +367,7 @@ void Normalise(LineLL &ring)
         p.lon -= shift;
 }
 
-constexpr char kOutlineMagic[8] = {'m', 'a', 'p', 'c', 'D', 'C', 'W', '2'};
+constexpr char kOutlineMagic[8] = {'m', 'a', 'p', 'c', 'D', 'C', 'W', '3'};
 
 // Whether a ring's box may show in the region, as the map compiler asks it of
 // every ring it uses (longitudes compared modulo 360).

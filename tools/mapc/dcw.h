@@ -2,6 +2,7 @@
 // country and first-level outlines (as packaged for GMT) and the city table.
 #pragma once
 
+#include "counties.h"
 #include "geometry.h"
 
 #include <functional>
@@ -49,6 +50,10 @@ struct ExtraData {
     std::map<std::string, std::vector<std::string>> subdivisions;
     // Every first-level subdivision the outlines have (the fillable states and provinces).
     std::vector<DcwState> states;
+    // The US states with their capitals and the county table (counties.h); empty, the
+    // state maps have no counties.
+    std::vector<UsState> usStates;
+    std::string countiesPath;
     std::vector<City> cities;
     // Every country's rings and the rings of the subdivisions above.
     std::vector<Outline> outlines;

@@ -1,8 +1,8 @@
 // mapc: compiles the map library from its manifest, or draws every map of a
 // compiled library onto one contact sheet for a visual check.
 //
-//   mapc --manifest maps.tsv --out DIR [--dcw DIR --cities FILE [--outlines CACHE]] [--jobs N]
-//        [--only FILE.mw0] [--stamp FILE]
+//   mapc --manifest maps.tsv --out DIR [--dcw DIR --cities FILE [--outlines CACHE]
+//        [--us-states FILE --counties FILE]] [--jobs N] [--only FILE.mw0] [--stamp FILE]
 //   mapc --manifest maps.tsv --maps DIR --contact-sheet OUT.png
 #include "catalogue_index.h"
 #include "compiler.h"
@@ -35,17 +35,16 @@
 namespace {
 
 struct Options {
-    std::string manifest, out, only, stamp, maps, sheet, dcw, cities, outlines;
+    std::string manifest, out, only, stamp, maps, sheet, dcw, cities, outlines, usStates, counties;
     int jobs = 1;
 };
 
 [[noreturn]] void Usage()
 {
-    std::fputs(
-        "usage: mapc --manifest FILE --out DIR [--dcw DIR --cities FILE [--outlines CACHE]] [--jobs N]\n"
-        "            [--only FILE.mw0] [--stamp FILE]\n"
-        "       mapc --manifest FILE --maps DIR --contact-sheet OUT.png\n",
-        stderr);
+    std::fputs("usage: mapc --manifest FILE --out DIR [--dcw DIR --cities FILE [--outlines CACHE]\n"
+               "            [--us-states FILE --counties FILE]] [--jobs N] [--only FILE.mw0] [--stamp FILE]\n"
+               "       mapc --manifest FILE --maps DIR --contact-sheet OUT.png\n",
+               stderr);
     std::exit(2);
 }
 
@@ -73,6 +72,10 @@ Options Parse(int argc, char **argv)
             o.cities = value();
         else if (arg == "--outlines")
             o.outlines = value(); // the country outlines as extracted before (made when missing)
+        else if (arg == "--us-states")
+            o.usStates = value(); // the states and capitals; with --counties, the state maps' counties
+        else if (arg == "--counties")
+            o.counties = value();
         else if (arg == "--maps")
             o.maps = value();
         else if (arg == "--contact-sheet")
@@ -83,7 +86,8 @@ Options Parse(int argc, char **argv)
             Usage();
     }
     if (o.manifest.empty() || (o.out.empty() == o.sheet.empty()) || (!o.sheet.empty() && o.maps.empty()) ||
-        o.dcw.empty() != o.cities.empty())
+        o.dcw.empty() != o.cities.empty() || o.usStates.empty() != o.counties.empty() ||
+        (!o.counties.empty() && o.dcw.empty()))
         Usage();
     return o;
 }
@@ -132,6 +136,9 @@ bool CompileInChildren(const Options &o, const std::vector<mapc::MapSpec> &maps)
                 args << "--dcw" << QString::fromStdString(o.dcw) << "--cities"
                      << QString::fromStdString(o.cities) << "--outlines"
                      << QString::fromStdString(o.outlines);
+            if (!o.counties.empty())
+                args << "--us-states" << QString::fromStdString(o.usStates) << "--counties"
+                     << QString::fromStdString(o.counties);
             process->start(QCoreApplication::applicationFilePath(), args);
             if (!process->waitForStarted()) {
                 std::fprintf(stderr, "mapc: cannot start a compiler process for %s\n", file.c_str());
@@ -166,6 +173,8 @@ int Build(const Options &o)
     Options options = o;
     if (!o.dcw.empty()) {
         extra = std::make_unique<mapc::ExtraData>(mapc::ReadExtraData(o.dcw, o.cities));
+        if (!o.usStates.empty())
+            mapc::ReadUsStates(*extra, o.usStates, o.counties);
         if (!o.outlines.empty() && QFileInfo::exists(QString::fromStdString(o.outlines))) {
             // One map's process takes only the rings its region may show.
             std::unique_ptr<mapc::MapCompiler> only;

@@ -56,6 +56,11 @@ LayerStyle DefaultStyle(LayerKind kind)
     return {0, kBlack, int(LineStyle::Solid)};
 }
 
+LayerStyle CountyLineStyle()
+{
+    return {kWidthStep, kGrey, int(LineStyle::Solid)};
+}
+
 namespace {
 
 // The fillable areas, one unfilled Area object each, tagged with what a fill, the key
@@ -93,9 +98,11 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
         const Handle handle = picture.addLayer(QString::fromLatin1(LayerTag(layer.kind)));
         // Internal borders and the graticule start hidden: the feature list shows
         // them unchecked when a map is loaded, and the map must agree.
-        // A map about states and provinces shows their borders from the start.
-        const bool shown = (layer.kind != LayerKind::National || map.spec.subdivisions) &&
-                           layer.kind != LayerKind::Graticule;
+        // A map about states and provinces shows their borders from the start, and a
+        // state's map its county lines.
+        const bool shown =
+            (layer.kind != LayerKind::National || map.spec.subdivisions || !map.countyLines.empty()) &&
+            layer.kind != LayerKind::Graticule;
         picture.findForEdit(handle)->visible = shown;
         picture.findForEdit(handle)->status = shown ? 3 : 2;
         const LayerStyle style = DefaultStyle(layer.kind);
@@ -113,14 +120,19 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
             break;
         case LayerKind::Frame: picture.addPolygon(handle, frame, drawing); break;
         default: {
-            // A layer without lines (a map without rivers) gets a second hidden part, so
+            // A layer without lines (a map without rivers or coast) gets a second hidden part, so
             // that selecting the feature can always read the second member.
-            for (int keys = layer.lines.empty() ? 2 : 1; keys > 0; --keys) {
+            const bool empty =
+                layer.lines.empty() && (layer.kind != LayerKind::National || map.countyLines.empty());
+            for (int keys = empty ? 2 : 1; keys > 0; --keys) {
                 const Handle key = picture.addPolyline(handle, frame, drawing);
                 picture.findForEdit(key)->visible = false;
             }
             for (const Line &line : layer.lines)
                 picture.addPolyline(handle, ToPoints(line), drawing);
+            if (layer.kind == LayerKind::National)
+                for (const Line &line : map.countyLines)
+                    picture.addPolyline(handle, ToPoints(line), ToStyle(CountyLineStyle()));
             break;
         }
         }
@@ -146,6 +158,7 @@ void WriteGazetteer(const CompiledMap &map, const std::string &path)
     for (const Place &place : map.places) {
         const char *kind = place.kind == Place::Kind::Country   ? "country"
                            : place.kind == Place::Kind::Capital ? "capital"
+                           : place.kind == Place::Kind::County  ? "county"
                                                                 : "city";
         char numbers[160];
         std::snprintf(numbers, sizeof numbers, "%lld\t%.2f\t%.2f\t%.5f\t%.5f", place.population,

@@ -17,6 +17,8 @@ struct LayerStyle {
 // Defaults that print well in black and white. The widths are entries of the
 // "Line Width:" list, so the panel shows them when the feature is selected.
 LayerStyle DefaultStyle(LayerKind kind);
+// County lines: in the internal borders' layer, lighter than the state lines.
+LayerStyle CountyLineStyle();
 
 // "National Boundaries" (except on maps about subdivisions) and "Latitude and
 // Longitude" start hidden (status 2), the others shown (status 3).

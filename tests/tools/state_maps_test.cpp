@@ -1,0 +1,279 @@
+// The US state maps of the compiled library: each state's counties, its county
+// lines and its capital.
+#include <gtest/gtest.h>
+
+#include "compiler.h"
+#include "counties.h"
+#include "manifest.h"
+#include "writer.h"
+
+#include "canvas/picture.h"
+#include "worksheet/gazetteer.h"
+
+#include <QFile>
+#include <QLineF>
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+using namespace mapc;
+using namespace kartavel::canvas;
+using kartavel::GazetteerPlace;
+
+namespace {
+
+std::vector<UsState> States()
+{
+    QFile f(QStringLiteral(MAPC_US_STATES));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return ParseUsStates(f.readAll().toStdString(), MAPC_US_STATES);
+}
+
+const MapSpec *MapOf(const std::vector<MapSpec> &maps, const UsState &state)
+{
+    for (const MapSpec &spec : maps)
+        if (StateOfMap({state}, spec.region, spec.name))
+            return &spec;
+    return nullptr;
+}
+
+std::string MapPath(const std::string &file)
+{
+    return std::string(MAPC_LIBRARY_DIR) + "/" + file;
+}
+
+const Object *Layer(const Picture &picture, const char *tag)
+{
+    for (Handle h : picture.topLevel())
+        if (picture.at(h).tag(QString::fromLatin1(tag)) == "Layer")
+            return &picture.at(h);
+    return nullptr;
+}
+
+bool IsCountyLine(const Object &part)
+{
+    const LayerStyle county = CountyLineStyle();
+    return part.visible && part.lineColor == county.lineColor &&
+           float(part.lineWidth) == float(county.lineWidth) && part.lineStyle == county.lineStyle;
+}
+
+// The drawn segments of lines in cells of `cell` units, for "how near is the nearest?".
+class SegmentCells {
+public:
+    explicit SegmentCells(double cell) : m_cell(cell) {}
+    void Add(const QVector<QPointF> &line)
+    {
+        for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+            const QPointF a = line[i], b = line[i + 1];
+            const std::size_t id = m_segments.size();
+            m_segments.push_back({a, b});
+            for (long long x = Cell(std::min(a.x(), b.x())); x <= Cell(std::max(a.x(), b.x())); ++x)
+                for (long long y = Cell(std::min(a.y(), b.y())); y <= Cell(std::max(a.y(), b.y())); ++y)
+                    m_cells[Key(x, y)].push_back(id);
+        }
+    }
+    // The distance to the nearest segment, or the cell size when none is nearer.
+    double Nearest(QPointF p) const
+    {
+        double best = m_cell;
+        for (long long x = Cell(p.x()) - 1; x <= Cell(p.x()) + 1; ++x) {
+            for (long long y = Cell(p.y()) - 1; y <= Cell(p.y()) + 1; ++y) {
+                const auto it = m_cells.find(Key(x, y));
+                if (it == m_cells.end())
+                    continue;
+                for (std::size_t id : it->second) {
+                    const auto &[a, b] = m_segments[id];
+                    const QPointF d = b - a;
+                    const double len2 = d.x() * d.x() + d.y() * d.y();
+                    const double t =
+                        len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / len2, 0.0, 1.0) : 0.0;
+                    const QPointF q = a + t * d;
+                    best = std::min(best, std::hypot(p.x() - q.x(), p.y() - q.y()));
+                }
+            }
+        }
+        return best;
+    }
+
+private:
+    long long Cell(double v) const { return static_cast<long long>(std::floor(v / m_cell)); }
+    static long long Key(long long x, long long y) { return x * 1000003 + y; }
+    double m_cell;
+    std::vector<std::pair<QPointF, QPointF>> m_segments;
+    std::unordered_map<long long, std::vector<std::size_t>> m_cells;
+};
+
+} // namespace
+
+TEST(StateMaps, EveryStateHasAMapWithExactlyItsCountiesAndCapital)
+{
+    const std::vector<UsState> states = States();
+    ASSERT_EQ(states.size(), 51u) << "fifty states and the District";
+    // The table against what the Census Bureau counts.
+    const std::map<std::string, std::size_t> kKnown{{"TX", 254}, {"DE", 3},   {"LA", 64}, {"CT", 8},
+                                                    {"RI", 5},   {"GA", 159}, {"DC", 1},  {"VA", 133}};
+    const std::vector<MapSpec> maps = ReadManifest(MAPC_MANIFEST);
+    for (const UsState &state : states) {
+        SCOPED_TRACE(state.name);
+        const MapSpec *spec = MapOf(maps, state);
+        ASSERT_TRUE(spec) << "no map named " << state.name << " in region US";
+        const std::vector<County> counties = ReadCounties(MAPC_COUNTIES, state.postal);
+        const auto known = kKnown.find(state.postal);
+        if (known != kKnown.end())
+            EXPECT_EQ(counties.size(), known->second);
+        std::vector<std::string> expected, listed;
+        for (const County &county : counties)
+            expected.push_back(county.name);
+        bool capital = false;
+        for (const GazetteerPlace &p :
+             kartavel::LoadGazetteer(QString::fromStdString(MapPath(GazetteerFileName(*spec))))) {
+            if (p.kind == GazetteerPlace::Kind::County)
+                listed.push_back(p.name.toStdString());
+            capital =
+                capital || (p.kind == GazetteerPlace::Kind::Capital && p.name.toStdString() == state.capital);
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, expected);
+        EXPECT_TRUE(capital) << state.capital;
+    }
+}
+
+TEST(StateMaps, CountyLinesShowAndNeverRunAlongStateLinesOrCoast)
+{
+    // Sampled every 0.05 mm, a county line never runs within 0.1 mm of a drawn state
+    // line, border or shore for more than 1.5 mm (a line crossing a lake's shore comes
+    // that near only where it crosses), except in the last 0.6 mm before its ends,
+    // where it meets them.
+    const double step = 0.05 * kUnitsPerPrintedMm, apart = 0.1 * kUnitsPerPrintedMm,
+                 meeting = 0.6 * kUnitsPerPrintedMm, along = 1.5 * kUnitsPerPrintedMm;
+    const std::vector<MapSpec> maps = ReadManifest(MAPC_MANIFEST);
+    for (const UsState &state : States()) {
+        const MapSpec *spec = MapOf(maps, state);
+        ASSERT_TRUE(spec);
+        SCOPED_TRACE(spec->FileName());
+        const Picture picture = LoadPictureFile(QString::fromStdString(MapPath(spec->FileName())));
+        const Object *national = Layer(picture, "National Boundaries");
+        // The District has one county, Hawaii's counties are islands: no county lines.
+        bool sharedEdges = false;
+        for (const CountyArea &area :
+             BuildCountyLayer(ReadCounties(MAPC_COUNTIES, state.postal), {}, 1).areas)
+            sharedEdges = sharedEdges || !area.touches.empty();
+        if (!sharedEdges)
+            continue;
+        ASSERT_TRUE(national);
+        // Shown from the start: the map is about its counties.
+        EXPECT_TRUE(national->visible);
+        EXPECT_EQ(national->status, 3);
+        SegmentCells borders(2 * meeting);
+        std::vector<const Object *> countyLines;
+        for (Handle h : national->members) {
+            const Object &part = picture.at(h);
+            if (IsCountyLine(part))
+                countyLines.push_back(&part);
+            else if (part.visible)
+                borders.Add(part.points);
+        }
+        for (const char *tag : {"Coastlines", "International Boundaries"})
+            if (const Object *layer = Layer(picture, tag))
+                for (Handle h : layer->members)
+                    if (picture.at(h).visible)
+                        borders.Add(picture.at(h).points);
+        ASSERT_FALSE(countyLines.empty());
+        int tooNear = 0;
+        double longest = 0;
+        for (const Object *line : countyLines) {
+            const QVector<QPointF> &points = line->points;
+            double total = 0;
+            for (qsizetype i = 0; i + 1 < points.size(); ++i)
+                total += QLineF(points[i], points[i + 1]).length();
+            double walked = 0, nearSince = -1;
+            for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+                const QLineF segment(points[i], points[i + 1]);
+                for (double s = 0; s < segment.length(); s += step) {
+                    const double at = walked + s;
+                    const QPointF p = segment.pointAt(s / segment.length());
+                    const bool near = at >= meeting && total - at >= meeting && borders.Nearest(p) < apart;
+                    if (near && nearSince < 0)
+                        nearSince = at;
+                    if (!near)
+                        nearSince = -1;
+                    if (near) {
+                        longest = std::max(longest, at - nearSince);
+                        if (at - nearSince > along && tooNear++ == 0)
+                            ADD_FAILURE()
+                                << "a county line runs along a border at " << p.x() << ", " << p.y();
+                    }
+                }
+                walked += segment.length();
+            }
+        }
+        std::printf("%s longest %.2f mm\n", spec->FileName().c_str(), longest / kUnitsPerPrintedMm);
+        EXPECT_EQ(tooNear, 0);
+    }
+}
+
+TEST(StateMaps, CountiesAreTheStateMapsAreasAndNeighboursAreNot)
+{
+    const std::vector<MapSpec> maps = ReadManifest(MAPC_MANIFEST);
+    for (const UsState &state : States()) {
+        const MapSpec *spec = MapOf(maps, state);
+        ASSERT_TRUE(spec);
+        SCOPED_TRACE(spec->FileName());
+        // Every county of the table with an area (Falls Church has none at its scale).
+        std::map<std::string, std::string> expected;
+        for (const County &county : ReadCounties(MAPC_COUNTIES, state.postal)) {
+            double twice = 0;
+            for (const LineLL &ring : county.rings)
+                for (std::size_t i = 0; i < ring.size(); ++i) {
+                    const LonLat &a = ring[i], &b = ring[(i + 1) % ring.size()];
+                    twice += a.lon * b.lat - b.lon * a.lat;
+                }
+            if (std::abs(twice) > 1e-9)
+                expected["US-" + state.postal + "-" + county.fips] = county.name;
+        }
+        const Picture picture = LoadPictureFile(QString::fromStdString(MapPath(spec->FileName())));
+        const Object *areas = Layer(picture, "Areas");
+        ASSERT_TRUE(areas);
+        std::map<std::string, std::string> counties;
+        std::map<std::string, std::vector<std::string>> touches;
+        bool countySeen = false;
+        for (Handle h : areas->members) {
+            const Object &area = picture.at(h);
+            ASSERT_EQ(area.type, ObjType::Area);
+            EXPECT_TRUE(area.transparent) << "unfilled until the teacher fills it";
+            const std::string code = area.tag("Area").toStdString();
+            const QString kind = area.tag("AreaKind");
+            if (kind == "subdivision") {
+                // The state itself may be an area; its neighbours are drawn, not filled.
+                EXPECT_EQ(code, "US-" + state.postal);
+                EXPECT_FALSE(countySeen) << "counties come last, so a click finds them first";
+            } else if (kind == "county") {
+                countySeen = true;
+                counties[code] = area.tag("AreaName").toStdString();
+                EXPECT_EQ(area.tag("Country"), "US");
+                EXPECT_FALSE(area.rings.isEmpty());
+                for (const QString &other : area.tag("Touches").split(' ', Qt::SkipEmptyParts))
+                    touches[code].push_back(other.toStdString());
+            } else {
+                EXPECT_EQ(kind, "country") << code;
+            }
+        }
+        EXPECT_EQ(counties, expected);
+        // Neighbours are neighbours both ways, and counties of this map.
+        for (const auto &[code, others] : touches)
+            for (const std::string &other : others) {
+                EXPECT_TRUE(counties.count(other)) << code << " touches " << other;
+                const auto back = touches.find(other);
+                EXPECT_TRUE(back != touches.end() &&
+                            std::find(back->second.begin(), back->second.end(), code) != back->second.end())
+                    << code << " and " << other;
+            }
+        if (state.postal != "HI" && counties.size() > 1)
+            EXPECT_FALSE(touches.empty());
+    }
+}
