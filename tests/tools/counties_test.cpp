@@ -122,8 +122,9 @@ TEST(CountyLines, MeetTheStateOutlineWithoutRunningAlongIt)
         for (const LonLat &p : dense) {
             const double fromEnds = std::min(DistanceKm(p, {{line.front(), line.front()}}),
                                              DistanceKm(p, {{line.back(), line.back()}}));
-            if (fromEnds > 2 * nearKm)
+            if (fromEnds > 2 * nearKm) {
                 EXPECT_GT(DistanceKm(p, outline), nearKm * 0.99);
+            }
         }
     }
     EXPECT_EQ(meeting, 4) << "every piece reaches the outline";

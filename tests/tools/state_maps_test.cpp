@@ -123,8 +123,9 @@ TEST(StateMaps, EveryStateHasAMapWithExactlyItsCountiesAndCapital)
         ASSERT_TRUE(spec) << "no map named " << state.name << " in region US";
         const std::vector<County> counties = ReadCounties(MAPC_COUNTIES, state.postal);
         const auto known = kKnown.find(state.postal);
-        if (known != kKnown.end())
+        if (known != kKnown.end()) {
             EXPECT_EQ(counties.size(), known->second);
+        }
         std::vector<std::string> expected, listed;
         for (const County &county : counties)
             expected.push_back(county.name);
@@ -273,7 +274,8 @@ TEST(StateMaps, CountiesAreTheStateMapsAreasAndNeighboursAreNot)
                             std::find(back->second.begin(), back->second.end(), code) != back->second.end())
                     << code << " and " << other;
             }
-        if (state.postal != "HI" && counties.size() > 1)
+        if (state.postal != "HI" && counties.size() > 1) {
             EXPECT_FALSE(touches.empty());
+        }
     }
 }
