@@ -436,7 +436,7 @@ TEST_F(MapLibrary, CatalogueSearchFindsTheMapTyped)
     const Case cases[] = {
         {"tex", {"Texas - Conic Projection"}},
         {"fra", {"France - Conic Projection"}},
-        {"ohio", {"Great Lakes - Conic Projection", "Midwest - Conic Projection"}}, // fewer places first
+        {"ohio", {"Ohio - Conic Projection"}}, // the state's own map before the maps that show it
         {"alps", {"Alps - Conic Projection"}},
         {"nile", {"Nile Valley - Mercator Projection"}},
         {"ÉGYPT", {"Egypt - Mercator Projection"}}, // accents and case ignored
@@ -444,6 +444,12 @@ TEST_F(MapLibrary, CatalogueSearchFindsTheMapTyped)
         {"united k",
          {"United Kingdom and Ireland - Conic Projection", "United Kingdom - Mercator Projection"}},
     };
+    // Then the maps that show Ohio, among them the regions.
+    QStringList ohio;
+    for (const int i : search.Search(QStringLiteral("ohio")))
+        ohio << search.entries()[i].text;
+    EXPECT_TRUE(ohio.contains(QStringLiteral("Great Lakes - Conic Projection")));
+    EXPECT_TRUE(ohio.contains(QStringLiteral("Midwest - Conic Projection")));
     for (const Case &c : cases) {
         QStringList found;
         for (const int i : search.Search(QString::fromUtf8(c.typed)))
