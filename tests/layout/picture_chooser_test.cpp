@@ -48,21 +48,16 @@ protected:
         RawSettings().clear();
         RawSettings().sync();
         // The collection beside this test program, as it is installed beside the program.
-        mMadeClipart = !QDir(ClipartFolder()).exists();
+        // Made once and kept: ctest runs these tests as parallel processes, and
+        // one removing the folder pulled it from under another.
         QDir().mkpath(ClipartFolder());
         for (const QString &name : {QStringLiteral("globe.svg"), QStringLiteral("volcano.svg")})
             QFile::copy(ClipartSource() + '/' + name, ClipartFolder() + '/' + name);
         ASSERT_TRUE(dir.isValid());
     }
-    void TearDown() override
-    {
-        if (mMadeClipart)
-            QDir(ClipartFolder()).removeRecursively();
-    }
 
     QTemporaryDir dir;
     BoxRecorder recorder;
-    bool mMadeClipart = false;
 };
 
 } // namespace

@@ -109,16 +109,18 @@ TEST_F(FillMapTest, AClickOnTheWorldMapFindsItsCountry)
         LoadGazetteer(GazetteerPathForMap(LibraryMap("WLMEWorld.mw0")));
     const Mercator at = Fit(places);
     // The fit is good: Paris lands where the gazetteer puts it.
-    for (const GazetteerPlace &g : places)
-        if (g.name == QLatin1String("Paris"))
+    for (const GazetteerPlace &g : places) {
+        if (g.name == QLatin1String("Paris")) {
             EXPECT_LT(QLineF(at(g.longitude, g.latitude), g.position).length(), 5.0);
+        }
+    }
 
     const struct {
         double lon, lat;
         const char *code;
     } table[] = {
         {2.4, 46.6, "FR"},    // France
-        {32.9, -1.6, ""},     // Lake Victoria
+        {51.0, 42.0, ""},     // the Caspian Sea, a lake the world map draws
         {28.25, -29.6, "LS"}, // Lesotho, inside South Africa
         {24.0, -30.0, "ZA"},  // South Africa round it
         {114.0, -1.0, "ID"},  // Borneo's Indonesian part
