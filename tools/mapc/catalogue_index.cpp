@@ -22,39 +22,6 @@ constexpr double kIndexTolerance = 0.05;
 constexpr int kSamples = 12;
 constexpr double kKmPerDegree = 111.2;
 
-struct Box {
-    double west = 1e9, east = -1e9, south = 1e9, north = -1e9;
-};
-
-Box BoxOf(const LineLL &ring)
-{
-    Box box;
-    for (const LonLat &p : ring) {
-        box.west = std::min(box.west, p.lon), box.east = std::max(box.east, p.lon);
-        box.south = std::min(box.south, p.lat), box.north = std::max(box.north, p.lat);
-    }
-    return box;
-}
-
-// Even-odd test; the ring's longitudes are continuous, the point is brought beside them.
-bool Inside(const LineLL &ring, const Box &box, LonLat p)
-{
-    while (p.lon < box.west)
-        p.lon += 360;
-    while (p.lon > box.west + 360)
-        p.lon -= 360;
-    if (p.lon > box.east || p.lat < box.south || p.lat > box.north)
-        return false;
-    bool inside = false;
-    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-        const LonLat a = ring[i], b = ring[j];
-        if ((a.lat > p.lat) != (b.lat > p.lat) &&
-            p.lon < (b.lon - a.lon) * (p.lat - a.lat) / (b.lat - a.lat) + a.lon)
-            inside = !inside;
-    }
-    return inside;
-}
-
 // "Texas (United States)" and "Ontario (Ontario) (Canada)" as a school atlas names them.
 std::string ShortName(const std::string &name)
 {
@@ -139,7 +106,7 @@ std::vector<std::string> PlacesShown(const MapSpec &spec, const std::vector<Show
             for (int i = 0; i < kSamples; ++i) {
                 for (int j = 0; j < kSamples; ++j) {
                     LonLat p{box.west + (i + 0.5) * dLon, box.south + (j + 0.5) * dLat};
-                    if (!Inside(*ring, box, p))
+                    if (!InsideRing(*ring, box, p))
                         continue;
                     const double km2 =
                         dLon * dLat * kKmPerDegree * kKmPerDegree * std::cos(p.lat * M_PI / 180);

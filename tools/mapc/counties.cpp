@@ -40,20 +40,6 @@ std::vector<std::string> SplitTabs(const std::string &line)
     }
 }
 
-double Number(const std::string &text, const std::string &where)
-{
-    std::size_t used = 0;
-    double v = 0;
-    try {
-        v = std::stod(text, &used);
-    } catch (const std::exception &) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size() || !std::isfinite(v))
-        throw std::runtime_error(where + ": \"" + text + "\" is not a number");
-    return v;
-}
-
 template <typename Each> void ForEachLine(const std::string &text, Each &&each)
 {
     std::istringstream in(text);

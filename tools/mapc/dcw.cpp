@@ -59,20 +59,6 @@ std::vector<std::string> Split(const std::string &line, char separator, std::siz
     return parts;
 }
 
-double Number(const std::string &text, const std::string &where)
-{
-    std::size_t used = 0;
-    double v = 0;
-    try {
-        v = std::stod(text, &used);
-    } catch (const std::exception &) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size() || !std::isfinite(v))
-        throw std::runtime_error(where + ": \"" + text + "\" is not a number");
-    return v;
-}
-
 // Segments of lines in a uniform grid of cells `cell` degrees wide, for "what runs
 // near this point?" in time independent of the number of lines.
 class SegmentGrid {
@@ -157,6 +143,20 @@ void AreaAndPerimeter(const LineLL &ring, double &area, double &perimeter)
 }
 
 } // namespace
+
+double Number(const std::string &text, const std::string &where)
+{
+    std::size_t used = 0;
+    double v = 0;
+    try {
+        v = std::stod(text, &used);
+    } catch (const std::exception &) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || !std::isfinite(v))
+        throw std::runtime_error(where + ": \"" + text + "\" is not a number");
+    return v;
+}
 
 bool ShorelineDatabaseHasSubdivisions(const std::string &code)
 {

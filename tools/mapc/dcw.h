@@ -87,6 +87,9 @@ bool ShorelineDatabaseHasSubdivisions(const std::string &countryCode);
 ExtraData ReadExtraData(const std::string &dcwDir, const std::string &citiesPath);
 std::vector<City> ParseCities(const std::string &text, const std::string &sourceName);
 
+// A number field of a committed data table; anything else is an error naming `where`.
+double Number(const std::string &text, const std::string &where);
+
 // Where two of the polygons (each tagged by its owner) run along each other: every
 // shared stretch once, as lines. Vertices within `tolerance` degrees of another
 // owner's outline count as shared; outlines along the sea or a foreign border are not.

@@ -440,4 +440,36 @@ Line Simplify(const Line &line, double tolerance)
     return out;
 }
 
+void Box::Add(LonLat p)
+{
+    west = std::min(west, p.lon), east = std::max(east, p.lon);
+    south = std::min(south, p.lat), north = std::max(north, p.lat);
+}
+
+Box BoxOf(const LineLL &ring)
+{
+    Box box;
+    for (const LonLat &p : ring)
+        box.Add(p);
+    return box;
+}
+
+bool InsideRing(const LineLL &ring, const Box &box, LonLat p)
+{
+    while (p.lon < box.west)
+        p.lon += 360;
+    while (p.lon > box.west + 360)
+        p.lon -= 360;
+    if (p.lon > box.east || p.lat < box.south || p.lat > box.north)
+        return false;
+    bool inside = false;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const LonLat a = ring[i], b = ring[j];
+        if ((a.lat > p.lat) != (b.lat > p.lat) &&
+            p.lon < (b.lon - a.lon) * (p.lat - a.lat) / (b.lat - a.lat) + a.lon)
+            inside = !inside;
+    }
+    return inside;
+}
+
 } // namespace mapc

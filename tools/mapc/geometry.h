@@ -21,6 +21,17 @@ struct Point {
 using LineLL = std::vector<LonLat>;
 using Line = std::vector<Point>;
 
+// The longitude and latitude box of a ring (longitudes as the ring has them).
+struct Box {
+    double west = 1e9, east = -1e9, south = 1e9, north = -1e9;
+    void Add(LonLat p);
+};
+Box BoxOf(const LineLL &ring);
+
+// Even-odd point in ring (`box` is the ring's), with the point's longitude brought
+// next to the ring's.
+bool InsideRing(const LineLL &ring, const Box &box, LonLat p);
+
 // Joins pieces whose end points meet (in either direction) into longer lines and
 // drops repeated points. Pieces of fewer than two distinct points are dropped.
 std::vector<LineLL> JoinPieces(std::vector<LineLL> pieces);

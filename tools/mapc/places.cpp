@@ -14,23 +14,6 @@ namespace {
 
 constexpr double kMetresPerDegree = 111200;
 
-struct Box {
-    double west = 1e9, east = -1e9, south = 1e9, north = -1e9;
-    void Add(LonLat p)
-    {
-        west = std::min(west, p.lon), east = std::max(east, p.lon);
-        south = std::min(south, p.lat), north = std::max(north, p.lat);
-    }
-};
-
-Box BoxOf(const LineLL &line)
-{
-    Box box;
-    for (const LonLat &p : line)
-        box.Add(p);
-    return box;
-}
-
 // Whether a box of the outlines may show in the region (longitudes compared modulo 360).
 bool Meets(const Box &box, const Region &region)
 {
@@ -42,25 +25,6 @@ bool Meets(const Box &box, const Region &region)
         if (box.east + 360 * k >= region.west && box.west + 360 * k <= region.east)
             return true;
     return false;
-}
-
-// Even-odd point in ring, with the point's longitude brought next to the ring's.
-bool InsideRing(const LineLL &ring, const Box &box, LonLat p)
-{
-    while (p.lon < box.west)
-        p.lon += 360;
-    while (p.lon > box.west + 360)
-        p.lon -= 360;
-    if (p.lon > box.east || p.lat < box.south || p.lat > box.north)
-        return false;
-    bool inside = false;
-    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-        const LonLat a = ring[i], b = ring[j];
-        if ((a.lat > p.lat) != (b.lat > p.lat) &&
-            p.lon < (b.lon - a.lon) * (p.lat - a.lat) / (b.lat - a.lat) + a.lon)
-            inside = !inside;
-    }
-    return inside;
 }
 
 struct Country {
