@@ -221,8 +221,11 @@ QWidget *frmMap::buildFillBox(QWidget *page)
     connect(lstFills, &QListWidget::itemActivated, this, arm);
     connect(cmdColourAllCountries, &QPushButton::clicked, this,
             [this] { cmdColourAll_Click(kAreaKindCountry); });
-    connect(cmdColourAllStates, &QPushButton::clicked, this,
-            [this] { cmdColourAll_Click(kAreaKindSubdivision); });
+    // A state's own map colours its counties; other maps their states.
+    connect(cmdColourAllStates, &QPushButton::clicked, this, [this] {
+        cmdColourAll_Click(HasAreasOfKind(mWs.mdMap.picture(), kAreaKindCounty) ? kAreaKindCounty
+                                                                                : kAreaKindSubdivision);
+    });
     showFillCommands();
     return box;
 }
@@ -233,7 +236,8 @@ void frmMap::showFillCommands()
         return;
     const canvas::Picture &picture = mWs.mdMap.picture();
     const bool areas = AreasLayer(picture) != canvas::kNoHandle;
-    const bool states = HasAreasOfKind(picture, kAreaKindSubdivision);
+    const bool counties = HasAreasOfKind(picture, kAreaKindCounty);
+    const bool states = counties || HasAreasOfKind(picture, kAreaKindSubdivision);
     actFill->setEnabled(areas);
     actFill->setToolTip(
         areas ? QStringLiteral("Fill. Click a country or state to fill it, click it again to clear it; "
@@ -244,6 +248,12 @@ void frmMap::showFillCommands()
     lstFills->setEnabled(areas);
     cmdColourAllCountries->setEnabled(HasAreasOfKind(picture, kAreaKindCountry));
     cmdColourAllStates->setVisible(states);
+    cmdColourAllStates->setText(counties ? QStringLiteral("Colour All &Counties")
+                                         : QStringLiteral("Colour All &States"));
+    cmdColourAllStates->setToolTip(
+        counties ? QStringLiteral("Fill every county with one of five colours, no two neighbours alike.")
+                 : QStringLiteral("Fill every state or province with one of five colours, no two neighbours "
+                                  "alike."));
 }
 
 void frmMap::setFillIndex(int index)
@@ -337,7 +347,9 @@ void frmMap::cmdColourAll_Click(const QString &kind)
     ColourAllResult result;
     if (!es.step(1, [&] { result = ColourAll(mWs.mdMap, kind); }))
         return;
-    const QString what = kind == kAreaKindCountry ? QStringLiteral("countries") : QStringLiteral("states");
+    const QString what = kind == kAreaKindCountry  ? QStringLiteral("countries")
+                         : kind == kAreaKindCounty ? QStringLiteral("counties")
+                                                   : QStringLiteral("states");
     QString said = result.areas == 0 ? QStringLiteral("This map has no %1 to colour.").arg(what)
                                      : QStringLiteral("%1 %2 coloured.").arg(result.areas).arg(what);
     if (result.clashes > 0)

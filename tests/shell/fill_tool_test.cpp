@@ -190,6 +190,22 @@ TEST_F(FillToolTest, ColourAllCountriesAndStatesAreOneStepEach)
     EXPECT_FALSE(old->actFill->isEnabled());
     EXPECT_FALSE(old->cmdColourAllCountries->isEnabled());
     EXPECT_FALSE(old->cmdColourAllStates->isVisible());
+
+    // A state's own map has counties: the second button colours them.
+    const canvas::Picture sample = test::AreaSampleMap();
+    canvas::Picture counties = sample;
+    for (const canvas::Object &o : sample.objects())
+        if (o.tag(QStringLiteral("AreaKind")) == QLatin1String("subdivision"))
+            counties.findForEdit(o.handle)->setTag(QStringLiteral("AreaKind"), QStringLiteral("county"));
+    const QString county = program.filePath(QStringLiteral("maps/USCOCounties.mw0"));
+    canvas::SavePictureFile(counties, county);
+    frmMap *state = OpenMapWorksheet(QStringLiteral("Counties"), county, QFileInfo(county).size());
+    ASSERT_NE(state, nullptr);
+    state->SSTab1->setCurrentIndex(kToolsTab);
+    ASSERT_TRUE(state->cmdColourAllStates->isVisible());
+    EXPECT_EQ(state->cmdColourAllStates->text(), QStringLiteral("Colour All &Counties"));
+    state->cmdColourAllStates->click();
+    EXPECT_EQ(state->lblFillStatus->text(), QStringLiteral("2 counties coloured."));
 }
 
 TEST_F(FillToolTest, AddPlaceFillsTheCountryTypedAndEnter)
