@@ -248,7 +248,7 @@ void frmMap::showFillCommands()
     lstFills->setEnabled(areas);
     cmdColourAllCountries->setEnabled(HasAreasOfKind(picture, kAreaKindCountry));
     cmdColourAllStates->setVisible(states);
-    cmdColourAllStates->setText(counties ? QStringLiteral("Colour All &Counties")
+    cmdColourAllStates->setText(counties ? QStringLiteral("Colour All Co&unties")
                                          : QStringLiteral("Colour All &States"));
     cmdColourAllStates->setToolTip(
         counties ? QStringLiteral("Fill every county with one of five colours, no two neighbours alike.")

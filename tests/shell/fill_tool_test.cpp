@@ -203,7 +203,7 @@ TEST_F(FillToolTest, ColourAllCountriesAndStatesAreOneStepEach)
     ASSERT_NE(state, nullptr);
     state->SSTab1->setCurrentIndex(kToolsTab);
     ASSERT_TRUE(state->cmdColourAllStates->isVisible());
-    EXPECT_EQ(state->cmdColourAllStates->text(), QStringLiteral("Colour All &Counties"));
+    EXPECT_EQ(state->cmdColourAllStates->text(), QStringLiteral("Colour All Co&unties"));
     state->cmdColourAllStates->click();
     EXPECT_EQ(state->lblFillStatus->text(), QStringLiteral("2 counties coloured."));
 }
