@@ -18,7 +18,7 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 # libqpdf-dev adds the form fields of a fillable PDF to the page Qt writes
 # (and the tests read them back with it).
 PACKAGES=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
   libgtest-dev libbenchmark-dev
   fonts-liberation2 fonts-font-awesome
