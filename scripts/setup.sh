@@ -13,7 +13,8 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 # poppler-utils reads printed PDFs back; cups with its PDF printer takes the
 # end-to-end print test, on a private scheduler the tests start and stop),
 # Qt's help tools for the help collection, and the desktop and packaging
-# checkers (the desktop entry, the software centre's metainfo).
+# checkers (the desktop entry, the software centre's metainfo, lintian for the
+# Debian package, man for the manual page).
 # fonts-font-awesome is the default symbol font of the font-symbol grid.
 # libqpdf-dev adds the form fields of a fillable PDF to the page Qt writes
 # (and the tests read them back with it).
@@ -25,7 +26,7 @@ PACKAGES=(
   libgmt-dev gmt-common gmt-dcw libproj-dev proj-data libpolyclipping-dev
   xvfb xauth imagemagick libwmf-bin fonts-urw-base35 openbox
   qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
-  desktop-file-utils libxml2-utils appstream dpkg-dev
+  desktop-file-utils libxml2-utils appstream dpkg-dev lintian man-db
   poppler-utils cups cups-client printer-driver-cups-pdf
   libqpdf-dev
 )

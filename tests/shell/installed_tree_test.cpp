@@ -33,7 +33,7 @@ TEST(InstalledTree, HoldsEverythingTheProgramNeedsWhereItLooks)
              QStringLiteral("share/kartavel/help/kartavel.qhc"),
              QStringLiteral("share/kartavel/help/kartavel.qch"),
              QStringLiteral("share/applications/kartavel.desktop"),
-             QStringLiteral("share/metainfo/org.kartavel.Kartavel.metainfo.xml"),
+             QStringLiteral("share/metainfo/org.kartavel.kartavel.metainfo.xml"),
              QStringLiteral("share/mime/packages/kartavel.xml"),
              QStringLiteral("share/icons/hicolor/scalable/apps/kartavel.svg"),
              QStringLiteral("share/icons/hicolor/48x48/apps/kartavel.png"),
