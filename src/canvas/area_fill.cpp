@@ -1,8 +1,7 @@
-// Fill patterns, and the raster of filled areas kept between repaints.
+// Fill patterns and the rings of areas.
 #include "canvas/area_fill.h"
 
 #include "canvas/renderer.h"
-#include "canvas/spatial_index.h"
 
 #include <QImage>
 #include <QPaintEngine>
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 namespace kartavel::canvas {
@@ -241,98 +239,6 @@ std::vector<QPolygonF> AreaRings(const Object &o, double tolerance)
         pts += n;
     }
     return out;
-}
-
-// ------------------------------------------------------------ the raster
-
-namespace {
-
-struct Entry {
-    AreaRasterKey key;
-    QRect device; // where the image sat on the device when it was made
-    QPoint shift; // the whole pixels of the view's translation then
-    QImage image;
-    // Where the image sits on the device under a translation of `shift`.
-    QRect placed(QPoint now) const { return device.translated(now - shift); }
-};
-
-struct Rasters {
-    std::mutex lock;
-    std::vector<Entry> entries; // most recently used last
-};
-
-// A few views of one picture (the window, a preview) each keep theirs.
-constexpr size_t kMaxEntries = 4;
-// Pixels one raster may hold (16 MB): the view and half of it around.
-constexpr qint64 kMaxPixels = qint64(4) << 20;
-
-} // namespace
-
-bool DrawAreasFromRaster(QPainter &painter, const Picture &picture, const SpatialIndex &index,
-                         const AreaRasterKey &key, const QRectF &clip, const AreaPainter &paintOne)
-{
-    const QTransform t = painter.combinedTransform();
-    if (t.type() > QTransform::TxScale || painter.device()->devicePixelRatio() != 1 ||
-        !(std::abs(t.dx()) < 1e9 && std::abs(t.dy()) < 1e9))
-        return false;
-    QRectF extent;
-    for (int pos = key.begin; pos < key.end; ++pos)
-        if (index.shownAt(pos) && index.lookAt(pos).filled)
-            extent = extent.isNull() ? index.boundsAt(pos) : extent.united(index.boundsAt(pos));
-    const QRect visible = t.mapRect(clip).toAlignedRect();
-    const QRect wanted = visible & t.mapRect(extent).toAlignedRect().adjusted(-2, -2, 2, 2);
-    if (wanted.isEmpty())
-        return true; // nothing filled in view
-    const QPoint shift(int(std::floor(t.dx())), int(std::floor(t.dy())));
-    auto &slot = index.areaRasters();
-    const std::lock_guard<std::mutex> guard(slot.mutex);
-    if (!slot.data)
-        slot.data = std::make_shared<Rasters>();
-    Rasters &rasters = *static_cast<Rasters *>(slot.data.get());
-    auto hit = std::find_if(rasters.entries.begin(), rasters.entries.end(),
-                            [&](const Entry &e) { return e.key == key && e.device.contains(wanted); });
-    if (hit == rasters.entries.end()) {
-        // The view and half of it on each side, so that scrolling a little
-        // finds it ready; whole pattern periods from where it was before, so
-        // that patterns join up with what is drawn without it.
-        QRect area = visible.adjusted(-visible.width() / 2, -visible.height() / 2, visible.width() / 2,
-                                      visible.height() / 2) &
-                     t.mapRect(extent).toAlignedRect().adjusted(-2, -2, 2, 2);
-        if (qint64(area.width()) * area.height() > kMaxPixels)
-            area = wanted;
-        if (qint64(area.width()) * area.height() > kMaxPixels)
-            return false;
-        const int period = PatternPeriodInPixels(key.dpi);
-        const int left = int(std::floor(double(area.left()) / period)) * period;
-        const int top = int(std::floor(double(area.top()) / period)) * period;
-        area.setLeft(left);
-        area.setTop(top);
-        Entry e{key, area, shift, QImage(area.size(), QImage::Format_ARGB32_Premultiplied)};
-        e.image.fill(Qt::transparent);
-        {
-            QPainter p(&e.image);
-            p.setRenderHint(QPainter::Antialiasing, key.antialias);
-            p.setTransform(t * QTransform::fromTranslate(-left, -top));
-            std::vector<int> hits;
-            index.query(t.inverted().mapRect(QRectF(area)), key.begin, key.end, hits);
-            const auto &objects = picture.objects();
-            for (int pos : hits)
-                if (index.shownAt(pos) && index.lookAt(pos).filled)
-                    paintOne(p, objects[size_t(index.slotAt(pos))]);
-        }
-        if (rasters.entries.size() >= kMaxEntries)
-            rasters.entries.erase(rasters.entries.begin());
-        rasters.entries.push_back(std::move(e));
-        hit = rasters.entries.end() - 1;
-    } else {
-        std::rotate(hit, hit + 1, rasters.entries.end());
-        hit = rasters.entries.end() - 1;
-    }
-    painter.save();
-    painter.resetTransform();
-    painter.drawImage(wanted, hit->image, wanted.translated(-hit->placed(shift).topLeft()));
-    painter.restore();
-    return true;
 }
 
 } // namespace kartavel::canvas

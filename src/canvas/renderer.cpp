@@ -1,6 +1,7 @@
 #include "canvas/renderer.h"
 
 #include "canvas/area_fill.h"
+#include "canvas/layer_cache.h"
 #include "canvas/object_resize.h"
 #include "canvas/raster_shapes.h"
 #include "canvas/spatial_index.h"
@@ -51,6 +52,8 @@ namespace {
 
 class Render {
 public:
+    // Batches of dashes cut by batchDashes: style kCutDashes + the line style.
+    static constexpr int kCutDashes = 16;
     struct StyleKey {
         ColorRef color;
         float width;
@@ -58,8 +61,10 @@ public:
         bool operator==(const StyleKey &) const = default;
     };
 
-    Render(QPainter &p, const Picture &pic, const QRectF &clip, const RenderOptions &o)
-        : painter(p), picture(pic), options(o), clipRect(clip)
+    // `rasterOf` set: drawing a run into a raster the painter holds for a
+    // device of that many dots per inch.
+    Render(QPainter &p, const Picture &pic, const QRectF &clip, const RenderOptions &o, double rasterOf = 0)
+        : painter(p), picture(pic), options(o), clipRect(clip), inRaster(rasterOf > 0)
     {
         const QTransform t = painter.combinedTransform();
         const double sx = std::hypot(t.m11(), t.m12());
@@ -68,7 +73,7 @@ public:
         if (!(scale > 0) || !std::isfinite(scale))
             scale = 1;
         QPaintDevice *dev = painter.device();
-        dpi = dev ? double(dev->logicalDpiY()) : 96.0;
+        dpi = inRaster ? rasterOf : dev ? double(dev->logicalDpiY()) : 96.0;
         if (dpi <= 0)
             dpi = 96;
         QPaintEngine *engine = painter.paintEngine();
@@ -86,41 +91,51 @@ public:
         // Objects smaller than a dot are drawn as one: a pixel and a half on
         // screen, a fifth of a millimetre on paper (finer is lost under the pen).
         dotSize = (paperLike ? std::max(1.0, 0.2 * dpi / 25.4) : 1.5) / scale;
-        const double cols = std::ceil(clip.width() / dotSize), rows = std::ceil(clip.height() / dotSize);
-        if (cols * rows <= 8e6 && cols > 0 && rows > 0) {
+        // The dot cells are counted from the picture's origin, so that a dot
+        // lands alike whatever part of the picture is drawn.
+        const double col0 = std::floor(clip.left() / dotSize), row0 = std::floor(clip.top() / dotSize);
+        const double cols = std::floor(clip.right() / dotSize) - col0 + 1,
+                     rows = std::floor(clip.bottom() / dotSize) - row0 + 1;
+        if (cols * rows <= 8e6 && cols > 0 && rows > 0 && std::abs(col0) < 1e15 && std::abs(row0) < 1e15) {
+            dotCol0 = qint64(col0);
+            dotRow0 = qint64(row0);
             dotCols = qint64(cols);
             dotRows = qint64(rows);
             dotStamps.assign(size_t(dotCols * dotRows), 0);
         }
     }
 
-    void run(int begin, int end)
+    // Draws the objects at positions [begin, end) that touch `touching`
+    // (the whole clipped area when null).
+    void run(int begin, int end, const QRectF *touching = nullptr)
     {
         index = picture.index();
         // A margin for pens and text that reach past an object's bounds.
         const double margin = 16.0 / scale;
-        const QRectF wanted = clipRect.adjusted(-margin, -margin, margin, margin);
+        const QRectF wanted = (touching ? *touching : clipRect).adjusted(-margin, -margin, margin, margin);
         cull = clipRect.adjusted(-2 * onePixel, -2 * onePixel, 2 * onePixel, 2 * onePixel);
         std::vector<int> hits;
         index->query(wanted, begin, end, hits);
         const auto &objects = picture.objects();
-        // Filled areas come from a raster kept between repaints: on pixels,
-        // when the whole picture is drawn.
-        const bool areaRasters = rasterDevice && begin == 0 && end == index->size();
-        int areasDoneUntil = -1, rasterTriedUntil = -1;
+        // The map's areas and line layers come from rasters kept between
+        // repaints: on pixels, when the whole picture is drawn.
+        const bool runRasters = rasterDevice && !inRaster && begin == 0 && end == index->size();
+        int doneUntil = -1, triedUntil = -1;
         for (int pos : hits) {
-            if (!index->shownAt(pos) || pos < areasDoneUntil)
+            if (!index->shownAt(pos) || pos < doneUntil)
                 continue;
-            const SpatialIndex::Look &look = index->lookAt(pos);
-            if (areaRasters && look.type == quint8(ObjType::Area) && look.filled && pos >= rasterTriedUntil) {
-                const auto [a, b] = areaRun(pos);
-                flush();
-                rasterTriedUntil = b;
-                if (drawAreaRun(a, b)) {
-                    areasDoneUntil = b;
-                    continue;
+            if (runRasters && pos >= triedUntil) {
+                const auto [a, b] = CachedRunAt(*index, pos);
+                triedUntil = std::max(b, pos + 1);
+                if (b > a) {
+                    flush();
+                    if (drawRunFromRaster(a, b)) {
+                        doneUntil = b;
+                        continue;
+                    }
                 }
             }
+            const SpatialIndex::Look &look = index->lookAt(pos);
             const QRectF &bounds = index->boundsAt(pos);
             // Most objects of a zoomed-out map are dots: settle them from the
             // index alone, without touching the objects.
@@ -133,7 +148,7 @@ public:
             draw(objects[size_t(index->slotAt(pos))], bounds);
         }
         flush();
-        if (options.selection)
+        if (options.selection && !inRaster)
             drawSelection(*index, hits);
     }
 
@@ -210,8 +225,10 @@ private:
     void dot(const QPointF &c)
     {
         if (!dotStamps.empty()) {
-            const qint64 x = qint64(std::floor((c.x() - clipRect.left()) / dotSize));
-            const qint64 y = qint64(std::floor((c.y() - clipRect.top()) / dotSize));
+            const double fx = std::floor(c.x() / dotSize) - double(dotCol0);
+            const double fy = std::floor(c.y() / dotSize) - double(dotRow0);
+            const qint64 x = fx >= 0 && fx < double(dotCols) ? qint64(fx) : -1;
+            const qint64 y = fy >= 0 && fy < double(dotRows) ? qint64(fy) : -1;
             if (x >= 0 && y >= 0 && x < dotCols && y < dotRows) {
                 quint32 &stamp = dotStamps[size_t(y * dotCols + x)];
                 if (stamp == dotStamp)
@@ -222,6 +239,101 @@ private:
         runs.push_back(2);
         runPoints.push_back(c);
         runPoints.push_back(c + QPointF(onePixel * 0.5, 0));
+    }
+
+    // On pixels the dashes are cut here, counted from the line's first
+    // vertex: Qt starts them anew where it cuts a line at the edge of the
+    // device, so they would shift with every scroll of the view and differ
+    // between a raster kept of the map and the view itself.
+    void batchDashes(const Object &o, const QRectF &bounds, bool closed)
+    {
+        const StyleKey key{o.lineColor, float(o.lineWidth), kCutDashes + o.lineStyle};
+        useBatch(key);
+        if (bounds.width() < dotSize && bounds.height() < dotSize) {
+            dot(bounds.center());
+            return;
+        }
+        // Qt's patterns, in pen widths (a thin line's is one pixel).
+        static const std::vector<double> kPatterns[] = {
+            {4, 2}, {4, 2}, {1, 2}, {4, 2, 1, 2}, {4, 2, 1, 2, 1, 2}};
+        const std::vector<double> &pattern = kPatterns[std::clamp(o.lineStyle, 1, 4)];
+        const double unit = std::max(1.0, batchPen.widthF());
+        const Vertices pts = verticesFor(o);
+        const qsizetype n = pts.size;
+        double period = 0;
+        for (double d : pattern)
+            period += d * unit;
+        size_t dash = 0;
+        double left = pattern[0] * unit; // device pixels left of the current dash or gap
+        int run = 0;
+        const auto end = [&] {
+            if (run)
+                runs.push_back(run);
+            run = 0;
+        };
+        // Goes `d` pixels on along the pattern without drawing.
+        const auto advance = [&](double d) {
+            d = std::fmod(d, period);
+            while (d > 0) {
+                if (d < left) {
+                    left -= d;
+                    return;
+                }
+                d -= left;
+                dash = (dash + 1) % pattern.size();
+                left = pattern[dash] * unit;
+            }
+        };
+        const auto segment = [&](const QPointF &a, const QPointF &b) {
+            const QPointF da = toDevice.map(a);
+            const double length = QLineF(da, toDevice.map(b)).length();
+            if (!(length < 1e12)) {
+                end();
+                return;
+            }
+            // Only the part in sight is cut into dashes; the rest just counts.
+            QPointF ca = a, cb = b;
+            if (!ClipSegmentToRect(ca, cb, cull)) {
+                end();
+                advance(length);
+                return;
+            }
+            const double from = QLineF(da, toDevice.map(ca)).length(),
+                         to = QLineF(da, toDevice.map(cb)).length();
+            if (from > 0) {
+                end();
+                advance(from);
+            }
+            const auto point = [&](double at) { return length > 0 ? a + (b - a) * (at / length) : a; };
+            for (double at = from; at < to;) {
+                const double step = std::min(left, to - at);
+                if (dash % 2 == 0) {
+                    if (!run) {
+                        runPoints.push_back(point(at));
+                        run = 1;
+                    }
+                    runPoints.push_back(point(at + step));
+                    ++run;
+                }
+                at += step;
+                left -= step;
+                if (left <= 0) {
+                    if (dash % 2 == 0)
+                        end();
+                    dash = (dash + 1) % pattern.size();
+                    left = pattern[dash] * unit;
+                }
+            }
+            if (to < length) {
+                end();
+                advance(length - to);
+            }
+        };
+        for (qsizetype i = 1; i < n; ++i)
+            segment(pts[i - 1], pts[i]);
+        if (closed && n > 2)
+            segment(pts[n - 1], pts[0]);
+        end();
     }
 
     void batchSegments(const Object &o, const QRectF &bounds, bool closed)
@@ -395,24 +507,12 @@ private:
         spentMs += clock.elapsed();
     }
 
-    // The run of areas (consecutive in drawing order) that holds `pos`.
-    std::pair<int, int> areaRun(int pos) const
-    {
-        const auto isArea = [&](int i) { return index->lookAt(i).type == quint8(ObjType::Area); };
-        int a = pos, b = pos + 1;
-        while (a > 0 && isArea(a - 1))
-            --a;
-        while (b < index->size() && isArea(b))
-            ++b;
-        return {a, b};
-    }
-
-    // The filled areas of a run from the raster kept for this view, where
-    // one can be kept; false when they must be drawn one by one.
-    bool drawAreaRun(int begin, int end)
+    // The run [begin, end) from the raster kept for this view, where one can
+    // be kept; false when it must be drawn object by object.
+    bool drawRunFromRaster(int begin, int end)
     {
         const QTransform t = painter.combinedTransform();
-        AreaRasterKey key;
+        RunRasterKey key;
         key.begin = begin;
         key.end = end;
         key.scaleX = t.m11();
@@ -422,11 +522,15 @@ private:
         key.dpi = dpi;
         key.tolerance = tolerance;
         key.antialias = options.antialias;
+        key.paperWidths = paperWidths;
         if (options.colourPatterns)
             for (auto it = options.colourPatterns->begin(); it != options.colourPatterns->end(); ++it)
                 key.patterns += (quint64(it.key()) * 0x9E3779B97F4A7C15ull) ^ (quint64(it.value()) + 1) << 7;
-        return DrawAreasFromRaster(painter, picture, *index, key, clipRect,
-                                   [this](QPainter &p, const Object &o) { drawArea(p, o); });
+        return DrawRunFromRaster(painter, *index, key, clipRect,
+                                 [this, begin, end](QPainter &p, const QRectF &area, const QRectF &touching) {
+                                     Render r(p, picture, area, options, dpi);
+                                     r.run(begin, end, &touching);
+                                 });
     }
 
     // A rectangle, ellipse or polygon whose inside has a pattern: the
@@ -457,6 +561,10 @@ private:
             const bool filled = closed && !o.transparent;
             if (o.lineStyle == 0 && !filled) {
                 batchSegments(o, bounds, closed);
+                return;
+            }
+            if (rasterDevice && !filled && o.lineStyle > 0 && o.lineStyle < kCutDashes) {
+                batchDashes(o, bounds, closed);
                 return;
             }
             flush();
@@ -656,6 +764,7 @@ private:
     std::vector<int> runs;
     std::vector<QPointF> runPoints;
     std::vector<QLineF> lines;
+    bool inRaster = false;
     bool vectorDevice = false;
     bool paperWidths = false;
     bool rasterDevice = false;
@@ -666,7 +775,7 @@ private:
     // One stamp per device pixel of the target, to draw one dot per pixel.
     std::vector<quint32> dotStamps;
     double dotSize = 1;
-    qint64 dotCols = 0, dotRows = 0;
+    qint64 dotCol0 = 0, dotRow0 = 0, dotCols = 0, dotRows = 0;
     quint32 dotStamp = 0;
 };
 

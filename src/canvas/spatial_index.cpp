@@ -137,30 +137,54 @@ bool SpatialIndex::makeLoose(int position)
     return true;
 }
 
-void SpatialIndex::dropRasters()
+void SpatialIndex::noteChange(int position, const QRectF &before, bool shownBefore, double widthBefore)
 {
-    const std::lock_guard<std::mutex> guard(mAreaRasters.mutex);
-    mAreaRasters.data.reset();
+    // Beyond this many changes a raster is drawn anew rather than mended.
+    constexpr size_t kMaxChanges = 1024;
+    const size_t i = size_t(position);
+    if (!shownBefore && !mShown[i])
+        return;
+    const std::lock_guard<std::mutex> guard(mRasters.mutex);
+    if (!mRasters.data)
+        return;
+    if (mRasters.changes.size() >= kMaxChanges) {
+        mRasters.data.reset();
+        mRasters.changes.clear();
+        return;
+    }
+    // By hand: united() leaves out flat rectangles, which lines may have.
+    QRectF area = mBounds[i];
+    if (shownBefore) {
+        area = mShown[i]
+                   ? QRectF(QPointF(std::min(area.left(), before.left()), std::min(area.top(), before.top())),
+                            QPointF(std::max(area.right(), before.right()),
+                                    std::max(area.bottom(), before.bottom())))
+                   : before;
+    }
+    mRasters.changes.push_back({position, area, std::max(widthBefore, double(mLooks[i].width))});
 }
 
 bool SpatialIndex::patchObject(const Picture &picture, Handle handle)
 {
-    dropRasters();
     const int pos = mPositions.value(handle, -1);
     const Object *o = picture.find(handle);
     if (pos < 0 || !o || o->isLayer() || !makeLoose(pos))
         return false;
     const size_t i = size_t(pos);
+    const QRectF before = mBounds[i];
+    const bool shownBefore = mShown[i];
+    const double widthBefore = mLooks[i].width;
     setLook(i, *o);
     mShown[i] = o->visible && (mParents[i] < 0 || mShown[size_t(mParents[i])]);
     mBounds[i] = o->bounds();
     mExtent = mExtent.isNull() ? mBounds[i] : mExtent.united(mBounds[i]);
+    noteChange(pos, before, shownBefore, widthBefore);
     return true;
 }
 
 bool SpatialIndex::patchAppended(const Picture &picture, Handle handle)
 {
-    dropRasters();
+    // The rasters stay: the object is in none of them (see layer_cache.h).
     const Object *o = picture.find(handle);
     if (!o || mPositions.contains(handle))
         return false;

@@ -69,13 +69,20 @@ public:
     static constexpr qint64 kMaxDecodedBytes = qint64(256) << 20;
     qint64 &decodedBytes() const { return mDecodedBytes; }
 
-    // Rasters of filled areas the renderer keeps for the next repaint of
-    // this state of the picture (canvas/area_fill.h); every patch drops them.
+    // Rasters the renderer keeps for the next repaint of this state of the
+    // picture (canvas/layer_cache.h), and the objects patched since they
+    // were made, for the rasters to be mended where those lie.
+    struct Change {
+        int position;
+        QRectF area;    // picture units: the object's bounds before and after
+        double widthMm; // its pen's width, the wider of before and after
+    };
     struct Rasters {
         std::mutex mutex;
         std::shared_ptr<void> data;
+        std::vector<Change> changes;
     };
-    Rasters &areaRasters() const { return mAreaRasters; }
+    Rasters &rasters() const { return mRasters; }
 
 private:
     std::vector<int> mSlots;
@@ -88,8 +95,8 @@ private:
     QHash<Handle, int> mPositions;
     mutable QHash<Handle, Decoded> mDecoded;
     mutable qint64 mDecodedBytes = 0;
-    mutable Rasters mAreaRasters;
-    void dropRasters();
+    mutable Rasters mRasters;
+    void noteChange(int position, const QRectF &before, bool shownBefore, double widthBefore);
     QRectF mExtent;
 
     // Uniform grid over mExtent; cell lists in one array (CSR).
