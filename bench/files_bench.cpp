@@ -1,8 +1,8 @@
 // Saving and opening a worksheet through the program's own commands: the
-// library's Mercator world map (maps/ beside the benchmark) with 100 place
-// names and 200 drawn objects. BM_SaveWorksheet is "Save As" (dialog
-// answered, disk-space test, both files, the message answered);
-// BM_OpenWorksheet is "Open" up to the shown worksheet window.
+// library's Mercator world map (maps/ beside the benchmark) with every
+// country filled ("Colour All Countries"), 100 place names and 200 drawn objects. BM_SaveWorksheet is "Save
+// As" (dialog answered, disk-space test, both files, the message answered); BM_OpenWorksheet is "Open" up to
+// the shown worksheet window.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +24,7 @@
 #include "util/file_dialog.h"
 #include "util/fonts.h"
 #include "util/message_box.h"
+#include "worksheet/area_fill.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
 
@@ -74,6 +75,10 @@ Stage &TheStage(benchmark::State &state)
     }
     WordListLayout(ws);
     canvas::Canvas &md = ws.mdMap;
+    if (ColourAll(md, kAreaKindCountry).areas == 0) {
+        state.SkipWithError("the world map has no countries to fill");
+        return stage;
+    }
     for (int i = 0; i < 100; ++i) {
         const double x = 100 + (i % 10) * 450, y = 100 + (i / 10) * 300;
         md.AddObject(4, x, y, x + 60, y + 60);

@@ -43,6 +43,8 @@
 #include "util/file_dialog.h"
 #include "util/fonts.h"
 #include "util/message_box.h"
+#include "worksheet/area_fill.h"
+#include "worksheet/fill_palette.h"
 #include "worksheet/map_layers.h"
 #include "worksheet/views.h"
 #include "worksheet/worksheet.h"
@@ -336,6 +338,48 @@ void BM_WindowDragObject(benchmark::State &state)
     CloseWorksheets();
 }
 BENCHMARK(BM_WindowDragObject)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// One click of the Fill tool on Brazil, every country of the world map
+// filled ("Colour All Countries"), from the mouse event to the painted map;
+// the clicks take two colours in turn, so that each one changes the fill.
+void BM_FillClickRepaint(benchmark::State &state)
+{
+    frmMap *w = OpenMaximised(kWorld, WorldMapPath());
+    if (!w || !w->actFill || !w->actFill->isEnabled()) {
+        state.SkipWithError("no world map with countries beside the program");
+        return;
+    }
+    canvas::Canvas &md = w->mdMap();
+    w->cmdColourAllCountries->click();
+    w->actFill->setChecked(true);
+    Settle();
+    const canvas::Handle brazil =
+        FindArea(md.picture(), QStringLiteral("Brazil"), QStringLiteral("BR"), true);
+    if (brazil == canvas::kNoHandle) {
+        state.SkipWithError("no Brazil on the world map");
+        return;
+    }
+    QWidget *view = w->mapView;
+    const QPointF at = md.pictureToPixel(InsidePoint(md.picture().at(brazil)));
+    state.SetLabel(
+        QStringLiteral("map view %1 x %2 px").arg(view->width()).arg(view->height()).toStdString());
+    PaintWatch watch;
+    Samples samples;
+    for (auto _ : state) {
+        const canvas::ColorRef before = md.picture().at(brazil).fillColor;
+        // A click with Brazil's own fill would clear it.
+        w->setFillIndex(FillPalette()[1].color == before ? 2 : 1);
+        if (!TimeStep(state, samples, watch, view, [&] { PostClick(view, at); }))
+            break;
+        if (md.picture().at(brazil).fillColor == before || md.picture().at(brazil).transparent) {
+            state.SkipWithError("the click did not fill Brazil anew");
+            break;
+        }
+    }
+    samples.report(state);
+    CloseWorksheets();
+}
+BENCHMARK(BM_FillClickRepaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // "Worksheet View" on and off on the library's largest map carrying 100
 // labels, the worksheet view hiding them.
