@@ -643,12 +643,17 @@ void MainMenus::LoadSequence(const LoadSteps &steps)
     es.step(9, [&] { FillFontList(&FontList()); });
     es.step(10, [&] { ChooseDefaultFont(FontList()); });
     es.step(11, [&] { mnuCopyright->setVisible(true); });
+    if (!steps.commandLineFile.isEmpty())
+        OpenCommandLineFile(steps.commandLineFile);
+}
+
+void MainMenus::OpenCommandLineFile(const QString &path)
+{
+    ErrorScope es(kModule, QStringLiteral("Load"));
     es.step(12, [&] {
-        if (!steps.commandLineFile.isEmpty()) {
-            PendingOpen().PassedFileRequested = true;
-            PendingOpen().PassedFilePath = steps.commandLineFile;
-            FileOpen();
-        }
+        PendingOpen().PassedFileRequested = true;
+        PendingOpen().PassedFilePath = path;
+        FileOpen();
     });
 }
 

@@ -91,6 +91,8 @@ public:
         QString commandLineFile; // empty when none
     };
     void LoadSequence(const LoadSteps &steps);
+    // Step 12 of the load: opens the worksheet named on the command line.
+    void OpenCommandLineFile(const QString &path);
 
     // Reads, cleans and writes back the stored list, and fills "Reopen".
     void LoadRecentFiles();

@@ -152,7 +152,7 @@ MainWindow::~MainWindow()
         SetWorksheetArea(nullptr);
 }
 
-void MainWindow::Load()
+void MainWindow::Load(bool openCommandLineFile)
 {
     MainMenus::LoadSteps steps;
     steps.userDataFolder = UserDataFolder();
@@ -162,9 +162,15 @@ void MainWindow::Load()
     AutoInsert().RandomRiddle = RandomRiddle;
     AutoInsert().RandomQuotation = RandomQuotation;
     AutoInsert().RandomCustomQuote = RandomCustomQuote;
-    if (const QString line = CommandLineText(); !line.isEmpty())
+    if (const QString line = CommandLineText(); openCommandLineFile && !line.isEmpty())
         steps.commandLineFile = CommandLineFile(line);
     mMenus->LoadSequence(steps);
+}
+
+void MainWindow::OpenCommandLineFile()
+{
+    if (const QString line = CommandLineText(); !line.isEmpty())
+        mMenus->OpenCommandLineFile(CommandLineFile(line));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

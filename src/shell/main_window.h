@@ -20,8 +20,10 @@ public:
     MainMenus *menus() const { return mMenus; }
 
     // The load sequence: settings, data files, recent files, fonts and the
-    // worksheet named on the command line.
-    void Load();
+    // worksheet named on the command line (left to OpenCommandLineFile()
+    // when `openCommandLineFile` is false).
+    void Load(bool openCommandLineFile = true);
+    void OpenCommandLineFile();
 
 protected:
     // Closing the main window closes every worksheet window first.

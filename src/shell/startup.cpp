@@ -77,8 +77,13 @@ StartResult Main()
     auto *window = new MainWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
     State().mainWindow = window;
+    // What the window reads at start (settings, data files, recent files, the
+    // font list) is read before it shows: a window on screen is painted only
+    // once the program is back in its event loop, and shows black until then.
+    window->Load(false);
     window->showMaximized();
-    window->Load();
+    // The worksheet named on the command line opens into the shown window.
+    window->OpenCommandLineFile();
     // 8.
     if (!AppSettings().Tips)
         ShowTips(window);
