@@ -19,7 +19,7 @@ namespace {
 // Fewer lines than this draw faster than a raster is made.
 constexpr int kMinRunObjects = 64;
 // A few views of one picture (the window, a preview) each keep theirs.
-constexpr size_t kMaxEntries = 6;
+constexpr size_t kMaxEntries = 4;
 // Pixels one raster may hold (16 MB): the view and half of it around.
 constexpr qint64 kMaxPixels = qint64(4) << 20;
 // How far past its bounds an object's pixels may reach (pens, square caps,
