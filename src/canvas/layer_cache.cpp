@@ -64,6 +64,19 @@ QRectF Unite(const QRectF &a, const QRectF &b)
                   QPointF(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
 }
 
+// Whole device pixels covering `r`, held to what a view can hold: a damaged
+// file's coordinates could run past what an int takes.
+constexpr double kFar = 1e8;
+
+QRect DeviceRect(const QRectF &r)
+{
+    const auto held = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -kFar, kFar); };
+    const int left = int(std::floor(held(r.left()))), top = int(std::floor(held(r.top())));
+    const int right = int(std::ceil(held(r.right()))), bottom = int(std::ceil(held(r.bottom())));
+    // At least a pixel: a point or a flat line still covers one.
+    return QRect(QPoint(left, top), QPoint(std::max(left, right - 1), std::max(top, bottom - 1)));
+}
+
 bool Breaks(quint8 type)
 {
     return type == quint8(ObjType::Text) || type == quint8(ObjType::Picture);
@@ -128,8 +141,9 @@ QRegion Touched(const Entry &e, const std::vector<SpatialIndex::Change> &changes
         const SpatialIndex::Change &c = changes[i];
         if (c.position < e.key.begin || c.position >= e.key.end)
             continue;
-        const int reach = int(std::ceil(PenWidthInPixels(c.widthMm, e.key.dpi))) + kReachPixels;
-        const QRect r = t.mapRect(c.area).toAlignedRect().adjusted(-reach, -reach, reach, reach);
+        const int reach =
+            int(std::ceil(std::min(PenWidthInPixels(c.widthMm, e.key.dpi), 1e4))) + kReachPixels;
+        const QRect r = DeviceRect(t.mapRect(c.area)).adjusted(-reach, -reach, reach, reach);
         region += r.translated(-origin) & e.image.rect();
     }
     return region;
@@ -186,8 +200,8 @@ bool DrawRunFromRaster(QPainter &painter, const SpatialIndex &index, const RunRa
         if (c.position >= key.begin && c.position < key.end)
             extent = Unite(extent, c.area);
     const int reach = 16; // as the renderer looks past the view for pens and text
-    const QRect visible = t.mapRect(clip).toAlignedRect();
-    const QRect inked = t.mapRect(extent).toAlignedRect().adjusted(-reach, -reach, reach, reach);
+    const QRect visible = DeviceRect(t.mapRect(clip));
+    const QRect inked = DeviceRect(t.mapRect(extent)).adjusted(-reach, -reach, reach, reach);
     const QRect wanted = visible & inked;
     if (wanted.isEmpty())
         return true; // nothing of the run in view
