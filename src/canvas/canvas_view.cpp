@@ -80,7 +80,7 @@ void CanvasView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    mCanvas->renderView(p, QRectF(rect()), true);
+    mCanvas->renderView(p, QRectF(rect()), mShowsSelection);
     // What a gesture is about to make, in the pen it will be drawn with.
     QPen pen(Qt::black);
     pen.setCosmetic(true);
@@ -137,6 +137,8 @@ int CanvasView::handleAt(QPointF pixel, Handle *object) const
 {
     if (object)
         *object = kNoHandle;
+    if (!mShowsSelection)
+        return -1;
     // Half a handle and a pixel of slack around its middle.
     const double reach = kHandlePixels / 2 + 1;
     const QVector<Handle> chosen = mCanvas->selection();
@@ -160,6 +162,14 @@ int CanvasView::handleAt(QPointF pixel, Handle *object) const
         }
     }
     return -1;
+}
+
+void CanvasView::setShowsSelection(bool show)
+{
+    if (show == mShowsSelection)
+        return;
+    mShowsSelection = show;
+    update();
 }
 
 void CanvasView::setToolPen(double widthMm, ColorRef color)
