@@ -14,6 +14,7 @@
 #include "util/error_reporting.h"
 #include "worksheet/drawing_tools.h"
 #include "worksheet/map_key.h"
+#include "worksheet/mark_placement.h"
 #include "worksheet/place_marking.h"
 #include "worksheet/worksheet.h"
 
@@ -95,6 +96,8 @@ void frmMap::mdMap_Click(double xTwips, double yTwips)
                           [ws, number] { ws->mintAutoNumber = number; });
             placeTextBox(px, py, QString::number(number));
             md.setObjTag(md.ObjText(), kNumberLabelTag);
+            // Off the names and numbers already there, led back to the click.
+            ClearNumberFromOthers(mWs, md.Current(), QPointF(px, py));
         });
     }
 }

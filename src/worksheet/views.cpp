@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util/error_reporting.h"
+#include "worksheet/mark_placement.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {
@@ -74,13 +75,16 @@ void HideMapTextLabels(Worksheet &ws)
 {
     SetTaggedVisible(ws, "HideMapTextLabels", kTextLabelTag, false);
 }
+// A number's leader line shows and hides with it.
 void ShowMapNumberLabels(Worksheet &ws)
 {
     SetTaggedVisible(ws, "ShowMapNumberLabels", kNumberLabelTag, true);
+    SetTaggedVisible(ws, "ShowMapNumberLabels", kNumberLeaderTag, true);
 }
 void HideMapNumberLabels(Worksheet &ws)
 {
     SetTaggedVisible(ws, "HideMapNumberLabels", kNumberLabelTag, false);
+    SetTaggedVisible(ws, "HideMapNumberLabels", kNumberLeaderTag, false);
 }
 
 namespace {
