@@ -62,6 +62,10 @@ void frmMap::mdMap_Click(double xTwips, double yTwips)
         px = md.ScreenToPicX(std::round(xTwips / tpp));
         py = md.ScreenToPicY(std::round(yTwips / tpp));
     });
+    // The key is no part of the map: a click on it (the first of a double
+    // click that opens a row) fills or marks nothing.
+    if (IsOnMapKey(md.picture(), QPointF(px, py)))
+        return;
     if (fill) {
         // Shift+click fills the whole country.
         const bool shift = mapView && (mapView->keyModifiers() & Qt::ShiftModifier);
