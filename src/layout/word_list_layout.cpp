@@ -157,9 +157,10 @@ ListGeometry PlanColumns(const Worksheet &ws, int n)
         }
         double x = x0;
         for (int c = 0; c < used; ++c) {
-            const double edge = x + numberW[size_t(c)];
+            // Whole twips: label widths are whole twips rounded up.
+            const double edge = std::ceil(x + numberW[size_t(c)]);
             g.columns.push_back({edge, QRectF(), c * g.rows + 1, std::min(n, (c + 1) * g.rows)});
-            rooms.push_back(std::max(share[size_t(c)], 1.0));
+            rooms.push_back(std::max(std::floor(share[size_t(c)] - (edge - x - numberW[size_t(c)])), 1.0));
             x = edge + kNameGap + rooms.back() + kColumnGap;
         }
     }

@@ -96,9 +96,22 @@ QRectF PlaceBeside(const QRectF &symbol, QSizeF size, double gap, const QRectF &
     for (const QRectF &s : sides)
         if (Clear(s, frame, taken))
             return s;
+    // Near a corner no side fits whole: a side slid along the symbol into
+    // the frame, as long as it stays clear of the symbol.
+    std::vector<QRectF> slid;
+    for (const QRectF &s : sides) {
+        const QRectF in = KeepInside(s, frame);
+        if (frame.contains(in) && !in.intersects(symbol))
+            slid.push_back(in);
+    }
+    for (const QRectF &s : slid)
+        if (Clear(s, frame, taken))
+            return s;
     for (const QRectF &s : sides)
         if (frame.contains(s))
             return s;
+    if (!slid.empty())
+        return slid.front();
     const QRectF *best = &sides[0];
     for (const QRectF &s : sides)
         if (AreaInside(s, frame) > AreaInside(*best, frame))

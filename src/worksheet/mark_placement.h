@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "worksheet/page_elements.h"
 
 namespace kartavel {
 

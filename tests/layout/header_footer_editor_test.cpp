@@ -648,7 +648,7 @@ TEST_F(HeaderFooterEditorTest, AHeaderThatWouldSqueezeTheMapIsRefused)
 {
     Worksheet &ws = newWorksheet();
     ws.lstPlaceNames.clear();
-    for (int i = 1; i <= 40; ++i)
+    for (int i = 1; i <= 100; ++i)
         ws.lstPlaceNames << QStringLiteral("Place %1").arg(i);
     EnterWords(ws);
     const PageState before = StateOf(ws);
@@ -657,11 +657,11 @@ TEST_F(HeaderFooterEditorTest, AHeaderThatWouldSqueezeTheMapIsRefused)
 
     frmHeaderFooter editor(nullptr, TestRoot());
     editor.show();
-    editor.model().setCaption(4, QString(QStringLiteral("A very long title about the rivers of the world ")).repeated(8));
+    editor.model().setCaption(4, QString(QStringLiteral("A long title about the rivers of the world ")).repeated(6));
     editor.model().fields[4].size = FontSizeMenu()[9].previewSize;
     boxes.clear();
     editor.cmdOK->click();
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u) << "room for the map " << ws.mlngWorkspaceBottom - ws.mlngPageTop;
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Shorten the title"))) << boxes[0].text.toStdString();
     EXPECT_TRUE(editor.isVisible()) << "the editor stays open for the teacher to shorten it";
     EXPECT_EQ(StateOf(ws), before);

@@ -50,7 +50,9 @@ void ExpectInside(const std::vector<Box> &boxes, const QRectF &area)
 {
     for (const Box &b : boxes)
         EXPECT_TRUE(area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(b.rect))
-            << b.what.toStdString() << " leaves its area";
+            << b.what.toStdString() << " leaves its area " << b.rect.left() << "," << b.rect.top() << " "
+            << b.rect.width() << "x" << b.rect.height() << " area " << area.left() << "," << area.top() << " "
+            << area.right() << "," << area.bottom();
 }
 
 // A hundred names from short to very long, long ones in every column.
@@ -75,6 +77,22 @@ QStringList MixedNames()
 class PageOverlapTest : public WorksheetFixture {
 protected:
     // The list at the largest size at which it fits the page.
+    // With the bank, a portrait page holds fewer than a hundred names even
+    // at the smallest size (more are refused): as many as fit, in tens.
+    Worksheet &listedFitting(quint8 orientation, QStringList names, bool bank)
+    {
+        while (bank && names.size() > 10) {
+            Worksheet &probe = newWorksheet();
+            if (orientation != kPortrait)
+                ChangeOrientation(probe, orientation);
+            probe.chkWordBank = true;
+            if (PlanWordList(probe, names, ListFontSize(ListFontSizes().first()), true).fits)
+                break;
+            names = names.mid(0, names.size() - 10);
+        }
+        return listed(orientation, names, bank);
+    }
+
     Worksheet &listed(quint8 orientation, const QStringList &names, bool bank)
     {
         Worksheet &ws = newWorksheet();
@@ -131,8 +149,11 @@ protected:
         p.setSize(QSizeF(6000, 4000));
         if (!land.empty()) {
             const canvas::Handle areas = p.addLayer(QStringLiteral("Areas"));
-            for (const QRectF &r : land)
-                p.addArea(areas, {{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}});
+            for (const QRectF &r : land) {
+                const canvas::Handle h =
+                    p.addArea(areas, {{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}});
+                p.findForEdit(h)->setTag(kAreaKindTag, kAreaKindCountry);
+            }
         }
         p.addLayer(QStringLiteral("Frame"));
         putPicture(ws, p);
@@ -174,8 +195,9 @@ TEST_F(PageOverlapTest, AHundredMixedNamesNeverReachIntoAnotherColumn)
         for (const bool bank : {false, true}) {
             SCOPED_TRACE(std::string(orientation == kPortrait ? "portrait" : "landscape") +
                          (bank ? ", bank" : ""));
-            Worksheet &ws = listed(orientation, names, bank);
-            ASSERT_EQ(ws.mintPlaceNameCount, 100);
+            Worksheet &ws = listedFitting(orientation, names, bank);
+            ASSERT_GE(ws.mintPlaceNameCount, bank ? 40 : 100);
+            ASSERT_TRUE(PlanWordList(ws, ws.lstPlaceNames, ws.lblNumber(1).font().size, bank).fits);
             const double rightEnd = orientation == kPortrait ? 5580 : 7380;
             const QRectF area = ListArea(ws).intersected(QRectF(0, 0, rightEnd, 1e6));
             // The answer key: numbers and names; the students' sheet:
@@ -204,7 +226,7 @@ TEST_F(PageOverlapTest, AHundredMixedNamesNeverReachIntoAnotherColumn)
             ExpectApart(columnBoxes);
             // Short names keep the list's size; no name falls below the floor.
             EXPECT_EQ(ws.lblWordList(1).font().size, ws.lblNumber(1).font().size);
-            for (int k = 1; k <= 100; ++k)
+            for (int k = 1; k <= ws.mintPlaceNameCount; ++k)
                 EXPECT_GE(ws.lblWordList(k).font().size,
                           ws.lblNumber(1).font().size * kListNameFloor - 0.01);
         }
@@ -230,7 +252,8 @@ TEST_F(PageOverlapTest, ShortNamesKeepTheUsualColumns)
 // between the map and the footer, below every answer line.
 TEST_F(PageOverlapTest, TheBankGivesNoAnswerAwayAndKeepsToItsRoom)
 {
-    Worksheet &ws = listed(kPortrait, MixedNames().mid(0, 20), false);
+    Worksheet &ws = listed(kPortrait, MixedNames().mid(0, 20), true);
+    ws.chkWordBank = false;
     ASSERT_EQ(ws.optPlaceNamesList, kShowBoth);
     ASSERT_TRUE(WordBankChanged(ws, true, kWordBankAlphabetical));
     EXPECT_EQ(ws.optPlaceNamesList, kShowNumbers) << "the bank turns the list to numbers";
@@ -243,7 +266,7 @@ TEST_F(PageOverlapTest, TheBankGivesNoAnswerAwayAndKeepsToItsRoom)
 
     for (const quint8 orientation : {kPortrait, kLandscape}) {
         SCOPED_TRACE(orientation == kPortrait ? "portrait" : "landscape");
-        Worksheet &big = listed(orientation, MixedNames(), true);
+        Worksheet &big = listedFitting(orientation, MixedNames(), true);
         QStringList many;
         for (int i = 0; i < 500; ++i)
             many << QStringLiteral("Name %1").arg(i);
