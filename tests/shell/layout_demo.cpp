@@ -84,9 +84,9 @@ int main(int argc, char **argv)
     start.entry = [](const QStringList &args) {
         const QString what = args[2];
         if (what == QLatin1String("houston"))
-            return QStringLiteral("Texas");
+            return QStringLiteral("Texas - Conic Projection");
         if (what == QLatin1String("key"))
-            return QStringLiteral("South America");
+            return QStringLiteral("South America - Mercator Projection");
         return QStringLiteral("Europe - Mercator Projection");
     };
     start.ready = [](frmMap &w, const QStringList &args) {

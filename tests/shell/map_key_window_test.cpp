@@ -194,6 +194,7 @@ TEST_F(MapKeyWindowTest, RowsAreNamedWithTabAndEnterAndADoubleClickWithAnyTool)
 
     // The Fill tool armed: a double click on a row opens it; nothing is filled
     // and no message about the sea appears.
+    w->showFillCommands(); // the areas came after the map opened
     w->actFill->trigger();
     ASSERT_TRUE(w->fillArmed());
     const canvas::Picture &pic = w->mdMap().picture();
@@ -213,7 +214,9 @@ TEST_F(MapKeyWindowTest, RowsAreNamedWithTabAndEnterAndADoubleClickWithAnyTool)
     // The students' view shows what prints: no handles on the key.
     tool(*w, QStringLiteral("Select"));
     w->mdMap().setSelection({MapKeyBox(pic, key), key});
+    w->SSTab1->setCurrentIndex(5);
     w->chkPreviewWorksheet->click();
+    ASSERT_TRUE(InWorksheetView(w->ws()));
     EXPECT_FALSE(w->mapView->showsSelection());
     EXPECT_EQ(w->mapView->handleAt(pixelF(*w, pic.at(MapKeyBox(pic, key)).rect.topLeft()), nullptr), -1);
     w->chkPreviewWorksheet->click();
