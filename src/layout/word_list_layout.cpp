@@ -182,7 +182,7 @@ std::pair<PageFont, double> NameFont(const QString &name, const PageFont &base, 
     double w = PageLabel(name, font, false).width();
     if (w <= room)
         return {font, 0.0};
-    const double floor = base.size * kListNameFloor;
+    const double floor = ListNameFloor(base.size);
     double size = std::max(floor, base.size * room / w);
     // Widths are whole twips, rounded up: step down until it fits.
     for (int i = 0; i < 20; ++i) {

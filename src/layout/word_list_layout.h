@@ -3,6 +3,7 @@
 // to bottom, then left to right, the last row ending 80 above the footer line.
 #include <QRectF>
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 namespace kartavel {
@@ -13,12 +14,19 @@ class Worksheet;
 // columns keep their usual places while every name fits there; otherwise they
 // are packed and widened to their longest names across the list's width; a
 // name still too long for its column is drawn smaller, down to
-// `kListNameFloor` of the list's size, and past that cut with an ellipsis. No
+// `ListNameFloor`, and past that cut with an ellipsis. No
 // name ever reaches into the next column or past the page's margin.
 void WordListLayout(Worksheet &ws);
 
-// The smallest share of the list's font size a long name is drawn at.
+// The smallest share of the list's font size a long name is drawn at, and
+// the smallest size (on-screen points; 6 points printed) it is shrunk to.
 inline constexpr double kListNameFloor = 0.6;
+inline constexpr double kListNameSmallest = 3.0;
+// The smallest size a name of a list at `size` is drawn at.
+inline double ListNameFloor(double size)
+{
+    return std::min(size, std::max(size * kListNameFloor, kListNameSmallest));
+}
 
 // One column of the list as laid out (twips on the page): `numberEdge` is
 // where its numbers end, `box` the room of its names and answer lines (from

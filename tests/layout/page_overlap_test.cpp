@@ -227,8 +227,7 @@ TEST_F(PageOverlapTest, AHundredMixedNamesNeverReachIntoAnotherColumn)
             // Short names keep the list's size; no name falls below the floor.
             EXPECT_EQ(ws.lblWordList(1).font().size, ws.lblNumber(1).font().size);
             for (int k = 1; k <= ws.mintPlaceNameCount; ++k)
-                EXPECT_GE(ws.lblWordList(k).font().size,
-                          ws.lblNumber(1).font().size * kListNameFloor - 0.01);
+                EXPECT_GE(ws.lblWordList(k).font().size, ListNameFloor(ws.lblNumber(1).font().size) - 0.01);
         }
     }
 }

@@ -7,6 +7,7 @@
 //     layout_demo <program folder> list [landscape] | houston | capitals | key | bank
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -92,6 +93,8 @@ int main(int argc, char **argv)
     start.ready = [](frmMap &w, const QStringList &args) {
         const QString what = args[2];
         Worksheet &ws = w.ws();
+        if (QMdiSubWindow *sub = w.subWindow())
+            sub->showMaximized();
         if (what == QLatin1String("list")) {
             if (args.contains(QStringLiteral("landscape")))
                 w.optOrientation[1]->click();
