@@ -4,7 +4,7 @@
 // "Add Place" (Prague and Vienna close together), a new key on South
 // America, and the students' sheet with the word bank.
 //
-//     layout_demo <program folder> list [landscape] | houston | capitals | key | bank
+//     layout_demo <program folder> list [landscape] | houston | capitals | key | keyrows | bank
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMdiSubWindow>
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     using namespace kartavel;
     demo::DemoStart start;
     start.minArguments = 3;
-    start.usage = "layout_demo <program folder> list [landscape] | houston | capitals | key | bank";
+    start.usage = "layout_demo <program folder> list [landscape] | houston | capitals | key | keyrows | bank";
     start.entry = [](const QStringList &args) {
         const QString what = args[2];
         if (what == QLatin1String("houston"))
@@ -122,11 +122,13 @@ int main(int argc, char **argv)
                 w.SSTab1->setCurrentIndex(5);
                 w.chkPreviewWorksheet->click();
             }
-        } else if (what == QLatin1String("key")) {
+        } else if (what == QLatin1String("key") || what == QLatin1String("keyrows")) {
             w.SSTab1->setCurrentIndex(2);
             ColourAll(ws.mdMap, kAreaKindCountry);
             w.cmdAddKey->click();
-            w.mapView->finishText();
+            // "keyrows" leaves the first row open for typing.
+            if (what == QLatin1String("key"))
+                w.mapView->finishText();
             w.mapChanged();
         }
     };
