@@ -458,8 +458,8 @@ QString HeaderFooterModel::HeaderTooLongMessage()
     const bool cutBefore = ws.mblnHeaderCut;
     const double roomBefore = MapRoom(ws);
     ApplyState(ws);
-    const bool tooLong = (ws.mblnHeaderCut && !cutBefore) ||
-                         (MapRoom(ws) < page::kMinFrameHeight && MapRoom(ws) < roomBefore);
+    const bool tooLong =
+        (ws.mblnHeaderCut && !cutBefore) || (MapRoom(ws) < page::kMinFrameHeight && MapRoom(ws) < roomBefore);
     const QString message = tooLong ? TooLongHeader(ws) : QString();
     before.RestoreTo(ws);
     return message;

@@ -108,7 +108,8 @@ ListGeometry PlanColumns(const Worksheet &ws, int n)
                               : plan.bank ? plan.bankBox.left() - kColumnGap
                                           : page::kLandscapeRightEnd;
     const auto fixedEdge = [&](int c) {
-        return portrait ? kPortraitColumns[size_t(std::min(c, 3))] : kLandscapeColumns[size_t(std::min(c, 4))];
+        return portrait ? kPortraitColumns[size_t(std::min(c, 3))]
+                        : kLandscapeColumns[size_t(std::min(c, 4))];
     };
     std::vector<double> numberW(size_t(used), 0), nameW(size_t(used), 0);
     for (int k = 1; k <= n; ++k) {
@@ -215,8 +216,9 @@ void WordListLayout(Worksheet &ws)
         es.step(3, [&] {
             const WordListPlan plan = PlanWordList(ws, {}, ws.lblNumber(1).font().size, false);
             ws.lblNumber(1).top = plan.listBottom;
-            ws.lblNumber(1).left = (ws.mbytOrientation == kPortrait ? kPortraitColumns[0] : kLandscapeColumns[0]) -
-                                   ws.lblNumber(1).width();
+            ws.lblNumber(1).left =
+                (ws.mbytOrientation == kPortrait ? kPortraitColumns[0] : kLandscapeColumns[0]) -
+                ws.lblNumber(1).width();
         });
         return;
     }

@@ -364,9 +364,10 @@ void frmMap::cmdColourAll_Click(const QString &kind)
     ColourAllResult result;
     if (!es.step(1, [&] { result = ColourAll(mWs.mdMap, kind, keep); }))
         return;
-    QString said = result.areas == 0 ? (keep ? QStringLiteral("Every one of the %1 has a fill already.").arg(what)
-                                             : QStringLiteral("This map has no %1 to colour.").arg(what))
-                                     : QStringLiteral("%1 %2 coloured.").arg(result.areas).arg(what);
+    QString said = result.areas == 0
+                       ? (keep ? QStringLiteral("Every one of the %1 has a fill already.").arg(what)
+                               : QStringLiteral("This map has no %1 to colour.").arg(what))
+                       : QStringLiteral("%1 %2 coloured.").arg(result.areas).arg(what);
     if (result.clashes > 0)
         said += QStringLiteral(" %1 pairs of neighbours share a colour: five colours could not keep "
                                "them apart.")

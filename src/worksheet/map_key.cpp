@@ -449,7 +449,8 @@ QRectF PlaceMapKey(const Picture &picture, QSizeF size, const QRectF &shown, dou
     double bestScore = std::numeric_limits<double>::max();
     constexpr int kSamplesX = 10, kSamplesY = 8;
     for (const QPointF &s : spots) {
-        const QRectF box(room.left() + s.x() * spanX, room.top() + s.y() * spanY, size.width(), size.height());
+        const QRectF box(room.left() + s.x() * spanX, room.top() + s.y() * spanY, size.width(),
+                         size.height());
         // Land under the key (samples over areas of the map), and each
         // name or number it would hide counting as much as the whole key.
         double score = 0;
@@ -481,8 +482,7 @@ Handle AddMapKey(Canvas &md, Handle layer, const QRectF &shown)
 
     const int n = int(FillsOnMap(md.picture()).size());
     const double row = std::clamp(shown.height() / 26, 40.0, 4000.0);
-    const QRectF box =
-        PlaceMapKey(md.picture(), QSizeF(8 * row, row * (n + kExtraRows)), shown, 0.5 * row);
+    const QRectF box = PlaceMapKey(md.picture(), QSizeF(8 * row, row * (n + kExtraRows)), shown, 0.5 * row);
     Object b;
     b.type = ObjType::Rectangle;
     b.rect = box;

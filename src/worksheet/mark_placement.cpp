@@ -88,10 +88,10 @@ QRectF PlaceBeside(const QRectF &symbol, QSizeF size, double gap, const QRectF &
     const QPointF c = symbol.center();
     const double w = size.width(), h = size.height();
     const QRectF sides[] = {
-        QRectF(symbol.right() + gap, c.y() - h / 2, w, h), // right
+        QRectF(symbol.right() + gap, c.y() - h / 2, w, h),    // right
         QRectF(symbol.left() - gap - w, c.y() - h / 2, w, h), // left
-        QRectF(c.x() - w / 2, symbol.top() - gap - h, w, h), // above
-        QRectF(c.x() - w / 2, symbol.bottom() + gap, w, h), // below
+        QRectF(c.x() - w / 2, symbol.top() - gap - h, w, h),  // above
+        QRectF(c.x() - w / 2, symbol.bottom() + gap, w, h),   // below
     };
     for (const QRectF &s : sides)
         if (Clear(s, frame, taken))
@@ -133,7 +133,8 @@ canvas::Handle AddNumberLeader(canvas::Canvas &md, QPointF point, const QRectF &
         return canvas::kNoHandle;
     const double shortBy = std::min(length / 4, box.height() / 8);
     const QPointF stop = end - along * (shortBy / length);
-    const canvas::Handle h = md.AddObject(int(canvas::ObjType::Line), point.x(), point.y(), stop.x(), stop.y());
+    const canvas::Handle h =
+        md.AddObject(int(canvas::ObjType::Line), point.x(), point.y(), stop.x(), stop.y());
     md.setCurrent(h);
     md.setObjLineColor(color);
     md.setObjLineWidth(0.2);

@@ -657,7 +657,8 @@ TEST_F(HeaderFooterEditorTest, AHeaderThatWouldSqueezeTheMapIsRefused)
 
     frmHeaderFooter editor(nullptr, TestRoot());
     editor.show();
-    editor.model().setCaption(4, QString(QStringLiteral("A long title about the rivers of the world ")).repeated(6));
+    editor.model().setCaption(
+        4, QString(QStringLiteral("A long title about the rivers of the world ")).repeated(6));
     editor.model().fields[4].size = FontSizeMenu()[9].previewSize;
     boxes.clear();
     editor.cmdOK->click();

@@ -58,19 +58,16 @@ void ExpectInside(const std::vector<Box> &boxes, const QRectF &area)
 // A hundred names from short to very long, long ones in every column.
 QStringList MixedNames()
 {
-    const QStringList stock{QStringLiteral("Rome"),
-                            QStringLiteral("Санкт-Петербург"),
-                            QStringLiteral("Oslo"),
-                            QStringLiteral("Bosnia and Herzegovina"),
-                            QStringLiteral("Sofia"),
-                            QStringLiteral("Saint Vincent and the Grenadines"),
-                            QStringLiteral("Bern"),
-                            QStringLiteral("Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch"),
-                            QStringLiteral("Riga"),
-                            QStringLiteral("Ciudad Autónoma de Buenos Aires")};
+    const QStringList stock{
+        QStringLiteral("Rome"),  QStringLiteral("Санкт-Петербург"),
+        QStringLiteral("Oslo"),  QStringLiteral("Bosnia and Herzegovina"),
+        QStringLiteral("Sofia"), QStringLiteral("Saint Vincent and the Grenadines"),
+        QStringLiteral("Bern"),  QStringLiteral("Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch"),
+        QStringLiteral("Riga"),  QStringLiteral("Ciudad Autónoma de Buenos Aires")};
     QStringList names;
     for (int i = 0; i < 100; ++i)
-        names << stock[i % stock.size()] + (i >= int(stock.size()) ? QStringLiteral(" %1").arg(i) : QString());
+        names << stock[i % stock.size()] +
+                     (i >= int(stock.size()) ? QStringLiteral(" %1").arg(i) : QString());
     return names;
 }
 
@@ -235,8 +232,9 @@ TEST_F(PageOverlapTest, AHundredMixedNamesNeverReachIntoAnotherColumn)
 // The list of a few short names keeps its usual columns.
 TEST_F(PageOverlapTest, ShortNamesKeepTheUsualColumns)
 {
-    Worksheet &ws = listed(kPortrait, {QStringLiteral("Rome"), QStringLiteral("Oslo"), QStringLiteral("Bern"),
-                                       QStringLiteral("Riga"), QStringLiteral("Kyiv")},
+    Worksheet &ws = listed(kPortrait,
+                           {QStringLiteral("Rome"), QStringLiteral("Oslo"), QStringLiteral("Bern"),
+                            QStringLiteral("Riga"), QStringLiteral("Kyiv")},
                            false);
     const std::vector<WordListColumn> columns = WordListColumns(ws);
     ASSERT_EQ(columns.size(), 3u);

@@ -185,7 +185,8 @@ TEST_F(FillToolTest, ColourAllCountriesAndStatesAreOneStepEach)
         BoxRecorder cancel(BoxAnswer::Cancel);
         w->cmdColourAllCountries->click();
         ASSERT_EQ(cancel.boxes.size(), 1u);
-        EXPECT_TRUE(cancel.boxes[0].text.startsWith(QStringLiteral("6 of the countries already have a fill.")))
+        EXPECT_TRUE(
+            cancel.boxes[0].text.startsWith(QStringLiteral("6 of the countries already have a fill.")))
             << cancel.boxes[0].text.toStdString();
     }
     {

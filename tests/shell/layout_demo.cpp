@@ -29,19 +29,16 @@ using namespace kartavel;
 
 QStringList MixedNames()
 {
-    const QStringList stock{QStringLiteral("Rome"),
-                            QStringLiteral("Санкт-Петербург"),
-                            QStringLiteral("Oslo"),
-                            QStringLiteral("Bosnia and Herzegovina"),
-                            QStringLiteral("Sofia"),
-                            QStringLiteral("Saint Vincent and the Grenadines"),
-                            QStringLiteral("Bern"),
-                            QStringLiteral("Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch"),
-                            QStringLiteral("Riga"),
-                            QStringLiteral("Ciudad Autónoma de Buenos Aires")};
+    const QStringList stock{
+        QStringLiteral("Rome"),  QStringLiteral("Санкт-Петербург"),
+        QStringLiteral("Oslo"),  QStringLiteral("Bosnia and Herzegovina"),
+        QStringLiteral("Sofia"), QStringLiteral("Saint Vincent and the Grenadines"),
+        QStringLiteral("Bern"),  QStringLiteral("Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch"),
+        QStringLiteral("Riga"),  QStringLiteral("Ciudad Autónoma de Buenos Aires")};
     QStringList names;
     for (int i = 0; i < 100; ++i)
-        names << stock[i % stock.size()] + (i >= int(stock.size()) ? QStringLiteral(" %1").arg(i) : QString());
+        names << stock[i % stock.size()] +
+                     (i >= int(stock.size()) ? QStringLiteral(" %1").arg(i) : QString());
     return names;
 }
 
@@ -104,17 +101,19 @@ int main(int argc, char **argv)
             EnterWords(ws);
             w.viewChanged();
         } else if (what == QLatin1String("houston")) {
-            Mark(w, Places(w, args[1], {QStringLiteral("Houston"), QStringLiteral("Beaumont"),
-                                        QStringLiteral("El Paso"), QStringLiteral("Amarillo"),
-                                        QStringLiteral("Brownsville")}),
+            Mark(w,
+                 Places(w, args[1],
+                        {QStringLiteral("Houston"), QStringLiteral("Beaumont"), QStringLiteral("El Paso"),
+                         QStringLiteral("Amarillo"), QStringLiteral("Brownsville")}),
                  PlaceMarkKind::SymbolAndLabel, false);
         } else if (what == QLatin1String("capitals") || what == QLatin1String("bank")) {
-            Mark(w, Places(w, args[1],
-                           {QStringLiteral("Prague"), QStringLiteral("Vienna"), QStringLiteral("Bratislava"),
-                            QStringLiteral("Budapest"), QStringLiteral("Berlin"), QStringLiteral("Warsaw"),
-                            QStringLiteral("Ljubljana"), QStringLiteral("Zagreb"), QStringLiteral("Bern"),
-                            QStringLiteral("Vaduz"), QStringLiteral("Paris"), QStringLiteral("Brussels"),
-                            QStringLiteral("Amsterdam"), QStringLiteral("Luxembourg")}),
+            Mark(w,
+                 Places(w, args[1],
+                        {QStringLiteral("Prague"), QStringLiteral("Vienna"), QStringLiteral("Bratislava"),
+                         QStringLiteral("Budapest"), QStringLiteral("Berlin"), QStringLiteral("Warsaw"),
+                         QStringLiteral("Ljubljana"), QStringLiteral("Zagreb"), QStringLiteral("Bern"),
+                         QStringLiteral("Vaduz"), QStringLiteral("Paris"), QStringLiteral("Brussels"),
+                         QStringLiteral("Amsterdam"), QStringLiteral("Luxembourg")}),
                  PlaceMarkKind::AutoNumber, true);
             if (what == QLatin1String("bank")) {
                 w.SSTab1->setCurrentIndex(4);
