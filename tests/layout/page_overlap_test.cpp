@@ -19,6 +19,7 @@
 #include "worksheet/map_key.h"
 #include "worksheet/mark_placement.h"
 #include "worksheet/place_marking.h"
+#include "mixed_names.h"
 #include "worksheet/views.h"
 #include "worksheet_fixture.h"
 
@@ -53,22 +54,6 @@ void ExpectInside(const std::vector<Box> &boxes, const QRectF &area)
             << b.what.toStdString() << " leaves its area " << b.rect.left() << "," << b.rect.top() << " "
             << b.rect.width() << "x" << b.rect.height() << " area " << area.left() << "," << area.top() << " "
             << area.right() << "," << area.bottom();
-}
-
-// A hundred names from short to very long, long ones in every column.
-QStringList MixedNames()
-{
-    const QStringList stock{
-        QStringLiteral("Rome"),  QStringLiteral("Санкт-Петербург"),
-        QStringLiteral("Oslo"),  QStringLiteral("Bosnia and Herzegovina"),
-        QStringLiteral("Sofia"), QStringLiteral("Saint Vincent and the Grenadines"),
-        QStringLiteral("Bern"),  QStringLiteral("Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch"),
-        QStringLiteral("Riga"),  QStringLiteral("Ciudad Autónoma de Buenos Aires")};
-    QStringList names;
-    for (int i = 0; i < 100; ++i)
-        names << stock[i % stock.size()] +
-                     (i >= int(stock.size()) ? QStringLiteral(" %1").arg(i) : QString());
-    return names;
 }
 
 class PageOverlapTest : public WorksheetFixture {
@@ -187,7 +172,7 @@ protected:
 
 TEST_F(PageOverlapTest, AHundredMixedNamesNeverReachIntoAnotherColumn)
 {
-    const QStringList names = MixedNames();
+    const QStringList names = MixedPlaceNames();
     for (const quint8 orientation : {kPortrait, kLandscape}) {
         for (const bool bank : {false, true}) {
             SCOPED_TRACE(std::string(orientation == kPortrait ? "portrait" : "landscape") +
@@ -249,7 +234,7 @@ TEST_F(PageOverlapTest, ShortNamesKeepTheUsualColumns)
 // between the map and the footer, below every answer line.
 TEST_F(PageOverlapTest, TheBankGivesNoAnswerAwayAndKeepsToItsRoom)
 {
-    Worksheet &ws = listed(kPortrait, MixedNames().mid(0, 20), true);
+    Worksheet &ws = listed(kPortrait, MixedPlaceNames().mid(0, 20), true);
     ws.chkWordBank = false;
     ASSERT_EQ(ws.optPlaceNamesList, kShowBoth);
     ASSERT_TRUE(WordBankChanged(ws, true, kWordBankAlphabetical));
@@ -263,7 +248,7 @@ TEST_F(PageOverlapTest, TheBankGivesNoAnswerAwayAndKeepsToItsRoom)
 
     for (const quint8 orientation : {kPortrait, kLandscape}) {
         SCOPED_TRACE(orientation == kPortrait ? "portrait" : "landscape");
-        Worksheet &big = listedFitting(orientation, MixedNames(), true);
+        Worksheet &big = listedFitting(orientation, MixedPlaceNames(), true);
         QStringList many;
         for (int i = 0; i < 500; ++i)
             many << QStringLiteral("Name %1").arg(i);

@@ -14,6 +14,7 @@
 
 #include "canvas/canvas_view.h"
 #include "demo_support.h"
+#include "mixed_names.h"
 #include "layout/place_names.h"
 #include "shell/add_place_dialog.h"
 #include "shell/map_window.h"
@@ -26,21 +27,6 @@
 namespace {
 
 using namespace kartavel;
-
-QStringList MixedNames()
-{
-    const QStringList stock{
-        QStringLiteral("Rome"),  QStringLiteral("Санкт-Петербург"),
-        QStringLiteral("Oslo"),  QStringLiteral("Bosnia and Herzegovina"),
-        QStringLiteral("Sofia"), QStringLiteral("Saint Vincent and the Grenadines"),
-        QStringLiteral("Bern"),  QStringLiteral("Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch"),
-        QStringLiteral("Riga"),  QStringLiteral("Ciudad Autónoma de Buenos Aires")};
-    QStringList names;
-    for (int i = 0; i < 100; ++i)
-        names << stock[i % stock.size()] +
-                     (i >= int(stock.size()) ? QStringLiteral(" %1").arg(i) : QString());
-    return names;
-}
 
 // The places of the worksheet's gazetteer with these names, in this order.
 std::vector<GazetteerPlace> Places(frmMap &w, const QString &programFolder, const QStringList &names)
@@ -97,7 +83,7 @@ int main(int argc, char **argv)
                 w.optOrientation[1]->click();
             w.SSTab1->setCurrentIndex(4);
             w.cboFontSizeList->setCurrentText(QStringLiteral("8"));
-            ws.lstPlaceNames = MixedNames();
+            ws.lstPlaceNames = test::MixedPlaceNames();
             EnterWords(ws);
             w.viewChanged();
         } else if (what == QLatin1String("houston")) {
