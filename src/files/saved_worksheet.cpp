@@ -9,7 +9,6 @@
 #include "canvas/picture.h"
 #include "files/worksheet_elements.h"
 #include "layout/header_picture.h"
-#include "layout/word_list_layout.h"
 #include "layout/worksheet_setup.h"
 #include "util/atomic_write.h"
 #include "util/files_and_paths.h"
@@ -143,11 +142,6 @@ Error ApplyWorksheetRecord(const WorksheetRecord &record, Worksheet &ws, QWidget
                            const QString &settingsPath)
 {
     ApplyRecordToWorksheet(record, ws, window);
-    // Columns sized to the names as this version lays them out: a file from
-    // before has long names reaching into the next column. Rows, and so the
-    // list's top and the map above it, stay as saved.
-    if (ws.mintPlaceNameCount > 0)
-        WordListLayout(ws);
     Error mapError;
     const QString picturePath = PicturePathForReading(settingsPath);
     ws.mlngMapFileSize = GetFileSize(picturePath);
