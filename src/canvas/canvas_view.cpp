@@ -80,7 +80,7 @@ void CanvasView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    mCanvas->renderView(p, QRectF(rect()), true);
+    mCanvas->renderView(p, QRectF(rect()), mShowsSelection);
     // What a gesture is about to make, in the pen it will be drawn with.
     QPen pen(Qt::black);
     pen.setCosmetic(true);
@@ -137,6 +137,8 @@ int CanvasView::handleAt(QPointF pixel, Handle *object) const
 {
     if (object)
         *object = kNoHandle;
+    if (!mShowsSelection)
+        return -1;
     // Half a handle and a pixel of slack around its middle.
     const double reach = kHandlePixels / 2 + 1;
     const QVector<Handle> chosen = mCanvas->selection();
@@ -160,6 +162,14 @@ int CanvasView::handleAt(QPointF pixel, Handle *object) const
         }
     }
     return -1;
+}
+
+void CanvasView::setShowsSelection(bool show)
+{
+    if (show == mShowsSelection)
+        return;
+    mShowsSelection = show;
+    update();
 }
 
 void CanvasView::setToolPen(double widthMm, ColorRef color)
@@ -407,17 +417,22 @@ void CanvasView::mouseMoveEvent(QMouseEvent *event)
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // Whatever the tool: a text that may be retyped (a key's row) opens on a
+    // double click, so the teacher need not change tools to name a row.
     const auto &retypable = mCanvas->events().retypable;
-    if (event->button() != Qt::LeftButton || mCanvas->DrawTool() != kToolSelect || !retypable || mEditor) {
+    if (event->button() != Qt::LeftButton || !retypable) {
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
     const Handle hit =
         mCanvas->hitTest(toPicture(event->position()), kPickPixels * unitsPerPixel(), retypable);
-    if (hit == kNoHandle) {
+    if (hit == kNoHandle || (mEditor && mRetyping == hit)) {
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
+    // The first click may have opened a box of the text tool: an empty one
+    // leaves nothing; a row being typed keeps its text.
+    finishText();
     mGesture = Gesture::None;
     retypeText(hit);
 }
@@ -613,22 +628,35 @@ bool CanvasView::eventFilter(QObject *watched, QEvent *event)
     if (watched == mEditor) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mRetyping != kNoHandle) {
+            const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+            const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+            if ((enter || tab) && mRetyping != kNoHandle) {
                 const Handle was = mRetyping;
                 finishText();
-                // On to the next text of its layer that may be retyped.
+                // On to the next (Shift+Tab: the previous) text of its layer
+                // that may be retyped, its text selected to type over.
+                const bool back = key == Qt::Key_Backtab ||
+                                  (tab && (static_cast<QKeyEvent *>(event)->modifiers() & Qt::ShiftModifier));
                 const Picture &pic = mCanvas->picture();
                 const auto &retypable = mCanvas->events().retypable;
                 if (const Object *o = pic.find(was); o && retypable) {
                     const QVector<Handle> &list =
                         o->parent != kNoHandle ? pic.membersOf(o->parent) : pic.topLevel();
-                    for (qsizetype i = list.indexOf(was) + 1; i > 0 && i < list.size(); ++i) {
+                    const qsizetype at = list.indexOf(was);
+                    for (qsizetype i = at + (back ? -1 : 1); at >= 0 && i >= 0 && i < list.size();
+                         i += back ? -1 : 1) {
                         if (retypable(list[i]) && pic.at(list[i]).visible) {
                             retypeText(list[i]);
                             break;
                         }
                     }
                 }
+                return true;
+            }
+            if (tab) {
+                // Tab keeps what was typed and leaves the focus on the map,
+                // rather than taking it (and the next keys) elsewhere.
+                finishText();
                 return true;
             }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -59,6 +59,11 @@ public:
     void setToolCursor(const QCursor &cursor);
     void clearToolCursor();
 
+    // Whether the selection's handles show (not on a sheet as it prints);
+    // hidden, they cannot be dragged either.
+    void setShowsSelection(bool show);
+    bool showsSelection() const { return mShowsSelection; }
+
     // Where the pointer rests over the view (pixels), if it does.
     bool pointerPixel(QPointF *at) const;
     // The handle of a selected object under `pixel`: its index in
@@ -126,6 +131,7 @@ private:
     bool mHasToolCursor = false;
     double mToolPenWidth = 0;
     ColorRef mToolPenColor = 0;
+    bool mShowsSelection = true;
 };
 
 } // namespace kartavel::canvas

@@ -145,8 +145,8 @@ frmHeaderFooter::frmHeaderFooter(QWidget *owner, QString userDataFolder)
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         HideEditBoxes();
-        Apply();
-        accept();
+        if (Apply())
+            accept();
     });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdApply, &QPushButton::clicked, this, [this] {

@@ -107,7 +107,8 @@ public:
     int currentField() const { return mCurrentField; }
 
     // Apply: store the defaults, then apply them to the active worksheet.
-    void Apply();
+    // False (after saying why) when the header is refused.
+    bool Apply();
     void SelectTab(int tab);
 
     // The picture chooser and the custom editor, each opened modally; tests

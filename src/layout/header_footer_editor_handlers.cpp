@@ -27,7 +27,9 @@
 #include "content/custom_quote_editor.h"
 #include "layout/picture_chooser.h"
 #include "settings/worksheet_defaults.h"
+#include "util/error_reporting.h"
 #include "util/fonts.h"
+#include "util/message_box.h"
 #include "worksheet/worksheet.h"
 #include "worksheet/worksheet_globals.h"
 
@@ -168,14 +170,21 @@ void frmHeaderFooter::ChooseFontSize(int entry)
     refresh();
 }
 
-void frmHeaderFooter::Apply()
+bool frmHeaderFooter::Apply()
 {
+    // A header that would squeeze the map changes nothing: the teacher
+    // shortens it here, where it is being typed.
+    if (const QString tooLong = mModel.HeaderTooLongMessage(); !tooLong.isEmpty()) {
+        ShowMessageBox(tooLong, box::kOkOnly | box::kExclamation, kAppTitle);
+        return false;
+    }
     mModel.SaveDefaults();
     mStoredPictureVisible = mModel.showPicture;
     mStoredPictureLeft = mModel.pictureLeft;
     mModel.ApplyToWorksheet();
     if (mModel.applyToWorksheet && worksheetApplied && gfrmActiveWorksheet())
         worksheetApplied();
+    return true;
 }
 
 void frmHeaderFooter::showApplyTarget()

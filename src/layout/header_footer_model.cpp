@@ -416,6 +416,55 @@ void HeaderFooterModel::ApplyToWorksheet() const
     ws.mdMap.RecordStep([w, before] { before.RestoreTo(*w); }, [w, after] { after.RestoreTo(*w); });
 }
 
+namespace {
+// The map's room under the header, down to the list (or the footer).
+double MapRoom(const Worksheet &ws)
+{
+    return ws.mlngWorkspaceBottom - ws.mlngPageTop;
+}
+
+QString TooLongHeader(const Worksheet &ws)
+{
+    // The tallest of the texts that wrap is the one to shorten.
+    const char *names[] = {"title", "riddle or quotation", "instructions"};
+    int tallest = -1;
+    double height = 0;
+    for (int i = 4; i <= 6; ++i) {
+        const PageLabel &f = ws.lblHeaderTextFields[size_t(i)];
+        if (f.visible && !f.caption().trimmed().isEmpty() && f.height() > height) {
+            height = f.height();
+            tallest = i;
+        }
+    }
+    const QString what = tallest < 0 ? QStringLiteral("header texts")
+                                     : QStringLiteral("the %1").arg(QLatin1String(names[tallest - 4]));
+    return QStringLiteral("The header is too long: it would leave the map less than half an inch of the "
+                          "page. Shorten %1, choose a smaller font size for it, or hide a field.")
+        .arg(what);
+}
+} // namespace
+
+QString HeaderFooterModel::HeaderTooLongMessage()
+{
+    LayoutPreview();
+    if (mPage->mblnHeaderCut)
+        return TooLongHeader(*mPage);
+    if (!applyToWorksheet || !WorksheetIsOpen() || !gfrmActiveWorksheet())
+        return {};
+    // Laid out on the worksheet itself (its orientation, list and bank),
+    // then put back as it was.
+    Worksheet &ws = *gfrmActiveWorksheet();
+    const AppliedHeader before = AppliedHeader::Of(ws);
+    const bool cutBefore = ws.mblnHeaderCut;
+    const double roomBefore = MapRoom(ws);
+    ApplyState(ws);
+    const bool tooLong =
+        (ws.mblnHeaderCut && !cutBefore) || (MapRoom(ws) < page::kMinFrameHeight && MapRoom(ws) < roomBefore);
+    const QString message = tooLong ? TooLongHeader(ws) : QString();
+    before.RestoreTo(ws);
+    return message;
+}
+
 void HeaderFooterModel::ApplyState(Worksheet &ws) const
 {
     // Each step on its own: a failing one is passed over without a message.

@@ -103,6 +103,11 @@ public:
     // open or `applyToWorksheet` is off (only the defaults change then).
     void ApplyToWorksheet() const;
     bool applyToWorksheet = true;
+    // Empty when the header leaves the map at least its smallest height on
+    // a new page and on the worksheet it applies to (with that worksheet's
+    // place names list); else the one message saying what to shorten. A
+    // worksheet already that crowded may keep a header that is no longer.
+    QString HeaderTooLongMessage();
     // The name of the worksheet that applying changes, as its window shows
     // it; empty when none is open.
     static QString TargetWorksheetName();

@@ -57,7 +57,9 @@ double ListFontSize(const Worksheet &ws)
 
 QStringList UsedNames(const Worksheet &ws)
 {
-    const int n = std::clamp<int>(ws.mintPlaceNameCount, 0, int(ws.lstPlaceNames.size()));
+    // Never more than the page has entries, whatever a damaged file counts.
+    const int n = std::clamp<int>(ws.mintPlaceNameCount, 0,
+                                  std::min<int>(int(ws.lstPlaceNames.size()), ws.wordListEntries()));
     return ws.lstPlaceNames.mid(0, n);
 }
 } // namespace
@@ -146,13 +148,30 @@ WordBankLayout LayOutWordBank(const Worksheet &ws)
         return out;
     out.font = PageFont{ListFontName(ws), ListFontSize(ws), false, false};
     out.box = plan.bankBox;
+    // A bank that does not fit (a damaged or older file) keeps between the
+    // map and the footer line, below every answer line; names without room
+    // in it are left out rather than drawn over the map.
+    double roomTop = ws.mlngPageTop;
+    if (ws.mdMap.Visible())
+        roomTop = std::max(roomTop, ws.mdMap.Top() + ws.mdMap.Height() + kMapToList);
+    if (ws.mbytOrientation == kPortrait && ws.chkIncludePlcNmsList && !names.isEmpty())
+        roomTop = std::max(roomTop, plan.listBottom + kListToBank);
+    if (out.box.top() < roomTop)
+        out.box.setTop(roomTop);
+    if (out.box.height() < plan.entryHeight + 2 * kBankPaddingY)
+        return {};
     const double inner = plan.bankBox.width() - 2 * kBankPaddingX;
     const double step = (inner + kBankColumnGap) / plan.bankColumns;
     const QStringList ordered = WordBankOrder(names, ws.wordBankOrder, quint32(ws.wordBankSeed));
+    const int rows = std::min(plan.bankRows, int((out.box.height() - 2 * kBankPaddingY) / plan.entryHeight));
+    // Cut short: the box ends with its last full row.
+    out.box.setHeight(rows * plan.entryHeight + 2 * kBankPaddingY);
     for (int i = 0; i < int(ordered.size()); ++i) {
         const int column = i / plan.bankRows, row = i % plan.bankRows;
-        out.entries.push_back({ordered[i], plan.bankBox.left() + kBankPaddingX + column * step,
-                               plan.bankBox.top() + kBankPaddingY + row * plan.entryHeight});
+        if (row >= rows)
+            continue;
+        out.entries.push_back({ordered[i], out.box.left() + kBankPaddingX + column * step,
+                               out.box.top() + kBankPaddingY + row * plan.entryHeight});
     }
     return out;
 }
@@ -183,6 +202,10 @@ bool WordBankChanged(Worksheet &ws, bool on, int order)
         if (!fits)
             return false;
     }
+    // A bank beside "1. Paris" gives the answers away: the list turns to
+    // numbers with lines for the students.
+    if (on && !ws.chkWordBank)
+        ws.optPlaceNamesList = kShowNumbers;
     ws.chkWordBank = on;
     WordListLayout(ws);
     AdjustLayout(ws);

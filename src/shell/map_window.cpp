@@ -492,8 +492,11 @@ void frmMap::mapChanged()
 {
     if (picWorksheet)
         picWorksheet->update();
-    if (mapView)
+    if (mapView) {
+        // The students' sheet shows what prints: no editing marks.
+        mapView->setShowsSelection(!InWorksheetView(mWs));
         mapView->update();
+    }
 }
 
 void frmMap::LoadPicture(const QString &path)

@@ -14,6 +14,7 @@
 #include "util/error_reporting.h"
 #include "worksheet/drawing_tools.h"
 #include "worksheet/map_key.h"
+#include "worksheet/mark_placement.h"
 #include "worksheet/place_marking.h"
 #include "worksheet/worksheet.h"
 
@@ -61,6 +62,10 @@ void frmMap::mdMap_Click(double xTwips, double yTwips)
         px = md.ScreenToPicX(std::round(xTwips / tpp));
         py = md.ScreenToPicY(std::round(yTwips / tpp));
     });
+    // The key is no part of the map: a click on it (the first of a double
+    // click that opens a row) fills or marks nothing.
+    if (IsOnMapKey(md.picture(), QPointF(px, py)))
+        return;
     if (fill) {
         // Shift+click fills the whole country.
         const bool shift = mapView && (mapView->keyModifiers() & Qt::ShiftModifier);
@@ -95,6 +100,8 @@ void frmMap::mdMap_Click(double xTwips, double yTwips)
                           [ws, number] { ws->mintAutoNumber = number; });
             placeTextBox(px, py, QString::number(number));
             md.setObjTag(md.ObjText(), kNumberLabelTag);
+            // Off the names and numbers already there, led back to the click.
+            ClearNumberFromOthers(mWs, md.Current(), QPointF(px, py));
         });
     }
 }

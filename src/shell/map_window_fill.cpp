@@ -20,6 +20,7 @@
 
 #include "canvas/canvas_view.h"
 #include "util/error_reporting.h"
+#include "util/message_box.h"
 #include "util/fonts.h"
 #include "worksheet/area_fill.h"
 #include "worksheet/fill_palette.h"
@@ -344,14 +345,29 @@ void frmMap::cmdColourAll_Click(const QString &kind)
                                                         : QStringLiteral("cmdColourAllStates_Click"));
     if (mapView)
         mapView->finishText();
-    ColourAllResult result;
-    if (!es.step(1, [&] { result = ColourAll(mWs.mdMap, kind); }))
-        return;
     const QString what = kind == kAreaKindCountry  ? QStringLiteral("countries")
                          : kind == kAreaKindCounty ? QStringLiteral("counties")
                                                    : QStringLiteral("states");
-    QString said = result.areas == 0 ? QStringLiteral("This map has no %1 to colour.").arg(what)
-                                     : QStringLiteral("%1 %2 coloured.").arg(result.areas).arg(what);
+    // The teacher's own fills are never replaced without a word.
+    bool keep = false;
+    if (const int filled = FilledAreasOfKind(mWs.mdMap.picture(), kind); filled > 0) {
+        const BoxAnswer answer = ShowMessageBox(
+            QStringLiteral("%1 of the %2 already have a fill. Keep those fills and colour only the "
+                           "others?\n\nYes keeps them; No colours all %2 anew (Undo takes it back).")
+                .arg(filled)
+                .arg(what),
+            box::kYesNoCancel | box::kQuestion, kAppTitle);
+        if (answer == BoxAnswer::Cancel)
+            return;
+        keep = answer == BoxAnswer::Yes;
+    }
+    ColourAllResult result;
+    if (!es.step(1, [&] { result = ColourAll(mWs.mdMap, kind, keep); }))
+        return;
+    QString said = result.areas == 0
+                       ? (keep ? QStringLiteral("Every one of the %1 has a fill already.").arg(what)
+                               : QStringLiteral("This map has no %1 to colour.").arg(what))
+                       : QStringLiteral("%1 %2 coloured.").arg(result.areas).arg(what);
     if (result.clashes > 0)
         said += QStringLiteral(" %1 pairs of neighbours share a colour: five colours could not keep "
                                "them apart.")

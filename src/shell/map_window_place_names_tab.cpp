@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "content/place_names_editor.h"
 #include "help/help_system.h"
@@ -130,6 +133,12 @@ void frmMap::chkWordBank_Click()
         const QSignalBlocker quiet(chkWordBank);
         chkWordBank->setChecked(mWs.chkWordBank);
         return;
+    }
+    // The bank turns the students' list to numbers: the "Worksheet" tab says so.
+    if (QRadioButton *o = optPlaceNamesList[size_t(std::clamp(mWs.optPlaceNamesList, 0, 2))];
+        !o->isChecked()) {
+        const QSignalBlocker quiet(o);
+        o->setChecked(true);
     }
     mapChanged();
     viewChanged();

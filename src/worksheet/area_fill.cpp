@@ -254,26 +254,74 @@ std::vector<std::vector<int>> AreaNeighbours(const Picture &picture, const QVect
     return neighbours;
 }
 
-ColourAllResult ColourAll(canvas::Canvas &md, const QString &kind)
+int FilledAreasOfKind(const canvas::Picture &picture, const QString &kind)
+{
+    int filled = 0;
+    for (Handle h : AreasOfKind(picture, kind))
+        if (IsFilled(picture.at(h)))
+            ++filled;
+    return filled;
+}
+
+ColourAllResult ColourAll(canvas::Canvas &md, const QString &kind, bool keepFills)
 {
     ColourAllResult result;
     const QVector<Handle> areas = AreasOfKind(md.picture(), kind);
     if (areas.isEmpty())
         return result;
     const std::vector<canvas::ColorRef> &colours = ColourAllColours();
-    const MapColouring m = ColourMap(AreaNeighbours(md.picture(), areas), int(colours.size()));
+    const std::vector<std::vector<int>> neighbours = AreaNeighbours(md.picture(), areas);
+    const MapColouring m = ColourMap(neighbours, int(colours.size()));
+    // Each area's colour: a kept fill's own, else the colouring's.
+    const size_t n = size_t(areas.size());
+    std::vector<bool> kept(n, false);
+    std::vector<canvas::ColorRef> colour(n);
+    for (size_t i = 0; i < n; ++i) {
+        const canvas::Object &o = md.picture().at(areas[qsizetype(i)]);
+        kept[i] = keepFills && IsFilled(o);
+        colour[i] = kept[i] ? o.fillColor : colours[size_t(m.colour[i])];
+    }
+    if (keepFills) {
+        // The colouring knew nothing of the kept fills: an area that now
+        // matches a neighbour takes a colour none of its neighbours has.
+        for (size_t i = 0; i < n; ++i) {
+            if (kept[i])
+                continue;
+            const auto clashes = [&](canvas::ColorRef c) {
+                for (int j : neighbours[i])
+                    if (colour[size_t(j)] == c)
+                        return true;
+                return false;
+            };
+            if (!clashes(colour[i]))
+                continue;
+            for (canvas::ColorRef c : colours)
+                if (!clashes(c)) {
+                    colour[i] = c;
+                    break;
+                }
+        }
+        result.clashes = 0;
+        for (size_t i = 0; i < n; ++i)
+            for (int j : neighbours[i])
+                if (size_t(j) > i && colour[size_t(j)] == colour[i] && !(kept[i] && kept[size_t(j)]))
+                    ++result.clashes;
+    } else {
+        result.clashes = m.clashes;
+    }
     {
         const canvas::Canvas::EditScope step(md, kind == kAreaKindCountry
                                                      ? QStringLiteral("Colour All Countries")
                                                      : QStringLiteral("Colour All States"));
-        for (int i = 0; i < areas.size(); ++i) {
-            const FillChoice fill{QString(), colours[size_t(m.colour[size_t(i)])], fillpattern::kSolid};
-            SetAreaFill(md, areas[i], &fill);
+        for (size_t i = 0; i < n; ++i) {
+            if (kept[i])
+                continue;
+            const FillChoice fill{QString(), colour[i], fillpattern::kSolid};
+            SetAreaFill(md, areas[qsizetype(i)], &fill);
+            ++result.areas;
         }
     }
     md.pictureChanged();
-    result.areas = int(areas.size());
-    result.clashes = m.clashes;
     return result;
 }
 

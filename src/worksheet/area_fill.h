@@ -72,7 +72,11 @@ struct ColourAllResult {
     int areas = 0;   // areas coloured
     int clashes = 0; // neighbouring pairs left alike (only for impossible adjacencies)
 };
-ColourAllResult ColourAll(canvas::Canvas &md, const QString &kind);
+// With `keepFills`, areas that carry a fill keep it and only the others are
+// coloured, each (where the five allow) unlike its neighbours, kept or new.
+ColourAllResult ColourAll(canvas::Canvas &md, const QString &kind, bool keepFills = false);
+// How many areas of `kind` carry a fill now.
+int FilledAreasOfKind(const canvas::Picture &picture, const QString &kind);
 // The adjacency ColourAll works on: for each of `areas`, the indexes of the
 // areas among them its "Touches" tag names.
 std::vector<std::vector<int>> AreaNeighbours(const canvas::Picture &picture,

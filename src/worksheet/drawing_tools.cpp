@@ -14,6 +14,7 @@
 
 #include "canvas/wmf_writer.h"
 #include "util/ansi_text.h"
+#include "worksheet/mark_placement.h"
 #include "worksheet/worksheet.h"
 
 // The symbols live in the static library: register them before first use.
@@ -92,6 +93,11 @@ int ClearAutoNumbers(canvas::Canvas &md)
         if (md.ObjType() == int(canvas::ObjType::Text) && md.ObjTag(md.ObjText()) == kNumberLabelTag) {
             md.DeleteObjects(md.Current());
             ++gone;
+        } else if (const canvas::Object *o = md.picture().find(md.Current());
+                   o && o->type == canvas::ObjType::Line && !o->tags.isEmpty() &&
+                   o->tags.front().value == kNumberLeaderTag) {
+            // A number's leader line goes with the numbers.
+            md.DeleteObjects(md.Current());
         }
     }
     return gone;

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "canvas/object_resize.h"
+#include "worksheet/area_fill.h"
 #include "worksheet/fill_palette.h"
+#include "worksheet/mark_placement.h"
 
 namespace kartavel {
 
@@ -225,6 +229,11 @@ void SyncKey(Canvas &md, Handle key)
     // never push it off the map's bottom edge.
     if (b.center().y() > pic.size().height() / 2)
         laid.moveBottom(b.bottom());
+    // A key moved, resized or grown stays inside the frame: the page and
+    // the PDF would cut it at the frame's edge.
+    const QRectF shown = md.visiblePictureRect();
+    if (!shown.isEmpty() && (!last.valid || !NearRect(laid, last.box)))
+        laid = KeepInside(laid, shown);
     Place(md, box, laid);
     for (Handle h : pic.membersOf(key))
         if (pic.at(h).tag(kMapKeyTag) == kKeyTitleValue)
@@ -411,6 +420,58 @@ QVector<MapKeyRow> MapKeyRows(const Picture &picture, Handle key)
     return rows;
 }
 
+bool IsOnMapKey(const Picture &picture, QPointF p)
+{
+    for (const Object &o : picture.objects()) {
+        if (!o.isLayer() || o.tag(kMapKeyTag) != kKeyLayerValue || !o.visible)
+            continue;
+        const Handle box = MapKeyBox(picture, o.handle);
+        if (box != kNoHandle && picture.at(box).visible && picture.at(box).rect.contains(p))
+            return true;
+    }
+    return false;
+}
+
+QRectF PlaceMapKey(const Picture &picture, QSizeF size, const QRectF &shown, double margin)
+{
+    const QRectF room = shown.adjusted(margin, margin, -margin, -margin);
+    const double spanX = std::max(0.0, room.width() - size.width());
+    const double spanY = std::max(0.0, room.height() - size.height());
+    // The corners first (the bottom left one before all), then spots
+    // across the frame; the first that covers the least wins.
+    std::vector<QPointF> spots{{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    constexpr int kSteps = 6;
+    for (int i = 0; i <= kSteps; ++i)
+        for (int j = 0; j <= kSteps; ++j)
+            spots.push_back({double(i) / kSteps, double(j) / kSteps});
+    const std::vector<QRectF> marks = TakenMarkBoxes(picture);
+    QRectF best;
+    double bestScore = std::numeric_limits<double>::max();
+    constexpr int kSamplesX = 10, kSamplesY = 8;
+    for (const QPointF &s : spots) {
+        const QRectF box(room.left() + s.x() * spanX, room.top() + s.y() * spanY, size.width(),
+                         size.height());
+        // Land under the key (samples over areas of the map), and each
+        // name or number it would hide counting as much as the whole key.
+        double score = 0;
+        for (int i = 0; i < kSamplesX && score < bestScore; ++i)
+            for (int j = 0; j < kSamplesY; ++j) {
+                const QPointF p(box.left() + (i + 0.5) * box.width() / kSamplesX,
+                                box.top() + (j + 0.5) * box.height() / kSamplesY);
+                if (FillableAreaAt(picture, p) != kNoHandle)
+                    score += 1;
+            }
+        for (const QRectF &m : marks)
+            if (m.intersects(box))
+                score += kSamplesX * kSamplesY;
+        if (score < bestScore) {
+            bestScore = score;
+            best = box;
+        }
+    }
+    return best;
+}
+
 Handle AddMapKey(Canvas &md, Handle layer, const QRectF &shown)
 {
     const Canvas::EditScope step(md, QStringLiteral("Add Key"));
@@ -421,8 +482,7 @@ Handle AddMapKey(Canvas &md, Handle layer, const QRectF &shown)
 
     const int n = int(FillsOnMap(md.picture()).size());
     const double row = std::clamp(shown.height() / 26, 40.0, 4000.0);
-    const QRectF box(shown.left() + 0.5 * row, shown.bottom() - 0.5 * row - row * (n + kExtraRows), 8 * row,
-                     row * (n + kExtraRows));
+    const QRectF box = PlaceMapKey(md.picture(), QSizeF(8 * row, row * (n + kExtraRows)), shown, 0.5 * row);
     Object b;
     b.type = ObjType::Rectangle;
     b.rect = box;

@@ -22,6 +22,7 @@
 // restore the key with the fills.
 #include <QHash>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QVector>
 
@@ -73,6 +74,9 @@ bool IsMapKeyRowPart(const canvas::Picture &picture, canvas::Handle h);
 // Whether `h` is a key's box, or a key's layer.
 bool IsMapKeyBox(const canvas::Picture &picture, canvas::Handle h);
 bool IsMapKeyLayer(const canvas::Picture &picture, canvas::Handle h);
+// Whether `p` (picture units) lies on the box of a shown key: a click
+// there is on the key, not on the map under it.
+bool IsOnMapKey(const canvas::Picture &picture, QPointF p);
 // Whether `h` is a text of a key the teacher types in place (title, rows).
 bool IsMapKeyText(const canvas::Picture &picture, canvas::Handle h);
 
@@ -90,10 +94,16 @@ struct MapKeyRow {
 // The key's rows from the top.
 QVector<MapKeyRow> MapKeyRows(const canvas::Picture &picture, canvas::Handle key);
 
-// "Add Key": a key in the bottom left corner of `shown` (the part of the
+// Where a new key of `size` goes in `shown` (picture units), `margin` in
+// from its edges: where it covers the least land (the sea where there is
+// some) and no name or number, a corner when several are as good.
+QRectF PlaceMapKey(const canvas::Picture &picture, QSizeF size, const QRectF &shown, double margin);
+
+// "Add Key": a key where PlaceMapKey puts it in `shown` (the part of the
 // picture the frame shows, picture units), sized to it, added to `layer`
 // (the group the teacher's drawings join), with one row per fill of the map.
-// One undo step. Answers the key's layer.
+// One undo step. Answers the key's layer. A key stays inside the frame
+// whenever it is moved, resized or grows (SyncMapKeys).
 canvas::Handle AddMapKey(canvas::Canvas &md, canvas::Handle layer, const QRectF &shown);
 
 // Keeps every key of the canvas in step with the map's fills and its box,

@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kartavel {
 
 QColor ToQColor(ColorRef c)
@@ -71,9 +74,22 @@ void PageLabel::setAutoSize(bool autoSize)
     measure();
 }
 
+void PageLabel::setElideWidth(double width)
+{
+    mElideWidth = std::max(0.0, width);
+    measure();
+}
+
 QStringList PageLabel::lines() const
 {
-    return mWordWrap ? BreakLines(mCaption, mFont, mWidth) : Paragraphs(mCaption);
+    if (mWordWrap)
+        return BreakLines(mCaption, mFont, mWidth);
+    QStringList out = Paragraphs(mCaption);
+    if (mElideWidth > 0) {
+        for (QString &line : out)
+            line = ElideText(line, mFont, mElideWidth);
+    }
+    return out;
 }
 
 // Sizes are whole twips, rounded up so that the text always fits.
@@ -85,7 +101,7 @@ void PageLabel::measure()
         mHeight = std::ceil(TextHeight(int(lines().size()), mFont));
     } else {
         const QSizeF size = UnwrappedTextSize(mCaption, mFont);
-        mWidth = std::ceil(size.width());
+        mWidth = std::ceil(mElideWidth > 0 ? std::min(size.width(), mElideWidth) : size.width());
         mHeight = std::ceil(size.height());
     }
 }

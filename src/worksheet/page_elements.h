@@ -70,6 +70,10 @@ public:
     void setWordWrap(bool wrap);
     bool autoSize() const { return mAutoSize; }
     void setAutoSize(bool autoSize);
+    // A single-line label longer than `width` (> 0) shows its caption cut
+    // with an ellipsis at that width; 0 shows it whole. The caption stays.
+    double elideWidth() const { return mElideWidth; }
+    void setElideWidth(double width);
 
     bool visible = true;
     QString tag;
@@ -91,6 +95,7 @@ private:
     double mHeight = 0;
     bool mWordWrap = false;
     bool mAutoSize = true;
+    double mElideWidth = 0;
 };
 
 struct PageLine {

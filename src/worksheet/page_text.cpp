@@ -55,6 +55,13 @@ double TextWidth(const QString &line, const PageFont &font)
     return w;
 }
 
+QString ElideText(const QString &line, const PageFont &font, double width)
+{
+    if (TextWidth(line, font) <= width)
+        return line;
+    return QFontMetricsF(PageQFont(font)).elidedText(line, Qt::ElideRight, width);
+}
+
 double TextHeight(int lines, const PageFont &font)
 {
     if (lines <= 0)

@@ -43,6 +43,9 @@ double TextWidth(const QString &line, const PageFont &font);
 // one empty line.
 QStringList BreakLines(const QString &text, const PageFont &font, double width);
 
+// `line` cut with an ellipsis so that it is at most `width` twips wide.
+QString ElideText(const QString &line, const PageFont &font, double width);
+
 // Height of `lines` lines of text.
 double TextHeight(int lines, const PageFont &font);
 

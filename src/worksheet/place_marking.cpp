@@ -10,6 +10,7 @@
 
 #include "util/fonts.h"
 #include "worksheet/drawing_tools.h"
+#include "worksheet/mark_placement.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {
@@ -110,6 +111,9 @@ PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind ki
     if (kind == PlaceMarkKind::Fill)
         return mark;
     const double fontSize = style.fontSize / Zoom(ws);
+    // Marks stay inside the frame and off the names and numbers there.
+    const QRectF frame = md.visiblePictureRect();
+    const std::vector<QRectF> taken = TakenMarkBoxes(md.picture());
     if (kind == PlaceMarkKind::AutoNumber) {
         // The next number follows the highest on the map; the count is part
         // of the step, so undo gives the number back.
@@ -121,11 +125,20 @@ PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind ki
                       [w, number] { w->mintAutoNumber = number; });
         mark.number = number;
         const MarkLayout at = LayOut(ws, place, kind, style, QString::number(number));
-        mark.objects.push_back(
-            AddText(md, at.text, QString::number(number), kNumberLabelTag, style, fontSize));
+        const QRectF box = PlaceNear(place.position, at.text.size(), frame, taken);
+        mark.objects.push_back(AddText(md, box, QString::number(number), kNumberLabelTag, style, fontSize));
+        const canvas::Handle leader =
+            AddNumberLeader(md, place.position, box, QString::number(number), style.fontColor);
+        if (leader != canvas::kNoHandle)
+            mark.objects.push_back(leader);
+        md.setCurrent(mark.objects.front());
         return mark;
     }
-    const MarkLayout at = LayOut(ws, place, kind, style, place.name);
+    MarkLayout at = LayOut(ws, place, kind, style, place.name);
+    if (at.symbolIndex >= 0)
+        at.text = PlaceBeside(at.symbol, at.text.size(), at.text.left() - at.symbol.right(), frame, taken);
+    else
+        at.text = KeepInside(at.text, frame);
     if (at.symbolIndex >= 0) {
         const canvas::EmbeddedImage armed = md.nextPicture();
         md.DrawPicture(QuickSymbolPicture(at.symbolIndex));
@@ -185,13 +198,20 @@ std::vector<CountryLabel> CountriesToLabel(Worksheet &ws, const std::vector<Gaze
         for (const double dy : {0.0, -h, h}) {
             p.position = point + QPointF(0, dy);
             const MarkLayout at = LayOut(ws, p, kind, style, text);
-            const QRectF box = at.symbol.isEmpty() ? at.text : at.text.united(at.symbol);
+            QRectF box = at.symbol.isEmpty() ? at.text : at.text.united(at.symbol);
+            // A name that would be cut at the frame moves inside it, as
+            // long as it still stands over its point.
+            if (!shown.contains(box) && at.symbol.isEmpty()) {
+                box = KeepInside(box, shown);
+                if (point.x() < box.left() || point.x() > box.right())
+                    continue;
+            }
             const bool clash =
                 std::any_of(taken.begin(), taken.end(), [&](const QRectF &r) { return r.intersects(box); });
             if (clash || !shown.contains(box))
                 continue;
             taken.push_back(box);
-            chosen.push_back({i, p.position});
+            chosen.push_back({i, at.symbol.isEmpty() ? box.center() : p.position});
             placed = true;
             break;
         }

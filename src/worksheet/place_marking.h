@@ -42,9 +42,12 @@ struct PlaceMark {
 // points at the picture's own size, as the map draws it.
 QSizeF LabelSize(const QString &text, const QString &fontName, double fontSize);
 
-// Marks one place on the worksheet's map. Text is centred on the place; a
-// symbol is centred on it with its label to the right. Sizes follow the map's
-// zoom as the drawing tools' do. The objects join the map's current group.
+// Marks one place on the worksheet's map. Text is centred on the place (moved
+// inside the frame when it would be cut); a symbol is centred on it with its
+// label on the first side (right, left, above, below) inside the frame that
+// covers no other name or number; a number goes where it covers none, with a
+// leader line when it had to leave its place (mark_placement.h). Sizes follow
+// the map's zoom as the drawing tools' do. The objects join the map's current group.
 PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind kind,
                     const PlaceMarkStyle &style);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util/error_reporting.h"
+#include "worksheet/mark_placement.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {
@@ -74,13 +75,16 @@ void HideMapTextLabels(Worksheet &ws)
 {
     SetTaggedVisible(ws, "HideMapTextLabels", kTextLabelTag, false);
 }
+// A number's leader line shows and hides with it.
 void ShowMapNumberLabels(Worksheet &ws)
 {
     SetTaggedVisible(ws, "ShowMapNumberLabels", kNumberLabelTag, true);
+    SetTaggedVisible(ws, "ShowMapNumberLabels", kNumberLeaderTag, true);
 }
 void HideMapNumberLabels(Worksheet &ws)
 {
     SetTaggedVisible(ws, "HideMapNumberLabels", kNumberLabelTag, false);
+    SetTaggedVisible(ws, "HideMapNumberLabels", kNumberLeaderTag, false);
 }
 
 namespace {
@@ -137,20 +141,24 @@ void WorksheetView(Worksheet &ws)
 {
     ErrorScope es(kModule, QStringLiteral("WorksheetView"));
     es.step(1, [&] { ws.lblView = kWorksheetViewCaption; });
+    // Beside a word bank, "Show Both" would pair each number with its
+    // answer: the students get the numbers and lines.
+    const bool bank = ws.chkWordBank && ws.chkIncludePlcNmsList && ws.mintPlaceNameCount > 0;
+    const int option = bank && ws.optPlaceNamesList == kShowBoth ? kShowNumbers : ws.optPlaceNamesList;
     es.step(2, [&] {
         if (!ws.chkIncludePlcNmsList) {
             HidePlaceNames(ws);
             HidePlaceNameNumbers(ws);
             HidePlaceNameLines(ws);
-        } else if (ws.optPlaceNamesList == kShowPlaceNames) {
+        } else if (option == kShowPlaceNames) {
             ShowPlaceNames(ws);
             HidePlaceNameLines(ws);
             HidePlaceNameNumbers(ws);
-        } else if (ws.optPlaceNamesList == kShowNumbers) {
+        } else if (option == kShowNumbers) {
             ShowPlaceNameNumbers(ws);
             ShowPlaceNameLines(ws);
             HidePlaceNames(ws);
-        } else if (ws.optPlaceNamesList == kShowBoth) {
+        } else if (option == kShowBoth) {
             ShowPlaceNames(ws);
             ShowPlaceNameNumbers(ws);
             HidePlaceNameLines(ws);
@@ -170,7 +178,7 @@ void WorksheetView(Worksheet &ws)
     });
     es.step(5, [&] { ws.lblFooterTextFields[2].visible = false; });
     // The word bank is the students' help: their sheet only, beside a list.
-    ws.wordBankVisible = ws.chkWordBank && ws.chkIncludePlcNmsList && ws.mintPlaceNameCount > 0;
+    ws.wordBankVisible = bank;
     es.step(6, [&] {
         if (ws.chkFillsAreAnswers)
             HideMapFills(ws);

@@ -29,7 +29,9 @@
 #include "layout/header_footer_model.h"
 #include "layout/header_picture.h"
 #include "layout/map_frame.h"
+#include "layout/page_geometry.h"
 #include "layout/page_painter.h"
+#include "layout/place_names.h"
 #include "layout/worksheet_setup.h"
 #include "util/utilities.h"
 #include "worksheet/page_text.h"
@@ -637,4 +639,41 @@ TEST_F(HeaderFooterEditorTest, WithoutWorksheetTheDialogSaysOnlyDefaultsChange)
     EXPECT_EQ(
         editor.lblApplyTarget->text(),
         QStringLiteral("No worksheet is open: OK and Apply change only the defaults for new worksheets."));
+}
+
+// A title that would squeeze the map below its smallest height is refused
+// with one message naming what to shorten: the worksheet, its undo history
+// and the stored defaults stay as they were, and the editor stays open.
+TEST_F(HeaderFooterEditorTest, AHeaderThatWouldSqueezeTheMapIsRefused)
+{
+    Worksheet &ws = newWorksheet();
+    ws.lstPlaceNames.clear();
+    for (int i = 1; i <= 100; ++i)
+        ws.lstPlaceNames << QStringLiteral("Place %1").arg(i);
+    EnterWords(ws);
+    const PageState before = StateOf(ws);
+    const int steps = ws.mdMap.undoStack().count();
+    const QString storedTitle = Stored(key::kText, QStringLiteral("Header4"));
+
+    frmHeaderFooter editor(nullptr, TestRoot());
+    editor.show();
+    editor.model().setCaption(
+        4, QString(QStringLiteral("A long title about the rivers of the world ")).repeated(6));
+    editor.model().fields[4].size = FontSizeMenu()[9].previewSize;
+    boxes.clear();
+    editor.cmdOK->click();
+    ASSERT_EQ(boxes.size(), 1u) << "room for the map " << ws.mlngWorkspaceBottom - ws.mlngPageTop;
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Shorten the title"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(editor.isVisible()) << "the editor stays open for the teacher to shorten it";
+    EXPECT_EQ(StateOf(ws), before);
+    EXPECT_EQ(ws.mdMap.undoStack().count(), steps);
+    EXPECT_EQ(Stored(key::kText, QStringLiteral("Header4")), storedTitle);
+
+    // Shortened, it is taken.
+    editor.model().setCaption(4, QStringLiteral("Rivers of the World"));
+    boxes.clear();
+    editor.cmdOK->click();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(ws.lblHeaderTextFields[4].caption(), QStringLiteral("Rivers of the World"));
+    EXPECT_GE(ws.mlngWorkspaceBottom - ws.mlngPageTop, page::kMinFrameHeight);
 }

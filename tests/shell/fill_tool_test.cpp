@@ -176,6 +176,27 @@ TEST_F(FillToolTest, ColourAllCountriesAndStatesAreOneStepEach)
     w->cmdColourAllStates->click();
     EXPECT_NE(area("US-WE").fillColor, area("US-EA").fillColor);
     EXPECT_EQ(w->mdMap().undoStack().count(), 2);
+    EXPECT_TRUE(unexpected.boxes.empty()) << "nothing was filled before: nothing to ask";
+
+    // Again, with fills on the map: it asks. Cancel changes nothing; "Yes"
+    // keeps every fill (all of them here), so nothing is coloured anew.
+    const canvas::ColorRef ch = area("CH").fillColor;
+    {
+        BoxRecorder cancel(BoxAnswer::Cancel);
+        w->cmdColourAllCountries->click();
+        ASSERT_EQ(cancel.boxes.size(), 1u);
+        EXPECT_TRUE(
+            cancel.boxes[0].text.startsWith(QStringLiteral("6 of the countries already have a fill.")))
+            << cancel.boxes[0].text.toStdString();
+    }
+    {
+        BoxRecorder keep(BoxAnswer::Yes);
+        w->cmdColourAllCountries->click();
+        EXPECT_EQ(keep.boxes.size(), 1u);
+    }
+    EXPECT_EQ(w->lblFillStatus->text(), QStringLiteral("Every one of the countries has a fill already."));
+    EXPECT_EQ(area("CH").fillColor, ch);
+    EXPECT_EQ(w->mdMap().undoStack().count(), 2);
     w->actUndo->trigger();
     w->actUndo->trigger();
     EXPECT_EQ(filledCount(), 0);

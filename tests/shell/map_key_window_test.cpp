@@ -3,10 +3,13 @@
 // double click, the key moved by its box as one, every change one undo step.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "canvas/canvas_view.h"
+#include "test_support.h"
 #include "world_map_fixture.h"
 #include "worksheet/fill_palette.h"
 #include "worksheet/map_key.h"
@@ -146,6 +149,78 @@ TEST_F(MapKeyWindowTest, FillsAreAnswersChangesOnlyTheWorksheetView)
     EXPECT_FALSE(pic.at(areas).visible) << "on: the students colour in";
     w->chkPreviewWorksheet->click();
     EXPECT_TRUE(pic.at(areas).visible) << "the answer key shows the fills";
+}
+
+} // namespace
+
+namespace {
+
+// Naming the rows from the keyboard: each row opens with its text selected,
+// so what is typed replaces it; Tab and Enter go on to the next row, Shift+Tab
+// back; and a double click opens a row whatever tool is armed (the Fill tool
+// included), without the click reaching the map under the key.
+TEST_F(MapKeyWindowTest, RowsAreNamedWithTabAndEnterAndADoubleClickWithAnyTool)
+{
+    BoxRecorder boxes;
+    frmMap *w = openWorld();
+    ASSERT_NE(w, nullptr);
+    w->SSTab1->setCurrentIndex(2);
+    addAreas(*w);
+    fill(*w, 0, QStringLiteral("Light Blue"));
+    fill(*w, 1, QStringLiteral("Pale Yellow"));
+    w->activateWindow();
+    w->cmdAddKey->click();
+    QLineEdit *editor = w->mapView->textEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("Light Blue"));
+    QTest::keyClicks(editor, QStringLiteral("Founders"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    editor = w->mapView->textEditor();
+    ASSERT_NE(editor, nullptr) << "Tab opens the next row";
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("Pale Yellow"));
+    QTest::keyClicks(editor, QStringLiteral("Joiners"));
+    QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    editor = w->mapView->textEditor();
+    ASSERT_NE(editor, nullptr) << "Shift+Tab goes back";
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("Founders"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    editor = w->mapView->textEditor();
+    ASSERT_NE(editor, nullptr) << "Enter opens the next row";
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("Joiners"));
+    QTest::keyClicks(editor, QStringLiteral("Latecomers"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(w->mapView->textEditor(), nullptr) << "Enter on the last row ends";
+    EXPECT_EQ(rowTexts(*w), (QStringList{QStringLiteral("Founders"), QStringLiteral("Latecomers")}));
+
+    // The Fill tool armed: a double click on a row opens it; nothing is filled
+    // and no message about the sea appears.
+    w->showFillCommands(); // the areas came after the map opened
+    w->actFill->trigger();
+    ASSERT_TRUE(w->fillArmed());
+    const canvas::Picture &pic = w->mdMap().picture();
+    const Handle key = FindMapKey(pic);
+    const Handle first = MapKeyRows(pic, key).at(0).label;
+    const int steps = undo(*w).count();
+    const QPointF at = pic.at(first).rect.center();
+    QTest::mouseClick(w->mapView, Qt::LeftButton, Qt::NoModifier, pixel(*w, at));
+    QTest::mouseDClick(w->mapView, Qt::LeftButton, Qt::NoModifier, pixel(*w, at));
+    editor = w->mapView->textEditor();
+    ASSERT_NE(editor, nullptr) << "a double click with the Fill tool opens the row";
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("Founders"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(undo(*w).count(), steps) << "the clicks on the key filled nothing";
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text.toStdString();
+
+    // The students' view shows what prints: no handles on the key.
+    tool(*w, QStringLiteral("Select"));
+    w->mdMap().setSelection({MapKeyBox(pic, key), key});
+    w->SSTab1->setCurrentIndex(5);
+    w->chkPreviewWorksheet->click();
+    ASSERT_TRUE(InWorksheetView(w->ws()));
+    EXPECT_FALSE(w->mapView->showsSelection());
+    EXPECT_EQ(w->mapView->handleAt(pixelF(*w, pic.at(MapKeyBox(pic, key)).rect.topLeft()), nullptr), -1);
+    w->chkPreviewWorksheet->click();
+    EXPECT_TRUE(w->mapView->showsSelection());
 }
 
 } // namespace

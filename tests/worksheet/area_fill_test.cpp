@@ -261,3 +261,39 @@ TEST_F(AreaFillTest, FillsAreSavedWithThePictureAndDrawn)
     EXPECT_NE(image.pixelColor(150, 120), QColor(Qt::red));
     EXPECT_NE(image.pixelColor(120, 240), QColor(Qt::red));
 }
+
+// Colour All asked to keep the teacher's fills: those stay as they are, the
+// other countries are coloured unlike every neighbour, kept or new, and one
+// undo takes the new colours back.
+TEST_F(AreaFillTest, ColourAllCanKeepTheTeachersFills)
+{
+    const auto &colours = ColourAllColours();
+    FillClick(md, InsidePoint(object("CH")), FillChoice{QString(), colours[0], fillpattern::kSolid}, false);
+    FillClick(md, InsidePoint(object("IT")), Fill("Diagonal Hatch"), false);
+    ASSERT_EQ(FilledAreasOfKind(md.picture(), kAreaKindCountry), 2);
+    const int steps = md.undoStack().count();
+
+    const ColourAllResult r = ColourAll(md, kAreaKindCountry, true);
+    EXPECT_EQ(r.areas, 4);
+    EXPECT_EQ(r.clashes, 0);
+    EXPECT_EQ(object("CH").fillColor, colours[0]);
+    EXPECT_TRUE(HasFill(object("IT"), Fill("Diagonal Hatch")));
+    const QVector<Handle> countries = AreasOfKind(md.picture(), kAreaKindCountry);
+    const auto neighbours = AreaNeighbours(md.picture(), countries);
+    for (int i = 0; i < countries.size(); ++i) {
+        const canvas::Object &a = md.picture().at(countries[i]);
+        ASSERT_TRUE(IsFilled(a));
+        for (int j : neighbours[size_t(i)])
+            EXPECT_NE(a.fillColor, md.picture().at(countries[j]).fillColor)
+                << a.tag(kAreaCodeTag).toStdString() << " and "
+                << md.picture().at(countries[j]).tag(kAreaCodeTag).toStdString();
+    }
+    EXPECT_EQ(md.undoStack().count(), steps + 1);
+    md.undoStack().undo();
+    EXPECT_EQ(FilledAreasOfKind(md.picture(), kAreaKindCountry), 2);
+
+    // Without keeping, every country is coloured anew, in one step too.
+    EXPECT_EQ(ColourAll(md, kAreaKindCountry, false).areas, 6);
+    EXPECT_FALSE(HasFill(object("IT"), Fill("Diagonal Hatch")));
+    EXPECT_EQ(md.undoStack().count(), steps + 1);
+}

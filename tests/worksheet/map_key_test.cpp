@@ -212,11 +212,14 @@ TEST_F(MapKeyTest, TheBoxCarriesTheKey)
     md().setSelection(chosen);
     DeselectMapLayers(ws, md());
     EXPECT_TRUE(md().selection().contains(key)) << "the key's layer stays chosen";
+    // Towards the frame's middle: a key is kept inside the frame.
+    const QPointF inwards = md().visiblePictureRect().center() - before.center();
+    const QPointF by(inwards.x() > 0 ? 100 : -100, inwards.y() > 0 ? 50 : -50);
     {
         const canvas::Canvas::EditScope step(md(), QStringLiteral("Move"));
-        md().MoveObjects(100, 50);
+        md().MoveObjects(by.x(), by.y());
     }
-    EXPECT_EQ(pic().at(box).rect, before.translated(100, 50));
+    EXPECT_EQ(pic().at(box).rect, before.translated(by));
     EXPECT_NEAR(pic().at(label).fontSize, fontBefore, 1e-9) << "a move is no resize";
 
     // Deleting the box deletes the key, in one step.

@@ -90,20 +90,30 @@ TEST_F(PlaceMarkingTest, EachMarkStandsOnThePlaceWithTheToolsTags)
     EXPECT_EQ(label.parent, ws.mlngHndlFrame ? Handle(ws.mlngHndlFrame) : ws.mdMap.group());
 
     // An auto number: the next number after the highest on the map (the
-    // count kept in the worksheet does not decide), centred, tagged as the
-    // Numbers tool tags.
-    for (int i = 0; i < 4; ++i)
+    // count kept in the worksheet does not decide), tagged as the Numbers
+    // tool tags; centred on a free place, else beside the numbers there with
+    // a leader line from the place.
+    m = mark(paris, PlaceMarkKind::AutoNumber);
+    ASSERT_EQ(m.objects.size(), 1u);
+    EXPECT_NEAR(object(m.objects[0]).rect.center().x(), 1234, 1.0);
+    EXPECT_NEAR(object(m.objects[0]).rect.center().y(), 987, 1.0);
+    for (int i = 0; i < 3; ++i)
         mark(paris, PlaceMarkKind::AutoNumber);
     ws.mintAutoNumber = 0;
     m = mark(paris, PlaceMarkKind::AutoNumber);
-    ASSERT_EQ(m.objects.size(), 1u);
+    ASSERT_EQ(m.objects.size(), 2u);
     EXPECT_EQ(m.number, 5);
     EXPECT_EQ(ws.mintAutoNumber, 5);
     const canvas::Object &number = object(m.objects[0]);
     EXPECT_EQ(number.text, QStringLiteral("5"));
     EXPECT_EQ(number.tag(QStringLiteral("5")), kNumberLabelTag);
-    EXPECT_NEAR(number.rect.center().x(), 1234, 1.0);
-    EXPECT_NEAR(number.rect.center().y(), 987, 1.0);
+    EXPECT_FALSE(number.rect.contains(QPointF(1234, 987)));
+    const canvas::Object &leader = object(m.objects[1]);
+    EXPECT_EQ(leader.type, canvas::ObjType::Line);
+    EXPECT_EQ(leader.points.front(), QPointF(1234, 987));
+    // The numbers go again (one step each), leaving Paris free.
+    for (int i = 0; i < 5; ++i)
+        ws.mdMap.undoStack().undo();
 
     // A symbol and a label: the capital's symbol centred, the name to its right.
     m = mark(paris, PlaceMarkKind::SymbolAndLabel);
@@ -146,7 +156,8 @@ TEST_F(PlaceMarkingTest, MarksLookTheSameSizeAtAnyZoomAndUndoTakesThemBackWithTh
     mark(bern, PlaceMarkKind::AutoNumber);
     mark(bern, PlaceMarkKind::AutoNumber);
     EXPECT_EQ(ws.mintAutoNumber, 2);
-    EXPECT_EQ(int(ws.mdMap.picture().objects().size()), before + 2);
+    // The second number moved off the first, with its leader line.
+    EXPECT_EQ(int(ws.mdMap.picture().objects().size()), before + 3);
     undo.undo();
     EXPECT_EQ(ws.mintAutoNumber, 1);
     undo.undo();
@@ -181,20 +192,22 @@ TEST_F(PlaceMarkingTest, LabelAllCountriesTakesTheFramesCountriesWithRoomLargest
     const auto indexes = [&](PlaceMarkKind kind, QStringList *crowded) {
         std::vector<int> out;
         for (const CountryLabel &c : CountriesToLabel(ws, places, kind, style, crowded)) {
-            // Each mark centred on its label point, or just above or below it.
-            EXPECT_DOUBLE_EQ(c.at.x(), places[size_t(c.index)].position.x());
+            // Each mark centred on its label point, or just above or below
+            // it; one that would be cut at the frame moves inside it, still
+            // over its point.
+            EXPECT_LE(std::abs(c.at.x() - places[size_t(c.index)].position.x()), 12 * 20 * 2);
             EXPECT_LE(std::abs(c.at.y() - places[size_t(c.index)].position.y()), 12 * 20 * 1.4);
             out.push_back(c.index);
         }
         return out;
     };
     // Germany's name sits on its point, Luxembourg's just above its own,
-    // Andorra's below; Monaco finds no room, nor Brazil's name at the edge.
+    // Andorra's below; Brazil's name at the edge moves inside the frame;
+    // Monaco finds no room.
     QStringList crowded;
     std::vector<int> chosen = indexes(PlaceMarkKind::TextLabel, &crowded);
-    EXPECT_EQ(chosen, (std::vector<int>{1, 2, 0, 9})); // Germany before Poland; no city
-    crowded.sort();
-    EXPECT_EQ(crowded, (QStringList{QStringLiteral("Brazil"), QStringLiteral("Monaco")}));
+    EXPECT_EQ(chosen, (std::vector<int>{1, 2, 0, 3, 9})); // Germany before Poland; no city
+    EXPECT_EQ(crowded, (QStringList{QStringLiteral("Monaco")}));
 
     // Numbers are small: Brazil's fits, and Spain's goes above its label.
     chosen = indexes(PlaceMarkKind::AutoNumber, nullptr);
