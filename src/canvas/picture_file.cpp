@@ -23,8 +23,10 @@ constexpr char kMagic[8] = {'K', 'V', 'P', 'I', 'C', '\r', '\n', '\x1A'};
 constexpr char kEndMagic[4] = {'K', 'V', 'E', 'N'};
 constexpr quint16 kMajor = 1;
 // Minor 1 added areas (type 9, with rings) and the fill pattern appended to
-// records; a reader of minor 0 skips the pattern but refuses areas.
-constexpr quint16 kMinor = 1;
+// records (written only when not 0); a reader of minor 0 skips the pattern
+// but refuses areas. Minor 2 writes the pattern in every record, so that a
+// field appended later has a fixed place after it.
+constexpr quint16 kMinor = 2;
 constexpr qsizetype kHeaderSize = 48;
 constexpr qsizetype kTrailerSize = 12;
 constexpr qint64 kMaxFileSize = qint64(1) << 30;
@@ -181,10 +183,9 @@ void WriteObject(Writer &w, const Object &o, const Object *previous)
             r.raw(o.image.bytes.constData(), o.image.bytes.size());
         }
     }
-    // Appended fields (minor 1): only written when not the default, so that
-    // the many lines of a map cost nothing more.
-    if (o.fillPattern != 0)
-        r.u8(o.fillPattern);
+    // Appended fields: the fill pattern (minor 1), in every record from minor
+    // 2 on, so that what a later version appends is never taken for it.
+    r.u8(o.fillPattern);
     w.le<quint32>(quint32(r.bytes().size()));
     w.raw(r.bytes().constData(), r.bytes().size());
 }
@@ -394,8 +395,9 @@ void ReadRestFields(Reader &r, Object &o, quint8 flags)
             o.image.bytes = QByteArray(r.need(n, "an embedded picture"), n);
         }
     }
-    // Appended fields (minor 1); what a later minor version appends after
-    // them is skipped.
+    // Appended fields: the fill pattern (minor 1; a record of minor 1 that
+    // ends before it has pattern 0); what a later minor version appends
+    // after it is skipped.
     if (r.left() > 0) {
         o.fillPattern = r.u8("a fill pattern");
         if (o.fillPattern >= kFillPatternCount)

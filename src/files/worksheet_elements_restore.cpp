@@ -421,6 +421,14 @@ void ApplyRecordToWorksheet(const WorksheetRecord &r, Worksheet &ws, const std::
 
     for (const ElementRef &e : elements)
         RestoreElement(r, e);
+    // The count follows the names on the page, the last entry that holds one:
+    // a damaged count (out of range, or one that disagrees with the list)
+    // would leave names outside what the two views show and hide.
+    int named = 0;
+    for (int k = ws.wordListEntries(); k >= 1 && named == 0; --k)
+        if (!ws.lblWordList(k).caption().isEmpty())
+            named = k;
+    ws.mintPlaceNameCount = qint16(named);
     // The zoom factor follows the restored zoom bar.
     ws.msngZoom = float(ws.HScroll1 * kZoomPerStep);
 }

@@ -798,6 +798,39 @@ TEST_F(SaveOpen, WorksheetNamedOnTheCommandLineOpensAtTheEndOfStartUp)
     EXPECT_FALSE(PendingOpen().PassedFileRequested);
 }
 
+// "kartavel MAP.mw0" (a desktop's double click on a library map, or the
+// command line) said the file cannot be opened; it gives a new worksheet of
+// that map, as the catalogue would.
+TEST_F(SaveOpen, AMapFileNamedOnTheCommandLineGivesANewWorksheetOfIt)
+{
+    MainMenus::LoadSteps steps;
+    steps.userDataFolder = dir.filePath(QStringLiteral("data"));
+    steps.programFolder = program.path();
+    steps.commandLineFile = mapPath;
+    menus->LoadSequence(steps);
+    frmMap *opened = ActiveMapWindow();
+    ASSERT_NE(opened, nullptr) << boxTexts().join(u'\n').toStdString();
+    EXPECT_EQ(boxTexts(), QStringList());
+    EXPECT_EQ(opened->ws().caption, QStringLiteral("Map Worksheet 1:  World - Mercator Projection"));
+    EXPECT_TRUE(opened->ws().mstrSavedWorksheetPath.isEmpty()); // Save asks where
+    EXPECT_NE(opened->ws().mdMap.picture().findLayer(kLayerCoastlines), canvas::kNoHandle);
+    EXPECT_EQ(opened->ws().mlngMapFileSize, QFileInfo(mapPath).size());
+    EXPECT_FALSE(PendingOpen().PassedFileRequested);
+
+    // One that cannot be read is told as a damaged file, and opens nothing.
+    const QString damaged = program.filePath(QStringLiteral("maps/EUMEBroken.mw0"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a map");
+    }
+    PendingOpen().PassedFileRequested = true;
+    PendingOpen().PassedFilePath = damaged;
+    menus->FileOpen();
+    EXPECT_EQ(windows().size(), 1);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
 } // namespace
 
 // A pair saved by an earlier version under a name not ending in ".mw1" has its

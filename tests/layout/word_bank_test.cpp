@@ -215,6 +215,22 @@ TEST_F(WordBankTest, AlphabeticalAndShuffledOrders)
     }
     EXPECT_EQ(orders.size(), 5);
 
+    // And the same on every run and machine: the orders of a few seeds, pinned.
+    const QStringList capitals{QStringLiteral("Oslo"),  QStringLiteral("Rome"),  QStringLiteral("Bern"),
+                               QStringLiteral("Kiev"),  QStringLiteral("Lima"),  QStringLiteral("Cairo"),
+                               QStringLiteral("Quito"), QStringLiteral("Accra")};
+    const struct {
+        quint32 seed;
+        const char *order;
+    } pinned[] = {
+        {1, "Lima Kiev Cairo Rome Oslo Quito Accra Bern"},
+        {31337, "Bern Accra Cairo Quito Lima Rome Oslo Kiev"},
+        {4294967295u, "Rome Oslo Kiev Lima Quito Bern Cairo Accra"},
+    };
+    for (const auto &p : pinned)
+        EXPECT_EQ(WordBankOrder(capitals, kWordBankShuffled, p.seed).join(u' '), QLatin1String(p.order))
+            << p.seed;
+
     // On the page: the order chosen, down the first column first.
     Worksheet &ws = listed(kPortrait, list, QStringLiteral("14"));
     ASSERT_TRUE(WordBankChanged(ws, true, kWordBankAlphabetical));

@@ -138,6 +138,43 @@ TEST_F(BatchExportTest, ExportsAFillableWorksheet)
                            QStringLiteral("class"), QStringLiteral("name"), QStringLiteral("teacher")}));
 }
 
+// A settings file whose place-name count disagrees with its list (damaged,
+// or made by hand) printed the names on the students' sheet: a count below
+// the list left the rest shown, one out of range was dropped for 0.
+TEST_F(BatchExportTest, ADamagedPlaceNameCountNeverShowsTheAnswers)
+{
+    Worksheet &ws = fullWorksheet();
+    ws.optPlaceNamesList = kShowNumbers;
+    const QString quiz = dir.filePath(QStringLiteral("count quiz.mw1"));
+    WriteWorksheetPair(ws, nullptr, quiz);
+    const WorksheetRecord good = ReadWorksheetRecordFile(quiz);
+    ASSERT_GT(good.settings.size(), setting::kPlaceNameCount);
+    const QStringList names{QStringLiteral("Danube"), QStringLiteral("Rhine"), QStringLiteral("Volga")};
+    for (const qint16 count : {500, 101, -1, 32767, 0, 1, 3}) {
+        SCOPED_TRACE(count);
+        WorksheetRecord r = good;
+        r.settings.items[size_t(setting::kPlaceNameCount)] = RecordValue::integer(count);
+        {
+            QFile f(quiz);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(EncodeWorksheetRecord(r));
+        }
+        const QString out = dir.filePath(QStringLiteral("count.pdf"));
+        ProgramRun run1 = run({QStringLiteral("--export-pdf"), out, QStringLiteral("--both"), quiz});
+        ASSERT_EQ(run1.code, batch_exit::kOk) << run1.err.toStdString();
+        const QString students = PdfText(out, 1), key = PdfText(out, 2);
+        for (const QString &name : names) {
+            EXPECT_FALSE(students.contains(name)) << name.toStdString() << "\n" << students.toStdString();
+            EXPECT_TRUE(key.contains(name)) << name.toStdString() << "\n" << key.toStdString();
+        }
+        run1 = run({QStringLiteral("--export-pdf"), out, QStringLiteral("--fillable"), quiz});
+        ASSERT_EQ(run1.code, batch_exit::kOk) << run1.err.toStdString();
+        const QString form = PdfText(out, 1);
+        for (const QString &name : names)
+            EXPECT_FALSE(form.contains(name)) << name.toStdString() << "\n" << form.toStdString();
+    }
+}
+
 TEST_F(BatchExportTest, ExportsASavedWorksheet)
 {
     const QString out = dir.filePath(QStringLiteral("saved.pdf"));
