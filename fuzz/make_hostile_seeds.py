@@ -21,6 +21,10 @@ And in fuzz/corpus/picture and fuzz/corpus/worksheet:
   outline, a hole and an island with a coarser level that drops the hole,
   one unfilled borrowing the style of the one before, and a rectangle with
   a pattern.
+- areas/countries.mw0 (the areas fuzzer's start, minor version 2): a map
+  of three countries and two states of one of them, each tagged as the map
+  compiler tags its areas (code, name, kind, country, the neighbours it
+  touches), and a frame layer with its outline.
 - page-top-int-min.mw1: a sample worksheet whose page top is INT_MIN, which
   overflowed a sum of the frame's layout.
 """
@@ -154,6 +158,49 @@ def areas_picture():
     return data + b"KVEN" + struct.pack("<Q", checksum(data))
 
 
+def areas_map():
+    def string(text):
+        data = text.encode()
+        return struct.pack("<I", len(data)) + data
+
+    def tags(pairs):
+        return struct.pack("<I", len(pairs)) + b"".join(string(n) + string(v) for n, v in pairs)
+
+    def box(x0, y0, x1, y1):
+        points = [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+        return (struct.pack("<I", 4) + b"".join(struct.pack("<ff", x, y) for x, y in points)
+                + struct.pack("<Ii", 1, 4) + b"\0")
+
+    style = struct.pack("<BBidII", 0, 0, 0, 0.3, 0x404040, 0xFFFFFF)
+    areas = [
+        # handle, box, code, name, kind, country, touches
+        (17, (100, 100, 900, 700), "FR", "France", "country", "FR", "DE CH"),
+        (18, (900, 100, 1500, 500), "DE", "Germany", "country", "DE", "FR CH"),
+        (19, (900, 500, 1500, 700), "CH", "Switzerland", "country", "CH", "FR DE"),
+        (20, (900, 500, 1200, 700), "CH-BE", "Bern", "subdivision", "CH", "CH-ZH"),
+        (21, (1200, 500, 1500, 700), "CH-ZH", "Zurich", "subdivision", "CH", "CH-BE"),
+    ]
+    records = [
+        struct.pack("<iBB", 16, 20, 1 | 32) + style + tags([("Areas", "Layer")])
+        + struct.pack("<I", len(areas)) + b"".join(struct.pack("<i", a[0]) for a in areas) + b"\0",
+    ]
+    for handle, (x0, y0, x1, y1), code, name, kind, country, touches in areas:
+        # transparent (unfilled) areas with the layer's style
+        records.append(struct.pack("<iBB", handle, 9, 1 | 4 | 32 | 64)
+                       + tags([("Area", code), ("AreaName", name), ("AreaKind", kind),
+                               ("Country", country), ("Touches", touches)])
+                       + box(x0, y0, x1, y1) + b"\0")
+    records.append(struct.pack("<iBB", 22, 20, 1 | 32) + style + tags([("Frame", "Layer")])
+                   + struct.pack("<Ii", 1, 23) + b"\0")
+    records.append(struct.pack("<iBB", 23, 2, 1 | 4 | 64) + struct.pack("<dddd", 0, 0, 1600, 800) + b"\0")
+    top = [16, 22]
+    head = b"KVPIC\r\n\x1a" + struct.pack("<HHIddIiII", 1, 2, 0, 1600.0, 800.0, 0xFFFFFFFF, 23,
+                                            len(records), len(top))
+    data = head + b"".join(struct.pack("<i", h) for h in top)
+    data += b"".join(struct.pack("<I", len(r)) + r for r in records)
+    return data + b"KVEN" + struct.pack("<Q", checksum(data))
+
+
 def page_top_int_min(sample):
     """The sample worksheet with settings position 8 (the page top) INT_MIN."""
     data = bytearray(sample)
@@ -184,6 +231,8 @@ if __name__ == "__main__":
         f.write(scattered_polygon_picture())
     with open("fuzz/corpus/picture/areas.mw2", "wb") as f:
         f.write(areas_picture())
+    with open("fuzz/corpus/areas/countries.mw0", "wb") as f:
+        f.write(areas_map())
     with open("fuzz/corpus/worksheet/auto_numbers.mw1", "rb") as f:
         sample = f.read()
     with open("fuzz/corpus/worksheet/page-top-int-min.mw1", "wb") as f:

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QtEndian>
 
 #include <cmath>
@@ -30,6 +31,9 @@ constexpr quint16 kMinor = 2;
 constexpr qsizetype kHeaderSize = 48;
 constexpr qsizetype kTrailerSize = 12;
 constexpr qint64 kMaxFileSize = qint64(1) << 30;
+// Five times the objects of the library's largest map: a million areas in a
+// file of 127 MB took 1.3 GB and 14 s to open and export.
+constexpr quint32 kMaxObjects = 250000;
 constexpr double kMaxCoordinate = 1e9;
 constexpr double kMinSize = 1e-3;
 constexpr int kMaxLevels = LevelsOfDetail::kMax;
@@ -195,6 +199,14 @@ void WriteObject(Writer &w, const Object &o, const Object *previous)
 [[noreturn]] void Damaged(const QString &what)
 {
     Raise(err::kBadFileFormat, QStringLiteral("The picture file is damaged or not a picture: %1.").arg(what));
+}
+
+[[noreturn]] void TooManyObjects(size_t objects)
+{
+    Raise(err::kBadFileFormat, QStringLiteral("The picture holds %1 objects, more than the %2 this program "
+                                              "opens.")
+                                   .arg(QLocale::system().toString(qulonglong(objects)),
+                                        QLocale::system().toString(qulonglong(kMaxObjects))));
 }
 
 class Reader {
@@ -410,6 +422,9 @@ void ReadRestFields(Reader &r, Object &o, quint8 flags)
 
 QByteArray EncodePicture(const Picture &picture)
 {
+    // What could not be opened again is not written.
+    if (picture.objects().size() > kMaxObjects)
+        TooManyObjects(picture.objects().size());
     Writer w;
     w.raw(kMagic, sizeof kMagic);
     w.le<quint16>(kMajor);
@@ -483,6 +498,8 @@ Picture DecodePicture(const QByteArray &bytes)
     const quint32 objectCount = head.le<quint32>("the header");
     const quint32 topCount = head.le<quint32>("the header");
 
+    if (objectCount > kMaxObjects)
+        TooManyObjects(objectCount);
     Reader r(bytes.constData() + kHeaderSize, bodyEnd - kHeaderSize);
     if (qsizetype(topCount) > r.left() / 4 || qsizetype(objectCount) > r.left() / kMinRecord)
         Damaged(QStringLiteral("it claims more objects than it holds"));

@@ -281,7 +281,7 @@ std::vector<int> Fallback(const Graph &g, int k)
     int maxDegree = 0;
     for (const auto &a : g.adj)
         maxDegree = std::max(maxDegree, int(a.size()));
-    AreaQueue queue(size_t(n));
+    AreaQueue queue{size_t(n)};
     const auto put = [&](int u) {
         queue.put(u, PickKey(saturation[size_t(u)], k, int(g.adj[size_t(u)].size()), maxDegree, uint32_t(u)));
     };

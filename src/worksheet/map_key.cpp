@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "canvas/object_resize.h"
+#include "worksheet/area_fill.h"
 #include "worksheet/fill_palette.h"
 
 namespace kartavel {
@@ -19,7 +20,6 @@ using canvas::Picture;
 
 namespace {
 
-const QString kAreasLayer = QStringLiteral("Areas");
 const QString kKeyBoxTag = QStringLiteral("KeyBox");
 const QString kKeyFont = QStringLiteral("Arial");
 
@@ -273,7 +273,7 @@ bool ParseFillId(const QString &id, MapFill *fill)
 QVector<MapFill> FillsOnMap(const Picture &picture)
 {
     QVector<MapFill> used;
-    const Handle areas = picture.findLayer(kAreasLayer);
+    const Handle areas = AreasLayer(picture);
     if (areas == kNoHandle)
         return used;
     CollectFills(picture, areas, used);
@@ -443,7 +443,7 @@ void SyncMapKeys(Canvas &md)
     if (!md.InEdit())
         return;
     // The order fills are first used in, for keys to come.
-    if (const Handle areas = md.picture().findLayer(kAreasLayer); areas != kNoHandle) {
+    if (const Handle areas = AreasLayer(md.picture()); areas != kNoHandle) {
         const QString was = md.picture().at(areas).tag(kFillOrderTag);
         QStringList order = was.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (const MapFill &f : FillsOnMap(md.picture()))

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util/error_reporting.h"
+#include "worksheet/area_fill.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {
@@ -93,7 +94,7 @@ void SetFillsVisible(Worksheet &ws, const char *procedure, bool visible)
     ErrorScope es(kModule, QString::fromLatin1(procedure));
     canvas::Canvas &md = ws.mdMap;
     es.step(1, [&] {
-        const canvas::Handle areas = md.picture().findLayer(QStringLiteral("Areas"));
+        const canvas::Handle areas = AreasLayer(md.picture());
         if (areas == canvas::kNoHandle || md.picture().at(areas).visible == visible)
             return;
         const canvas::Handle was = md.Current();

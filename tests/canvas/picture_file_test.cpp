@@ -278,6 +278,37 @@ TEST(PictureFile, RecordsGrowWithoutBreakingThisReaderAndOlderFilesStillOpen)
     EXPECT_TRUE(DecodePicture(minor0) == plain);
 }
 
+// A map of a million areas (127 MB, well within the file size limit) took
+// 1.3 GB and 14 s to open and export: a picture of more objects than any map
+// needs is refused before its records are read, and never written.
+TEST(PictureFile, MoreObjectsThanAnyMapNeedsAreRefusedWithAReason)
+{
+    Picture p;
+    p.setSize(QSizeF(100, 100));
+    p.addLayer(QStringLiteral("L"));
+    QByteArray bytes = EncodePicture(p);
+    const quint32 claimed = 250001;
+    qToLittleEndian<quint32>(claimed, bytes.data() + 40);
+    // As many bytes as the smallest records would take, so that only the
+    // count itself is too many.
+    bytes.insert(bytes.size() - 12, QByteArray(qsizetype(claimed) * 16, '\0'));
+    ResealPictureBytes(bytes);
+    const Error e = DecodeError(bytes);
+    EXPECT_EQ(e.number, err::kBadFileFormat);
+    EXPECT_TRUE(e.description.contains(QLatin1String("objects, more than"))) << e.description.toStdString();
+
+    Picture many;
+    many.setSize(QSizeF(100, 100));
+    for (quint32 i = 0; i < claimed; ++i)
+        many.addObject(kNoHandle, Object{});
+    try {
+        EncodePicture(many);
+        ADD_FAILURE() << "a picture no reader opens was written";
+    } catch (const KartavelError &e) {
+        EXPECT_TRUE(e.error().description.contains(QLatin1String("objects, more than")));
+    }
+}
+
 TEST(PictureFile, ForeignFilesAreRefused)
 {
     const QByteArray foreign[] = {QByteArray(),

@@ -248,12 +248,18 @@ TEST_F(WordBankTest, AlphabeticalAndShuffledOrders)
     for (const WordBankEntry &e : bank.entries)
         shown << e.name;
     EXPECT_EQ(shown, WordBankOrder(list, kWordBankShuffled, quint32(seed)));
-    // Back and forth keeps the seed: the shuffled sheet comes back the same.
+    // Back and forth keeps the seed: the shuffled sheet comes back as it was
+    // drawn before (the alphabetical one in between looks different).
+    studentsSheet(ws);
+    const QImage before = RenderPage(ws);
     ASSERT_TRUE(WordBankChanged(ws, true, kWordBankAlphabetical));
+    studentsSheet(ws);
+    if (shown != WordBankOrder(list, kWordBankAlphabetical, 0)) // one seed in 120 shuffles to it
+        EXPECT_NE(RenderPage(ws), before);
     ASSERT_TRUE(WordBankChanged(ws, true, kWordBankShuffled));
     EXPECT_EQ(ws.wordBankSeed, seed);
     studentsSheet(ws);
-    EXPECT_EQ(RenderPage(ws), RenderPage(ws));
+    EXPECT_EQ(RenderPage(ws), before);
 }
 
 // A bank that came too large anyway (a page turned to the other orientation,

@@ -175,6 +175,36 @@ TEST_F(BatchExportTest, ADamagedPlaceNameCountNeverShowsTheAnswers)
     }
 }
 
+// A header picture that cannot be read printed the window's error box
+// ("Click OK ... or click Cancel"), exited 0 and wrote the page without it:
+// the page is written, a plain line names the picture, and the exit code
+// says the page is incomplete.
+TEST_F(BatchExportTest, AHeaderPictureThatCannotBeReadIsNamedAndThePageIsIncomplete)
+{
+    const QString svg = dir.filePath(QStringLiteral("clip.svg"));
+    {
+        QFile f(svg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\"><rect width=");
+    }
+    Worksheet &ws = fullWorksheet();
+    ws.mstrPicturePath = svg;
+    ws.mblnPictureVisible = true;
+    const QString quiz = dir.filePath(QStringLiteral("picture quiz.mw1"));
+    WriteWorksheetPair(ws, nullptr, quiz);
+    const QString out = dir.filePath(QStringLiteral("picture.pdf"));
+    const ProgramRun r = run({QStringLiteral("--export-pdf"), out, quiz});
+    EXPECT_EQ(r.code, batch_exit::kIncomplete) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Click OK"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("header picture"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(svg)) << r.err.toStdString();
+    EXPECT_EQ(PdfPageCount(out), 1);
+
+    // --help documents the code.
+    const ProgramRun help = run({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("5 written, but incomplete"))) << help.out.toStdString();
+}
+
 TEST_F(BatchExportTest, ExportsASavedWorksheet)
 {
     const QString out = dir.filePath(QStringLiteral("saved.pdf"));
