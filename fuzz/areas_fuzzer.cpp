@@ -10,6 +10,8 @@
 //     QT_QPA_PLATFORM=offscreen build-fuzz/fuzz/areas_fuzzer /tmp/areas-corpus -max_len=65536
 #include "drawing_fuzzer_setup.h"
 
+#include <QUndoStack>
+
 #include <cmath>
 #include <cstdint>
 
