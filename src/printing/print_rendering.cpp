@@ -31,7 +31,7 @@ PrintOrigin ComputePrintOrigin(const AppSettingsData &s)
 const QStringList &PrintedLayers()
 {
     // The fillable areas first: under every line, as on the screen.
-    static const QStringList layers{kLayerAreas,   kLayerCoastlines, kLayerRivers, kLayerInternational,
+    static const QStringList layers{kLayerAreas,    kLayerCoastlines, kLayerRivers, kLayerInternational,
                                     kLayerNational, kLayerLatLong,    kLayerFrame};
     return layers;
 }

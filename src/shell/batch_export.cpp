@@ -281,8 +281,8 @@ int RunBatchCommand(int &argc, char **argv)
         QStringList parts;
         for (const ErrorReport &r : leftOut)
             parts << LeftOutPart(r, *ws);
-        return fail({batch_exit::kIncomplete,
-                     QStringLiteral("%1 is incomplete: it was written without %2").arg(output, parts.join(QStringLiteral("; ")))});
+        return fail({batch_exit::kIncomplete, QStringLiteral("%1 is incomplete: it was written without %2")
+                                                  .arg(output, parts.join(QStringLiteral("; ")))});
     }
     return batch_exit::kOk;
 }

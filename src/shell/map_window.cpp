@@ -152,13 +152,15 @@ frmMap *OpenMapFileWorksheet(const QString &mapPath)
 {
     const QFileInfo info(mapPath);
     if (!info.isFile()) {
-        ShowMessageBox(QStringLiteral("File (") + mapPath + QStringLiteral(") cannot be located or does not exist."),
+        ShowMessageBox(QStringLiteral("File (") + mapPath +
+                           QStringLiteral(") cannot be located or does not exist."),
                        box::kInformation, kAppTitle);
         return nullptr;
     }
     // The catalogue's name for a library map; any other name as it stands.
     const MapFileName parsed = ParseMapFileName(info.fileName());
-    const QString entry = parsed.valid && !parsed.mapName.isEmpty() ? parsed.displayName : info.completeBaseName();
+    const QString entry =
+        parsed.valid && !parsed.mapName.isEmpty() ? parsed.displayName : info.completeBaseName();
     return OpenMapWorksheet(entry, info.absoluteFilePath(), info.size());
 }
 

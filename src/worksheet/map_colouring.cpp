@@ -343,7 +343,9 @@ MapColouring ColourMap(const std::vector<std::vector<int>> &neighbours, int colo
     std::vector<unsigned> rank(n);
     unsigned state = 12345;
     bool found = false;
-    const auto start = std::chrono::steady_clock::now();
+    // The clock runs over all attempts: the first may need most of it on a
+    // large map, where it rarely goes wrong.
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
     for (int attempt = 0; attempt < kAttempts && !found; ++attempt) {
         for (size_t i = 0; i < n; ++i) {
             if (attempt == 0) {
@@ -353,7 +355,6 @@ MapColouring ColourMap(const std::vector<std::vector<int>> &neighbours, int colo
                 rank[i] = state;
             }
         }
-        const auto deadline = start + timeLimit * (attempt + 1) / kAttempts;
         Search search(g, colours, Budget(budget / kAttempts + 1, deadline), rank);
         if (search.run()) {
             result.colour = search.colours();

@@ -22,7 +22,7 @@ struct MapColouring {
 // colouring); it then falls back to the greedy order with the fewest
 // clashes, so it always ends quickly. Among free colours the least used is
 // taken, so the colours spread evenly.
-inline constexpr std::chrono::milliseconds kColouringTimeLimit{1500};
+inline constexpr std::chrono::milliseconds kColouringTimeLimit{2000};
 MapColouring ColourMap(const std::vector<std::vector<int>> &neighbours, int colours = 5, long budget = 0,
                        std::chrono::milliseconds timeLimit = kColouringTimeLimit);
 

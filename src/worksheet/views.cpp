@@ -64,7 +64,8 @@ void HidePlaceNameNumbers(Worksheet &ws)
 }
 void ShowPlaceNameLines(Worksheet &ws)
 {
-    ForEachEntry(ws, "ShowPlaceNameLines", Entries::InUse, [&](int k) { ws.linHorizontal(k).visible = true; });
+    ForEachEntry(ws, "ShowPlaceNameLines", Entries::InUse,
+                 [&](int k) { ws.linHorizontal(k).visible = true; });
 }
 void HidePlaceNameLines(Worksheet &ws)
 {

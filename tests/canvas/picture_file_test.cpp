@@ -253,12 +253,10 @@ TEST(PictureFile, RecordsGrowWithoutBreakingThisReaderAndOlderFilesStillOpen)
     EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 10), 2); // the minor version
 
     // A later minor version appends a field of 5 bytes to every record.
-    const QByteArray later = RewriteRecords(bytes, 7, [](const QByteArray &r) {
-        return r + QByteArray::fromHex("a5ff01ff7e");
-    });
-    EXPECT_EQ(DecodeError(later).number, 0) << DecodeError(later).description.toStdString();
-    if (DecodeError(later).number == 0)
-        EXPECT_TRUE(DecodePicture(later) == original);
+    const QByteArray later =
+        RewriteRecords(bytes, 7, [](const QByteArray &r) { return r + QByteArray::fromHex("a5ff01ff7e"); });
+    ASSERT_EQ(DecodeError(later).number, 0) << DecodeError(later).description.toStdString();
+    EXPECT_TRUE(DecodePicture(later) == original);
 
     // Minor 1 wrote the pattern only when not 0; minor 0 never.
     const Picture back = DecodePicture(bytes);

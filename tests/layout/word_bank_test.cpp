@@ -216,8 +216,8 @@ TEST_F(WordBankTest, AlphabeticalAndShuffledOrders)
     EXPECT_EQ(orders.size(), 5);
 
     // And the same on every run and machine: the orders of a few seeds, pinned.
-    const QStringList capitals{QStringLiteral("Oslo"),  QStringLiteral("Rome"),  QStringLiteral("Bern"),
-                               QStringLiteral("Kiev"),  QStringLiteral("Lima"),  QStringLiteral("Cairo"),
+    const QStringList capitals{QStringLiteral("Oslo"),  QStringLiteral("Rome"), QStringLiteral("Bern"),
+                               QStringLiteral("Kiev"),  QStringLiteral("Lima"), QStringLiteral("Cairo"),
                                QStringLiteral("Quito"), QStringLiteral("Accra")};
     const struct {
         quint32 seed;

@@ -159,6 +159,8 @@ TEST_F(BatchExportTest, ADamagedPlaceNameCountNeverShowsTheAnswers)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(EncodeWorksheetRecord(r));
         }
+        // The count follows the names the page holds.
+        EXPECT_EQ(OpenWorksheetDocument(quiz).mintPlaceNameCount, 3);
         const QString out = dir.filePath(QStringLiteral("count.pdf"));
         ProgramRun run1 = run({QStringLiteral("--export-pdf"), out, QStringLiteral("--both"), quiz});
         ASSERT_EQ(run1.code, batch_exit::kOk) << run1.err.toStdString();

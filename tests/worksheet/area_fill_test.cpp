@@ -74,7 +74,8 @@ TEST_F(AreaFillTest, AClickFindsTheAreaItLandsIn)
     old.setPicture(test::SampleMap({QStringLiteral("Coastlines")}));
     EXPECT_EQ(AreasLayer(old.picture()), canvas::kNoHandle);
     EXPECT_EQ(FillableAreaAt(old.picture(), QPointF(1100, 1000)), canvas::kNoHandle);
-    EXPECT_EQ(FillClick(old, QPointF(1100, 1000), test::PaletteFill("Light Blue"), false), FillOutcome::Nothing);
+    EXPECT_EQ(FillClick(old, QPointF(1100, 1000), test::PaletteFill("Light Blue"), false),
+              FillOutcome::Nothing);
     EXPECT_EQ(old.undoStack().count(), 0);
 }
 

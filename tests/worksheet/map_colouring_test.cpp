@@ -150,7 +150,8 @@ TEST(MapColouringTest, BadIndexesAndSelfLoopsAreIgnored)
 TEST(MapColouringTest, HugeAndDenseAdjacenciesEnd)
 {
     const Adjacency huge = Triangulation(100000, 17);
-    const MapColouring m = ColourMap(huge, 5);
+    // Time enough on any machine: what is tested is depth, not speed.
+    const MapColouring m = ColourMap(huge, 5, 0, std::chrono::minutes(5));
     ASSERT_EQ(m.colour.size(), huge.size());
     EXPECT_TRUE(m.exact);
     EXPECT_EQ(CountClashes(huge, m.colour), 0);

@@ -115,9 +115,10 @@ TEST_F(MapKeyTest, RowsComeInTheOrderFillsAreFirstUsedAndEachFillOnce)
             EXPECT_GT(s.top(), pic().at(rows[i - 1].swatch).rect.bottom());
         }
     }
-    EXPECT_EQ(FillsInKeyOrder(pic()), (QVector<MapFill>{{test::PaletteFill(QStringLiteral("Light Blue")).color, 0},
-                                                        {test::PaletteFill(QStringLiteral("Pale Yellow")).color, 0},
-                                                        {0, fillpattern::kDots}}));
+    EXPECT_EQ(FillsInKeyOrder(pic()),
+              (QVector<MapFill>{{test::PaletteFill(QStringLiteral("Light Blue")).color, 0},
+                                {test::PaletteFill(QStringLiteral("Pale Yellow")).color, 0},
+                                {0, fillpattern::kDots}}));
 }
 
 TEST_F(MapKeyTest, ARowGoesWithItsLastFillAndComesBackWithItsText)
@@ -255,7 +256,8 @@ TEST_F(MapKeyTest, BlackAndWhiteGivesEachColourItsOwnPatternInTheKeysOrder)
     }
     // The key's order decides: the first row gets the first pattern.
     EXPECT_EQ(table,
-              BlackAndWhitePatterns({test::PaletteFill(colours[0]).color, test::PaletteFill(colours[1]).color, test::PaletteFill(colours[2]).color},
+              BlackAndWhitePatterns({test::PaletteFill(colours[0]).color, test::PaletteFill(colours[1]).color,
+                                     test::PaletteFill(colours[2]).color},
                                     {fillpattern::kDots}));
 }
 
