@@ -498,11 +498,11 @@ Picture DecodePicture(const QByteArray &bytes)
     const quint32 objectCount = head.le<quint32>("the header");
     const quint32 topCount = head.le<quint32>("the header");
 
-    if (objectCount > kMaxObjects)
-        TooManyObjects(objectCount);
     Reader r(bytes.constData() + kHeaderSize, bodyEnd - kHeaderSize);
     if (qsizetype(topCount) > r.left() / 4 || qsizetype(objectCount) > r.left() / kMinRecord)
         Damaged(QStringLiteral("it claims more objects than it holds"));
+    if (objectCount > kMaxObjects)
+        TooManyObjects(objectCount);
     QVector<Handle> top;
     top.reserve(topCount);
     for (quint32 i = 0; i < topCount; ++i)

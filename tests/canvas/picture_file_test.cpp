@@ -324,7 +324,8 @@ TEST(PictureFile, AClaimedObjectCountCostsNoMemoryBeforeTheObjectsAreRead)
     Picture p;
     p.setSize(QSizeF(100, 100));
     QByteArray bytes = EncodePicture(p);
-    const qsizetype body = 48 * 1024 * 1024;
+    // As many objects as a picture may hold, each claimed in the fewest bytes.
+    const qsizetype body = 250000 * 14;
     bytes.insert(48, QByteArray(body, '\0'));
     qToLittleEndian<quint32>(quint32(body / 14), bytes.data() + 40);
     ResealPictureBytes(bytes);

@@ -144,12 +144,14 @@ TEST_F(BatchExportTest, ExportsAFillableWorksheet)
 TEST_F(BatchExportTest, ADamagedPlaceNameCountNeverShowsTheAnswers)
 {
     Worksheet &ws = fullWorksheet();
+    const QStringList names{QStringLiteral("Danube"), QStringLiteral("Rhine"), QStringLiteral("Volga")};
+    ws.lstPlaceNames = names;
+    EnterWords(ws);
     ws.optPlaceNamesList = kShowNumbers;
     const QString quiz = dir.filePath(QStringLiteral("count quiz.mw1"));
     WriteWorksheetPair(ws, nullptr, quiz);
     const WorksheetRecord good = ReadWorksheetRecordFile(quiz);
     ASSERT_GT(good.settings.size(), setting::kPlaceNameCount);
-    const QStringList names{QStringLiteral("Danube"), QStringLiteral("Rhine"), QStringLiteral("Volga")};
     for (const qint16 count : {500, 101, -1, 32767, 0, 1, 3}) {
         SCOPED_TRACE(count);
         WorksheetRecord r = good;
