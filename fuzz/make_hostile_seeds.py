@@ -17,7 +17,7 @@ And in fuzz/corpus/picture and fuzz/corpus/worksheet:
   points spread a million units round its 10,000 x 7,000 frame; Qt's raster
   filler walked every cell the edges crossed, seen or not (minutes).
 - areas.mw2: not hostile, a start for the fuzzer among areas (minor version
-  1): a layer of two areas, one filled with a pattern and made of an
+  2, a fill pattern in every record): a layer of two areas, one filled with a pattern and made of an
   outline, a hole and an island with a coarser level that drops the hole,
   one unfilled borrowing the style of the one before, and a rectangle with
   a pattern.
@@ -142,7 +142,7 @@ def areas_picture():
     records = [
         # layer "Areas": visible, tags
         struct.pack("<iBB", 16, 20, 1 | 32) + style + struct.pack("<I", 1) + string("Areas") + string("Layer")
-        + struct.pack("<Iii", 2, 17, 18),
+        + struct.pack("<Iii", 2, 17, 18) + b"\0",
         # a filled area of three rings (the layer's style), one level of two, pattern 1
         struct.pack("<iBB", 17, 9, 1 | 64) + vertices(outline + hole + island) + rings([4, 4, 4])
         + b"\1" + struct.pack("<f", 4.0) + vertices(outline + island) + rings([4, 4]) + b"\1",
@@ -152,7 +152,7 @@ def areas_picture():
         struct.pack("<iBB", 19, 2, 1 | 64) + struct.pack("<dddd", 50, 1000, 400, 300) + b"\6",
     ]
     top = [16, 19]
-    head = b"KVPIC\r\n\x1a" + struct.pack("<HHIddIiII", 1, 1, 0, 2000.0, 1500.0, 0xFFFFFFFF, 19, len(records), len(top))
+    head = b"KVPIC\r\n\x1a" + struct.pack("<HHIddIiII", 1, 2, 0, 2000.0, 1500.0, 0xFFFFFFFF, 19, len(records), len(top))
     data = head + b"".join(struct.pack("<i", h) for h in top)
     data += b"".join(struct.pack("<I", len(r)) + r for r in records)
     return data + b"KVEN" + struct.pack("<Q", checksum(data))
