@@ -147,7 +147,7 @@ def areas_picture():
         struct.pack("<iBB", 17, 9, 1 | 64) + vertices(outline + hole + island) + rings([4, 4, 4])
         + b"\1" + struct.pack("<f", 4.0) + vertices(outline + island) + rings([4, 4]) + b"\1",
         # an unfilled area with the style of the one before
-        struct.pack("<iBB", 18, 9, 1 | 4 | 64) + vertices(box(600, 600, 800, 800)) + rings([4]) + b"\0",
+        struct.pack("<iBB", 18, 9, 1 | 4 | 64) + vertices(box(600, 600, 800, 800)) + rings([4]) + b"\0\0",
         # a rectangle in checks
         struct.pack("<iBB", 19, 2, 1 | 64) + struct.pack("<dddd", 50, 1000, 400, 300) + b"\6",
     ]
