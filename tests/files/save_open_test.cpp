@@ -78,6 +78,16 @@ protected:
     }
 
     frmMap *activeWindow() const { return ActiveMapWindow(); }
+
+    // The main window's start-up with `path` on the command line.
+    void startWith(const QString &path)
+    {
+        MainMenus::LoadSteps steps;
+        steps.userDataFolder = dir.filePath(QStringLiteral("data"));
+        steps.programFolder = program.path();
+        steps.commandLineFile = path;
+        menus->LoadSequence(steps);
+    }
 };
 
 TEST_F(SaveOpen, OpenedWorksheetIsTheOneSaved)
@@ -786,11 +796,7 @@ TEST_F(SaveOpen, WorksheetNamedOnTheCommandLineOpensAtTheEndOfStartUp)
     w->ws().lblHeaderTextFields[4].setCaption(QStringLiteral("From the desktop"));
     const QString path = file(QStringLiteral("desktop.mw1"));
     WriteWorksheetPair(w->ws(), w, path);
-    MainMenus::LoadSteps steps;
-    steps.userDataFolder = dir.filePath(QStringLiteral("data"));
-    steps.programFolder = program.path();
-    steps.commandLineFile = path;
-    menus->LoadSequence(steps);
+    startWith(path);
     frmMap *opened = ActiveMapWindow();
     ASSERT_NE(opened, w);
     EXPECT_EQ(opened->ws().caption, path);
@@ -803,11 +809,7 @@ TEST_F(SaveOpen, WorksheetNamedOnTheCommandLineOpensAtTheEndOfStartUp)
 // that map, as the catalogue would.
 TEST_F(SaveOpen, AMapFileNamedOnTheCommandLineGivesANewWorksheetOfIt)
 {
-    MainMenus::LoadSteps steps;
-    steps.userDataFolder = dir.filePath(QStringLiteral("data"));
-    steps.programFolder = program.path();
-    steps.commandLineFile = mapPath;
-    menus->LoadSequence(steps);
+    startWith(mapPath);
     frmMap *opened = ActiveMapWindow();
     ASSERT_NE(opened, nullptr) << boxTexts().join(u'\n').toStdString();
     for (const QString &text : boxTexts())
