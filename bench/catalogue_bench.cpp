@@ -12,9 +12,13 @@ namespace {
 
 void BM_CatalogueSearch(benchmark::State &state)
 {
-    // The dialog as the program builds it from its maps folder and the index beside it.
-    static frmMapSelection dialog(QCoreApplication::applicationDirPath());
-    const CatalogueSearch &search = dialog.search();
+    // The search as the dialog builds it from its maps folder and the index
+    // beside it, made once. Only the plain search outlives this call: a
+    // static dialog was destroyed after the application, and crashed the exit.
+    static const CatalogueSearch search = [] {
+        const frmMapSelection dialog(QCoreApplication::applicationDirPath());
+        return dialog.search();
+    }();
     if (search.entries().size() < 150) {
         state.SkipWithError("The map library is not built beside the benchmarks.");
         return;

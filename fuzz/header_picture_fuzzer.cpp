@@ -27,10 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // and the box printed at 600 dpi. Within a time limit, so that a
             // slow drawing is a finding.
             const DrawTimeLimit limit;
+            // The printed box is drawn at its full size into a corner of
+            // it: the scales and glyph sizes are the printer's, while the
+            // pixels filled are few (filling all of them made this the
+            // slowest target by far).
             const QSize sizes[] = {QSize(int(fit.width / 15) + 1, int(fit.height / 15) + 1), QSize(130, 20),
                                    QSize(20, 88), QSize(51, 34), QSize(794, 538)};
             for (const QSize &s : sizes) {
-                QImage image(s, QImage::Format_ARGB32_Premultiplied);
+                QImage image(s.boundedTo(QSize(160, 120)), QImage::Format_ARGB32_Premultiplied);
                 image.fill(Qt::white);
                 QPainter painter(&image);
                 picture->paint(painter, QRectF(QPointF(0, 0), QSizeF(s)));

@@ -17,10 +17,14 @@ And in fuzz/corpus/picture and fuzz/corpus/worksheet:
   points spread a million units round its 10,000 x 7,000 frame; Qt's raster
   filler walked every cell the edges crossed, seen or not (minutes).
 - areas.mw2: not hostile, a start for the fuzzer among areas (minor version
-  1): a layer of two areas, one filled with a pattern and made of an
+  2, a fill pattern in every record): a layer of two areas, one filled with a pattern and made of an
   outline, a hole and an island with a coarser level that drops the hole,
   one unfilled borrowing the style of the one before, and a rectangle with
   a pattern.
+- areas/countries.mw0 (the areas fuzzer's start, minor version 2): a map
+  of three countries and two states of one of them, each tagged as the map
+  compiler tags its areas (code, name, kind, country, the neighbours it
+  touches), and a frame layer with its outline.
 - page-top-int-min.mw1: a sample worksheet whose page top is INT_MIN, which
   overflowed a sum of the frame's layout.
 """
@@ -138,17 +142,60 @@ def areas_picture():
     records = [
         # layer "Areas": visible, tags
         struct.pack("<iBB", 16, 20, 1 | 32) + style + struct.pack("<I", 1) + string("Areas") + string("Layer")
-        + struct.pack("<Iii", 2, 17, 18),
+        + struct.pack("<Iii", 2, 17, 18) + b"\0",
         # a filled area of three rings (the layer's style), one level of two, pattern 1
         struct.pack("<iBB", 17, 9, 1 | 64) + vertices(outline + hole + island) + rings([4, 4, 4])
         + b"\1" + struct.pack("<f", 4.0) + vertices(outline + island) + rings([4, 4]) + b"\1",
         # an unfilled area with the style of the one before
-        struct.pack("<iBB", 18, 9, 1 | 4 | 64) + vertices(box(600, 600, 800, 800)) + rings([4]) + b"\0",
+        struct.pack("<iBB", 18, 9, 1 | 4 | 64) + vertices(box(600, 600, 800, 800)) + rings([4]) + b"\0\0",
         # a rectangle in checks
         struct.pack("<iBB", 19, 2, 1 | 64) + struct.pack("<dddd", 50, 1000, 400, 300) + b"\6",
     ]
     top = [16, 19]
-    head = b"KVPIC\r\n\x1a" + struct.pack("<HHIddIiII", 1, 1, 0, 2000.0, 1500.0, 0xFFFFFFFF, 19, len(records), len(top))
+    head = b"KVPIC\r\n\x1a" + struct.pack("<HHIddIiII", 1, 2, 0, 2000.0, 1500.0, 0xFFFFFFFF, 19, len(records), len(top))
+    data = head + b"".join(struct.pack("<i", h) for h in top)
+    data += b"".join(struct.pack("<I", len(r)) + r for r in records)
+    return data + b"KVEN" + struct.pack("<Q", checksum(data))
+
+
+def areas_map():
+    def string(text):
+        data = text.encode()
+        return struct.pack("<I", len(data)) + data
+
+    def tags(pairs):
+        return struct.pack("<I", len(pairs)) + b"".join(string(n) + string(v) for n, v in pairs)
+
+    def box(x0, y0, x1, y1):
+        points = [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+        return (struct.pack("<I", 4) + b"".join(struct.pack("<ff", x, y) for x, y in points)
+                + struct.pack("<Ii", 1, 4) + b"\0")
+
+    style = struct.pack("<BBidII", 0, 0, 0, 0.3, 0x404040, 0xFFFFFF)
+    areas = [
+        # handle, box, code, name, kind, country, touches
+        (17, (100, 100, 900, 700), "FR", "France", "country", "FR", "DE CH"),
+        (18, (900, 100, 1500, 500), "DE", "Germany", "country", "DE", "FR CH"),
+        (19, (900, 500, 1500, 700), "CH", "Switzerland", "country", "CH", "FR DE"),
+        (20, (900, 500, 1200, 700), "CH-BE", "Bern", "subdivision", "CH", "CH-ZH"),
+        (21, (1200, 500, 1500, 700), "CH-ZH", "Zurich", "subdivision", "CH", "CH-BE"),
+    ]
+    records = [
+        struct.pack("<iBB", 16, 20, 1 | 32) + style + tags([("Areas", "Layer")])
+        + struct.pack("<I", len(areas)) + b"".join(struct.pack("<i", a[0]) for a in areas) + b"\0",
+    ]
+    for handle, (x0, y0, x1, y1), code, name, kind, country, touches in areas:
+        # transparent (unfilled) areas with the layer's style
+        records.append(struct.pack("<iBB", handle, 9, 1 | 4 | 32 | 64)
+                       + tags([("Area", code), ("AreaName", name), ("AreaKind", kind),
+                               ("Country", country), ("Touches", touches)])
+                       + box(x0, y0, x1, y1) + b"\0")
+    records.append(struct.pack("<iBB", 22, 20, 1 | 32) + style + tags([("Frame", "Layer")])
+                   + struct.pack("<Ii", 1, 23) + b"\0")
+    records.append(struct.pack("<iBB", 23, 2, 1 | 4 | 64) + struct.pack("<dddd", 0, 0, 1600, 800) + b"\0")
+    top = [16, 22]
+    head = b"KVPIC\r\n\x1a" + struct.pack("<HHIddIiII", 1, 2, 0, 1600.0, 800.0, 0xFFFFFFFF, 23,
+                                            len(records), len(top))
     data = head + b"".join(struct.pack("<i", h) for h in top)
     data += b"".join(struct.pack("<I", len(r)) + r for r in records)
     return data + b"KVEN" + struct.pack("<Q", checksum(data))
@@ -184,6 +231,8 @@ if __name__ == "__main__":
         f.write(scattered_polygon_picture())
     with open("fuzz/corpus/picture/areas.mw2", "wb") as f:
         f.write(areas_picture())
+    with open("fuzz/corpus/areas/countries.mw0", "wb") as f:
+        f.write(areas_map())
     with open("fuzz/corpus/worksheet/auto_numbers.mw1", "rb") as f:
         sample = f.read()
     with open("fuzz/corpus/worksheet/page-top-int-min.mw1", "wb") as f:

@@ -27,6 +27,7 @@
 #include "shell/main_menus.h"
 #include "layout/map_frame.h"
 #include "shell/map_window.h"
+#include "worksheet/area_fill.h"
 #include "worksheet/fill_palette.h"
 #include "worksheet/map_key.h"
 #include "worksheet/worksheet.h"
@@ -195,7 +196,7 @@ bool HasAreas(const QString &mapPath)
     } catch (const KartavelError &) {
         return false;
     }
-    return md.picture().findLayer(QStringLiteral("Areas")) != canvas::kNoHandle;
+    return AreasLayer(md.picture()) != canvas::kNoHandle;
 }
 
 // Fills the sample's countries, adds the key with the teacher's texts and
@@ -204,7 +205,7 @@ void ColourIn(frmMap *w, const Sample &s)
 {
     Worksheet &ws = w->ws();
     canvas::Canvas &md = ws.mdMap;
-    const canvas::Handle areas = md.picture().findLayer(QStringLiteral("Areas"));
+    const canvas::Handle areas = AreasLayer(md.picture());
     if (areas == canvas::kNoHandle)
         Fail(QStringLiteral("the map of %1 has no areas to fill").arg(QString::fromLatin1(s.file)));
     // The key first, in the bottom left corner of the frame; then the fills,

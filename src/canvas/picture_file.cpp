@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QtEndian>
 
 #include <cmath>
@@ -23,11 +24,16 @@ constexpr char kMagic[8] = {'K', 'V', 'P', 'I', 'C', '\r', '\n', '\x1A'};
 constexpr char kEndMagic[4] = {'K', 'V', 'E', 'N'};
 constexpr quint16 kMajor = 1;
 // Minor 1 added areas (type 9, with rings) and the fill pattern appended to
-// records; a reader of minor 0 skips the pattern but refuses areas.
-constexpr quint16 kMinor = 1;
+// records (written only when not 0); a reader of minor 0 skips the pattern
+// but refuses areas. Minor 2 writes the pattern in every record, so that a
+// field appended later has a fixed place after it.
+constexpr quint16 kMinor = 2;
 constexpr qsizetype kHeaderSize = 48;
 constexpr qsizetype kTrailerSize = 12;
 constexpr qint64 kMaxFileSize = qint64(1) << 30;
+// Five times the objects of the library's largest map: a million areas in a
+// file of 127 MB took 1.3 GB and 14 s to open and export.
+constexpr quint32 kMaxObjects = 250000;
 constexpr double kMaxCoordinate = 1e9;
 constexpr double kMinSize = 1e-3;
 constexpr int kMaxLevels = LevelsOfDetail::kMax;
@@ -181,10 +187,9 @@ void WriteObject(Writer &w, const Object &o, const Object *previous)
             r.raw(o.image.bytes.constData(), o.image.bytes.size());
         }
     }
-    // Appended fields (minor 1): only written when not the default, so that
-    // the many lines of a map cost nothing more.
-    if (o.fillPattern != 0)
-        r.u8(o.fillPattern);
+    // Appended fields: the fill pattern (minor 1), in every record from minor
+    // 2 on, so that what a later version appends is never taken for it.
+    r.u8(o.fillPattern);
     w.le<quint32>(quint32(r.bytes().size()));
     w.raw(r.bytes().constData(), r.bytes().size());
 }
@@ -194,6 +199,14 @@ void WriteObject(Writer &w, const Object &o, const Object *previous)
 [[noreturn]] void Damaged(const QString &what)
 {
     Raise(err::kBadFileFormat, QStringLiteral("The picture file is damaged or not a picture: %1.").arg(what));
+}
+
+[[noreturn]] void TooManyObjects(size_t objects)
+{
+    Raise(err::kBadFileFormat, QStringLiteral("The picture holds %1 objects, more than the %2 this program "
+                                              "opens.")
+                                   .arg(QLocale::system().toString(qulonglong(objects)),
+                                        QLocale::system().toString(qulonglong(kMaxObjects))));
 }
 
 class Reader {
@@ -394,8 +407,9 @@ void ReadRestFields(Reader &r, Object &o, quint8 flags)
             o.image.bytes = QByteArray(r.need(n, "an embedded picture"), n);
         }
     }
-    // Appended fields (minor 1); what a later minor version appends after
-    // them is skipped.
+    // Appended fields: the fill pattern (minor 1; a record of minor 1 that
+    // ends before it has pattern 0); what a later minor version appends
+    // after it is skipped.
     if (r.left() > 0) {
         o.fillPattern = r.u8("a fill pattern");
         if (o.fillPattern >= kFillPatternCount)
@@ -408,6 +422,9 @@ void ReadRestFields(Reader &r, Object &o, quint8 flags)
 
 QByteArray EncodePicture(const Picture &picture)
 {
+    // What could not be opened again is not written.
+    if (picture.objects().size() > kMaxObjects)
+        TooManyObjects(picture.objects().size());
     Writer w;
     w.raw(kMagic, sizeof kMagic);
     w.le<quint16>(kMajor);
@@ -484,6 +501,8 @@ Picture DecodePicture(const QByteArray &bytes)
     Reader r(bytes.constData() + kHeaderSize, bodyEnd - kHeaderSize);
     if (qsizetype(topCount) > r.left() / 4 || qsizetype(objectCount) > r.left() / kMinRecord)
         Damaged(QStringLiteral("it claims more objects than it holds"));
+    if (objectCount > kMaxObjects)
+        TooManyObjects(objectCount);
     QVector<Handle> top;
     top.reserve(topCount);
     for (quint32 i = 0; i < topCount; ++i)

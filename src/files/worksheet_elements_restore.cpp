@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include "util/ansi_text.h"
@@ -421,6 +422,11 @@ void ApplyRecordToWorksheet(const WorksheetRecord &r, Worksheet &ws, const std::
 
     for (const ElementRef &e : elements)
         RestoreElement(r, e);
+    // The count follows the list of names: a damaged count (out of range, or
+    // one that disagrees with the list) would leave names outside what the
+    // two views show and hide. A file without the list keeps a count in range.
+    if (!ws.lstPlaceNames.isEmpty())
+        ws.mintPlaceNameCount = qint16(std::min<int>(int(ws.lstPlaceNames.size()), ws.wordListEntries()));
     // The zoom factor follows the restored zoom bar.
     ws.msngZoom = float(ws.HScroll1 * kZoomPerStep);
 }

@@ -12,20 +12,12 @@
 #include "worksheet/drawing_tools.h"
 #include "worksheet/place_marking.h"
 #include "worksheet/views.h"
+#include "util/seeded_shuffle.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {
 
 namespace {
-
-// splitmix64: the same sequence on every platform and library.
-quint64 NextRandom(quint64 &state)
-{
-    quint64 z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
 
 struct NumberObject {
     canvas::Handle handle;
@@ -96,9 +88,7 @@ std::map<int, int> ReassignAutoNumbers(Worksheet &ws, quint32 seed)
             dealt.insert(o.number);
     const std::vector<int> from(dealt.begin(), dealt.end());
     std::vector<int> to = from;
-    quint64 state = seed;
-    for (size_t i = to.size(); i > 1; --i)
-        std::swap(to[i - 1], to[size_t(NextRandom(state) % i)]);
+    ShuffleBySeed(to, seed);
     // A version B the same as A would be no version at all.
     if (to.size() > 1 && to == from)
         std::rotate(to.begin(), to.begin() + 1, to.end());

@@ -10,6 +10,7 @@
 #include "layout/page_geometry.h"
 #include "layout/place_names.h"
 #include "layout/word_list_layout.h"
+#include "util/seeded_shuffle.h"
 #include "worksheet/views.h"
 #include "worksheet/worksheet.h"
 
@@ -31,15 +32,6 @@ constexpr double kBankColumnGap = 180;
 constexpr double kListToBank = 90;
 // Between the map's lowest edge and the list's top (as the map area keeps).
 constexpr double kMapToList = 45;
-
-// splitmix64: small, and the same on every platform and library.
-quint64 NextRandom(quint64 &state)
-{
-    quint64 z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
 
 // The list's face as its labels carry it: a worksheet opened without a
 // window (the command line) has it there, from its file.
@@ -126,11 +118,7 @@ QStringList WordBankOrder(const QStringList &names, int order, quint32 seed)
         return sorted;
     // Shuffled from the alphabetical order, so the list's own order (which a
     // version B changes) never shows through.
-    quint64 state = seed;
-    for (qsizetype i = sorted.size() - 1; i > 0; --i) {
-        const auto j = qsizetype(NextRandom(state) % quint64(i + 1));
-        sorted.swapItemsAt(i, j);
-    }
+    ShuffleBySeed(sorted, seed);
     return sorted;
 }
 

@@ -10,6 +10,7 @@
 #include "layout/page_painter.h"
 #include "printing/printer.h"
 #include "util/error_reporting.h"
+#include "worksheet/map_layers.h"
 #include "worksheet/map_key.h"
 #include "worksheet/views.h"
 #include "worksheet/worksheet.h"
@@ -30,13 +31,8 @@ PrintOrigin ComputePrintOrigin(const AppSettingsData &s)
 const QStringList &PrintedLayers()
 {
     // The fillable areas first: under every line, as on the screen.
-    static const QStringList layers{QStringLiteral("Areas"),
-                                    QStringLiteral("Coastlines"),
-                                    QStringLiteral("Rivers"),
-                                    QStringLiteral("International Boundaries"),
-                                    QStringLiteral("National Boundaries"),
-                                    QStringLiteral("Latitude and Longitude"),
-                                    QStringLiteral("Frame")};
+    static const QStringList layers{kLayerAreas,    kLayerCoastlines, kLayerRivers, kLayerInternational,
+                                    kLayerNational, kLayerLatLong,    kLayerFrame};
     return layers;
 }
 

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <vector>
 
 #include "content/riddles.h"
 #include "files/saved_worksheet.h"
@@ -50,6 +51,15 @@ struct Failure {
     QString message;
 };
 
+// What a report made while the worksheet was read leaves out of the page.
+QString LeftOutPart(const ErrorReport &r, const Worksheet &ws)
+{
+    if (r.procedure == QLatin1String("SetupWorksheetPicture") ||
+        r.procedure == QLatin1String("SetupPictureForSavedWorksheet"))
+        return QStringLiteral("the header picture %1 (%2)").arg(ws.mstrPicturePath, r.description);
+    return QStringLiteral("a part of the worksheet (%1: %2)").arg(r.procedure, r.description);
+}
+
 } // namespace
 
 Worksheet &NewWorksheetOfMap(const QString &mapPath)
@@ -93,7 +103,11 @@ int RunBatchCommand(int &argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Kartavel 2 map worksheets. Without options it opens its window (and the worksheet "
-                       "named); with an export option it writes the file and ends, without a display."));
+                       "named); with an export option it writes the file and ends, without a display.\n\n"
+                       "Exit codes of an export: 0 written; 1 another failure; 2 bad or missing arguments; "
+                       "3 the worksheet or map is missing, damaged or foreign; 4 the output cannot be "
+                       "written; 5 written, but incomplete: a part of the worksheet (such as a header "
+                       "picture that cannot be read) was left out, and standard error names it."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption exportPdf(QStringLiteral("export-pdf"),
@@ -192,6 +206,20 @@ int RunBatchCommand(int &argc, char **argv)
         return BoxAnswer::Ok;
     });
     SetTerminateHandler([] {});
+    // Program faults become plain lines too: a report made while the worksheet
+    // is read leaves that part out of the page; one made while drawing means
+    // the page is not the worksheet.
+    std::vector<ErrorReport> leftOut;
+    SetErrorReportHandler([&](const ErrorReport &r) {
+        if (!exporting) {
+            leftOut.push_back(r);
+            return;
+        }
+        const QString text = QStringLiteral("%1: %2").arg(r.procedure, r.description);
+        Say(text);
+        if (errorReported.isEmpty())
+            errorReported = text;
+    });
 
     // The user's settings, read only: print colours and the worksheet defaults.
     QueryRegistrySettings();
@@ -249,6 +277,13 @@ int RunBatchCommand(int &argc, char **argv)
         return fail(
             {batch_exit::kCannotWrite,
              QStringLiteral("%1 is incomplete: a part of the worksheet could not be drawn").arg(output)});
+    if (!leftOut.empty()) {
+        QStringList parts;
+        for (const ErrorReport &r : leftOut)
+            parts << LeftOutPart(r, *ws);
+        return fail({batch_exit::kIncomplete, QStringLiteral("%1 is incomplete: it was written without %2")
+                                                  .arg(output, parts.join(QStringLiteral("; ")))});
+    }
     return batch_exit::kOk;
 }
 

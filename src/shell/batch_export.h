@@ -19,6 +19,7 @@ inline constexpr int kFailed = 1;      // anything else that went wrong
 inline constexpr int kUsage = 2;       // bad or missing arguments
 inline constexpr int kBadInput = 3;    // worksheet missing, damaged or foreign
 inline constexpr int kCannotWrite = 4; // the output cannot be written
+inline constexpr int kIncomplete = 5;  // written, but a part of the worksheet was left out
 } // namespace batch_exit
 
 class Worksheet;

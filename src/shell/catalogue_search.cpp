@@ -2,6 +2,10 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "worksheet/gazetteer.h"
@@ -137,9 +141,19 @@ QHash<QString, QStringList> ParseCatalogueIndex(const QByteArray &bytes)
 
 QHash<QString, QStringList> ReadCatalogueIndex(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMostIndexBytes)
+    // Only a regular file within the limit: opening a FIFO waits for a writer
+    // for ever and a device never ends. Opened without waiting, the test is
+    // made on what was opened.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return {};
+    struct stat st {};
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMostIndexBytes ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
     return ParseCatalogueIndex(file.read(kMostIndexBytes));
 }
 

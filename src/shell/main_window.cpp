@@ -73,7 +73,14 @@ void MainWindow::InstallWorksheetFiles()
     // Every open request (menu, toolbar, recent list, command line, a
     // second start) goes through the menu command, which explains a file
     // that cannot be read.
-    mMenus->setCommand(ShellCommand::Open, [] { OpenWorksheet(TakeOpenRequest()); });
+    mMenus->setCommand(ShellCommand::Open, [] {
+        const std::optional<QString> path = TakeOpenRequest();
+        // A library map is no saved worksheet: it starts a new one of that map.
+        if (path && IsMapFilePath(*path))
+            OpenMapFileWorksheet(*path);
+        else
+            OpenWorksheet(path);
+    });
     mMenus->setCommand(ShellCommand::Save, [] { SaveWs(); });
     mMenus->setCommand(ShellCommand::SaveAs, [] { SaveWorksheet(); });
     SetOpenWorksheetHandler([menus = QPointer<MainMenus>(mMenus)] {

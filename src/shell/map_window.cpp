@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,11 +42,13 @@
 #include "layout/worksheet_setup.h"
 #include "settings/app_settings.h"
 #include "shell/main_menus.h"
+#include "shell/map_catalogue.h"
 #include "shell/map_window_parts.h"
 #include "shell/swatch_combo.h"
 #include "shell/window_arrangement.h"
 #include "util/error_reporting.h"
 #include "util/memory.h"
+#include "util/message_box.h"
 #include "util/fonts.h"
 #include "worksheet/map_layers.h"
 #include "worksheet/drawing_tools.h"
@@ -138,6 +141,27 @@ frmMap *OpenMapWorksheet(const QString &entryText, const QString &mapPath, qint6
     es.step(7, [&] { window->LoadMap(); });
     es.step(8, [&] { ShowWorksheetWindow(*window); });
     return window;
+}
+
+bool IsMapFilePath(const QString &path)
+{
+    return path.endsWith(QLatin1String(".mw0"), Qt::CaseInsensitive);
+}
+
+frmMap *OpenMapFileWorksheet(const QString &mapPath)
+{
+    const QFileInfo info(mapPath);
+    if (!info.isFile()) {
+        ShowMessageBox(QStringLiteral("File (") + mapPath +
+                           QStringLiteral(") cannot be located or does not exist."),
+                       box::kInformation, kAppTitle);
+        return nullptr;
+    }
+    // The catalogue's name for a library map; any other name as it stands.
+    const MapFileName parsed = ParseMapFileName(info.fileName());
+    const QString entry =
+        parsed.valid && !parsed.mapName.isEmpty() ? parsed.displayName : info.completeBaseName();
+    return OpenMapWorksheet(entry, info.absoluteFilePath(), info.size());
 }
 
 QMdiSubWindow *AddWorksheetWindow(frmMap &window)

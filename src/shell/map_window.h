@@ -69,6 +69,13 @@ frmMap *WindowOf(const Worksheet *ws);
 // caption "Map Worksheet n:  <text>", the map picture (when `mapPath` is
 // not empty) and its layout, then shows it.
 frmMap *OpenMapWorksheet(const QString &entryText, const QString &mapPath, qint64 mapFileSize);
+// A new worksheet of a map file named outside the catalogue (the command
+// line, a second start, the recent list): captioned as the catalogue names
+// the map. A missing file is told; a damaged one reported, and no window stays.
+frmMap *OpenMapFileWorksheet(const QString &mapPath);
+// Whether a path names a map file (".mw0", any letter case) rather than a
+// saved worksheet.
+bool IsMapFilePath(const QString &path);
 
 // A new worksheet window joins the workspace (before it loads), and is shown
 // where new windows go: cascaded or at the page set-up's corner, the active

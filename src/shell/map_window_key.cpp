@@ -7,6 +7,7 @@
 #include "canvas/canvas_view.h"
 #include "shell/unsaved_changes.h"
 #include "util/error_reporting.h"
+#include "worksheet/area_fill.h"
 #include "worksheet/map_key.h"
 #include "worksheet/views.h"
 #include "worksheet/worksheet.h"
@@ -19,7 +20,7 @@ void frmMap::refreshAddKey()
     if (!cmdAddKey)
         return;
     const canvas::Picture &pic = mWs.mdMap.picture();
-    const bool areas = pic.findLayer(QStringLiteral("Areas")) != canvas::kNoHandle;
+    const bool areas = AreasLayer(pic) != canvas::kNoHandle;
     cmdAddKey->setEnabled(areas);
     if (!areas)
         cmdAddKey->setToolTip(QStringLiteral("This map has no areas to fill, so it has no key."));

@@ -12,6 +12,11 @@ TerminateHandler &Terminate()
     static TerminateHandler handler;
     return handler;
 }
+ErrorReportHandler &ReportHandler()
+{
+    static ErrorReportHandler handler;
+    return handler;
+}
 } // namespace
 
 QString ErrorReportText(const QString &module, const QString &procedure, qint32 number,
@@ -71,6 +76,10 @@ void ReportError(const QString &module, const QString &procedure, qint32 number,
     case err::kDiskOrNetwork: ReportDiskError(); return;
     default: break;
     }
+    if (ReportHandler()) {
+        ReportHandler()(ErrorReport{module, procedure, number, description, line});
+        return;
+    }
     const QString text = ErrorReportText(module, procedure, number, description, line);
     if (ShowMessageBox(text, box::kOkCancel | box::kInformation | box::kEscapeMeansOk, kAppTitle) ==
         BoxAnswer::Cancel) {
@@ -86,6 +95,13 @@ void ReportError(const QString &module, const QString &procedure, qint32 number,
 void TellFileProblem(const Error &e)
 {
     ShowMessageBox(e.description, box::kOkOnly | box::kExclamation, kAppTitle);
+}
+
+ErrorReportHandler SetErrorReportHandler(ErrorReportHandler handler)
+{
+    ErrorReportHandler old = std::move(ReportHandler());
+    ReportHandler() = std::move(handler);
+    return old;
 }
 
 TerminateHandler SetTerminateHandler(TerminateHandler handler)

@@ -26,6 +26,20 @@ void ReportError(const QString &module, const QString &procedure, qint32 number,
                  qint16 line = 0);
 void ReportDiskError();
 
+// One report as the program makes it, for a run without a window.
+struct ErrorReport {
+    QString module;
+    QString procedure;
+    qint32 number = 0;
+    QString description;
+    qint16 line = 0;
+};
+// Where reports go instead of the box (the command line says them in its own
+// words, and nothing there can be cancelled); an empty handler restores the
+// box. Answers the handler it replaces.
+using ErrorReportHandler = std::function<void(const ErrorReport &)>;
+ErrorReportHandler SetErrorReportHandler(ErrorReportHandler handler);
+
 // A problem the teacher can act on (Error::forUser): its plain sentence in
 // a box with OK only; it is no program fault and offers no way out.
 void TellFileProblem(const Error &e);

@@ -50,7 +50,7 @@ Handle AreasLayer(const Picture &picture)
 {
     for (Handle h : picture.topLevel()) {
         const Object *o = picture.find(h);
-        if (o && o->isLayer() && o->tag(kAreasLayerName) == QLatin1String("Layer"))
+        if (o && o->isLayer() && o->tag(kLayerAreas) == QLatin1String("Layer"))
             return h;
     }
     return kNoHandle;

@@ -10,11 +10,11 @@
 #include "canvas/canvas.h"
 #include "worksheet/fill_palette.h"
 #include "worksheet/gazetteer.h"
+#include "worksheet/map_layers.h"
 
 namespace kartavel {
 
-// The map's layer of fillable areas and the tags each area carries.
-inline const QString kAreasLayerName = QStringLiteral("Areas");
+// The tags each area of the map's layer of fillable areas (kLayerAreas) carries.
 inline const QString kAreaCodeTag = QStringLiteral("Area");       // "FR", "US-TX"
 inline const QString kAreaNameTag = QStringLiteral("AreaName");   // as the gazetteer names it
 inline const QString kAreaKindTag = QStringLiteral("AreaKind");   // one of the kinds below
@@ -24,7 +24,8 @@ inline const QString kAreaKindCountry = QStringLiteral("country");
 inline const QString kAreaKindSubdivision = QStringLiteral("subdivision");
 inline const QString kAreaKindCounty = QStringLiteral("county");
 
-// The "Areas" layer, or kNoHandle when the map has none (an older map).
+// The "Areas" layer (a layer of the picture's top level), or kNoHandle when
+// the map has none (an older map). The one way to find it.
 canvas::Handle AreasLayer(const canvas::Picture &picture);
 // The areas of one kind, in drawing order.
 QVector<canvas::Handle> AreasOfKind(const canvas::Picture &picture, const QString &kind);

@@ -59,7 +59,7 @@ bool IsPickableOnMap(const Worksheet &ws, Handle h)
     // takes the teacher's drawings, after its own outline.
     for (const canvas::Object *q = pic.find(o->parent); q; q = pic.find(q->parent))
         if ((IsMapLayerObject(ws, q->handle) && q->handle != ws.mlngHndlFrame) ||
-            q->tag(kAreasLayerName) == QLatin1String("Layer"))
+            q->tag(kLayerAreas) == QLatin1String("Layer"))
             return false; // the countries take fills, never a move or a deletion
     if (o->parent != canvas::kNoHandle && o->parent == ws.mlngHndlFrame) {
         const QVector<Handle> &parts = pic.membersOf(o->parent);

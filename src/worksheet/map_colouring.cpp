@@ -1,6 +1,7 @@
 #include "worksheet/map_colouring.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 namespace kartavel {
@@ -29,96 +30,234 @@ Graph Symmetric(const std::vector<std::vector<int>> &neighbours)
     return g;
 }
 
+// The uncoloured areas in the order the next one is picked: a binary heap
+// of 64-bit keys (smallest first) that knows where each area sits, so that
+// a changed key moves in O(log n) instead of a scan of every area.
+class AreaQueue {
+public:
+    explicit AreaQueue(size_t n) : mAt(n, kAbsent) {}
+
+    bool empty() const { return mHeap.empty(); }
+    int top() const { return mHeap.front().area; }
+    void put(int area, uint64_t key)
+    {
+        size_t &at = mAt[size_t(area)];
+        if (at == kAbsent) {
+            at = mHeap.size();
+            mHeap.push_back({key, area});
+            up(at);
+            return;
+        }
+        const uint64_t was = mHeap[at].key;
+        mHeap[at].key = key;
+        key < was ? up(at) : down(at);
+    }
+    void remove(int area)
+    {
+        const size_t at = mAt[size_t(area)];
+        if (at == kAbsent)
+            return;
+        mAt[size_t(area)] = kAbsent;
+        const Entry last = mHeap.back();
+        mHeap.pop_back();
+        if (at == mHeap.size())
+            return;
+        mHeap[at] = last;
+        mAt[size_t(last.area)] = at;
+        up(at);
+        down(mAt[size_t(last.area)]);
+    }
+
+private:
+    static constexpr size_t kAbsent = SIZE_MAX;
+    struct Entry {
+        uint64_t key;
+        int area;
+    };
+    void swap(size_t a, size_t b)
+    {
+        std::swap(mHeap[a], mHeap[b]);
+        mAt[size_t(mHeap[a].area)] = a;
+        mAt[size_t(mHeap[b].area)] = b;
+    }
+    void up(size_t i)
+    {
+        while (i > 0 && mHeap[i].key < mHeap[(i - 1) / 2].key) {
+            swap(i, (i - 1) / 2);
+            i = (i - 1) / 2;
+        }
+    }
+    void down(size_t i)
+    {
+        for (;;) {
+            size_t least = i;
+            for (size_t c = 2 * i + 1; c <= 2 * i + 2 && c < mHeap.size(); ++c)
+                if (mHeap[c].key < mHeap[least].key)
+                    least = c;
+            if (least == i)
+                return;
+            swap(i, least);
+            i = least;
+        }
+    }
+    std::vector<Entry> mHeap;
+    std::vector<size_t> mAt;
+};
+
+// The order of the areas by a tie-break rank (the area's index breaks ties
+// of equal ranks), as positions 0 to n - 1.
+std::vector<uint32_t> Positions(const std::vector<unsigned> &rank)
+{
+    std::vector<int> byRank(rank.size());
+    for (size_t i = 0; i < rank.size(); ++i)
+        byRank[i] = int(i);
+    std::stable_sort(byRank.begin(), byRank.end(),
+                     [&](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
+    std::vector<uint32_t> position(rank.size());
+    for (size_t p = 0; p < byRank.size(); ++p)
+        position[size_t(byRank[p])] = uint32_t(p);
+    return position;
+}
+
+// Most colours around first, then most neighbours in `degree`, then the
+// lowest position: one key, smallest first (colours below 2^10, degrees
+// below 2^22, positions below 2^32).
+uint64_t PickKey(int saturation, int colours, int degree, int maxDegree, uint32_t position)
+{
+    const uint64_t fewer = std::min<uint64_t>(uint64_t(maxDegree - degree), (uint64_t(1) << 22) - 1);
+    return (uint64_t(colours - saturation) << 54) | (fewer << 32) | position;
+}
+
+// When the search stops: after a number of steps (so that the same map
+// colours alike on every machine) or at a moment, whichever comes first.
+class Budget {
+public:
+    Budget(long steps, std::chrono::steady_clock::time_point deadline) : mSteps(steps), mDeadline(deadline) {}
+    bool spend()
+    {
+        if (--mSteps < 0)
+            return false;
+        // The clock is read now and then: it costs more than a step.
+        if ((++mCount & 255) == 0 && std::chrono::steady_clock::now() >= mDeadline)
+            mSteps = -1;
+        return mSteps >= 0;
+    }
+    bool spent() const { return mSteps < 0; }
+
+private:
+    long mSteps;
+    std::chrono::steady_clock::time_point mDeadline;
+    unsigned mCount = 0;
+};
+
 // The search state: colours so far and, per area, how many neighbours hold
 // each colour (saturation is the number of colours with a count above 0).
+// DSATUR with backtracking, kept on a stack of its own: a map of a hundred
+// thousand areas goes as deep, which no thread's stack holds.
 class Search {
 public:
     // `rank` breaks ties between equally constrained areas (a different
     // one for each attempt).
-    Search(const Graph &g, int colours, long budget, std::vector<unsigned> rank)
+    Search(const Graph &g, int colours, Budget budget, const std::vector<unsigned> &rank)
         : mG(g), mK(colours), mBudget(budget), mColour(g.adj.size(), -1),
-          mSeen(g.adj.size() * size_t(colours), 0), mUsed(size_t(colours), 0), mRank(std::move(rank))
+          mSeen(g.adj.size() * size_t(colours), 0), mSaturation(g.adj.size(), 0),
+          mUncolouredAround(g.adj.size(), 0), mUsed(size_t(colours), 0), mPosition(Positions(rank)),
+          mQueue(g.adj.size())
     {
+        for (size_t v = 0; v < g.adj.size(); ++v) {
+            mUncolouredAround[v] = int(g.adj[v].size());
+            mMaxDegree = std::max(mMaxDegree, mUncolouredAround[v]);
+        }
+        for (int v = 0; v < int(g.adj.size()); ++v)
+            queue(v);
     }
 
-    bool run() { return step(0); }
+    bool run()
+    {
+        struct Choice {
+            int area;
+            std::vector<int> order; // free colours, least used first
+            size_t next = 0;
+            int colour = -1; // the one set now, -1 for none
+        };
+        std::vector<Choice> stack;
+        int coloured = 0;
+        const auto choose = [&] {
+            if (coloured == int(mColour.size()))
+                return true;
+            if (!mBudget.spend())
+                return false;
+            Choice c;
+            c.area = mQueue.top();
+            for (int colour = 0; colour < mK; ++colour)
+                if (seen(c.area, colour) == 0)
+                    c.order.push_back(colour);
+            std::stable_sort(c.order.begin(), c.order.end(),
+                             [this](int a, int b) { return mUsed[size_t(a)] < mUsed[size_t(b)]; });
+            stack.push_back(std::move(c));
+            return false;
+        };
+        if (choose())
+            return true;
+        while (!stack.empty() && !mBudget.spent()) {
+            Choice &c = stack.back();
+            if (c.colour >= 0) {
+                set(c.area, c.colour, -1);
+                --coloured;
+                c.colour = -1;
+            }
+            if (c.next == c.order.size()) {
+                stack.pop_back();
+                continue;
+            }
+            c.colour = c.order[c.next++];
+            set(c.area, c.colour, +1);
+            ++coloured;
+            if (choose())
+                return true;
+        }
+        return false;
+    }
     const std::vector<int> &colours() const { return mColour; }
 
 private:
-    int saturation(int v) const
-    {
-        int s = 0;
-        for (int c = 0; c < mK; ++c)
-            s += seen(v, c) > 0;
-        return s;
-    }
     int &seen(int v, int c) { return mSeen[size_t(v) * size_t(mK) + size_t(c)]; }
-    int seen(int v, int c) const { return mSeen[size_t(v) * size_t(mK) + size_t(c)]; }
 
-    // The uncoloured area with the most colours around it, then the most
-    // uncoloured neighbours.
-    int pick() const
+    void queue(int v)
     {
-        int best = -1, bestSat = -1, bestDeg = -1;
-        for (int v = 0; v < int(mColour.size()); ++v) {
-            if (mColour[size_t(v)] >= 0)
-                continue;
-            const int sat = saturation(v);
-            if (sat < bestSat)
-                continue;
-            int deg = 0;
-            for (int w : mG.adj[size_t(v)])
-                deg += mColour[size_t(w)] < 0;
-            if (sat > bestSat || deg > bestDeg ||
-                (deg == bestDeg && mRank[size_t(v)] < mRank[size_t(best)])) {
-                best = v;
-                bestSat = sat;
-                bestDeg = deg;
-            }
-        }
-        return best;
+        mQueue.put(v, PickKey(mSaturation[size_t(v)], mK, mUncolouredAround[size_t(v)], mMaxDegree,
+                              mPosition[size_t(v)]));
     }
 
     void set(int v, int c, int delta)
     {
         mColour[size_t(v)] = delta > 0 ? c : -1;
         mUsed[size_t(c)] += delta;
-        for (int w : mG.adj[size_t(v)])
-            seen(w, c) += delta;
-    }
-
-    bool step(int coloured)
-    {
-        if (coloured == int(mColour.size()))
-            return true;
-        if (--mBudget < 0)
-            return false;
-        const int v = pick();
-        // Free colours, least used first.
-        std::vector<int> order;
-        for (int c = 0; c < mK; ++c)
-            if (seen(v, c) == 0)
-                order.push_back(c);
-        std::stable_sort(order.begin(), order.end(),
-                         [this](int a, int b) { return mUsed[size_t(a)] < mUsed[size_t(b)]; });
-        for (int c : order) {
-            set(v, c, +1);
-            if (step(coloured + 1))
-                return true;
-            set(v, c, -1);
-            if (mBudget < 0)
-                return false;
+        for (int w : mG.adj[size_t(v)]) {
+            int &s = seen(w, c);
+            if (delta > 0 ? s++ == 0 : --s == 0)
+                mSaturation[size_t(w)] += delta;
+            mUncolouredAround[size_t(w)] -= delta;
+            if (mColour[size_t(w)] < 0)
+                queue(w);
         }
-        return false;
+        if (delta > 0)
+            mQueue.remove(v);
+        else
+            queue(v);
     }
 
     const Graph &mG;
     int mK;
-    long mBudget;
+    Budget mBudget;
     std::vector<int> mColour;
     std::vector<int> mSeen;
+    std::vector<int> mSaturation;
+    std::vector<int> mUncolouredAround;
     std::vector<int> mUsed;
-    std::vector<unsigned> mRank;
+    std::vector<uint32_t> mPosition;
+    int mMaxDegree = 0;
+    AreaQueue mQueue;
 };
 
 int Clashes(const Graph &g, const std::vector<int> &colour)
@@ -137,22 +276,20 @@ std::vector<int> Fallback(const Graph &g, int k)
     const int n = int(g.adj.size());
     std::vector<int> colour(size_t(n), -1);
     std::vector<int> seen(size_t(n) * size_t(k), 0);
+    std::vector<int> saturation(size_t(n), 0);
     std::vector<int> used(size_t(k), 0);
-    for (int done = 0; done < n; ++done) {
-        int v = -1, bestSat = -1, bestDeg = -1;
-        for (int u = 0; u < n; ++u) {
-            if (colour[size_t(u)] >= 0)
-                continue;
-            int sat = 0;
-            for (int c = 0; c < k; ++c)
-                sat += seen[size_t(u) * size_t(k) + size_t(c)] > 0;
-            const int deg = int(g.adj[size_t(u)].size());
-            if (sat > bestSat || (sat == bestSat && deg > bestDeg)) {
-                v = u;
-                bestSat = sat;
-                bestDeg = deg;
-            }
-        }
+    int maxDegree = 0;
+    for (const auto &a : g.adj)
+        maxDegree = std::max(maxDegree, int(a.size()));
+    AreaQueue queue{size_t(n)};
+    const auto put = [&](int u) {
+        queue.put(u, PickKey(saturation[size_t(u)], k, int(g.adj[size_t(u)].size()), maxDegree, uint32_t(u)));
+    };
+    for (int u = 0; u < n; ++u)
+        put(u);
+    while (!queue.empty()) {
+        const int v = queue.top();
+        queue.remove(v);
         int best = 0;
         for (int c = 1; c < k; ++c) {
             const int sc = seen[size_t(v) * size_t(k) + size_t(c)];
@@ -162,8 +299,12 @@ std::vector<int> Fallback(const Graph &g, int k)
         }
         colour[size_t(v)] = best;
         ++used[size_t(best)];
-        for (int w : g.adj[size_t(v)])
-            ++seen[size_t(w) * size_t(k) + size_t(best)];
+        for (int w : g.adj[size_t(v)]) {
+            if (seen[size_t(w) * size_t(k) + size_t(best)]++ == 0)
+                ++saturation[size_t(w)];
+            if (colour[size_t(w)] < 0)
+                put(w);
+        }
     }
     for (int round = 0; round < 4; ++round) {
         bool moved = false;
@@ -186,11 +327,12 @@ std::vector<int> Fallback(const Graph &g, int k)
 
 } // namespace
 
-MapColouring ColourMap(const std::vector<std::vector<int>> &neighbours, int colours, long budget)
+MapColouring ColourMap(const std::vector<std::vector<int>> &neighbours, int colours, long budget,
+                       std::chrono::milliseconds timeLimit)
 {
     MapColouring result;
     const Graph g = Symmetric(neighbours);
-    colours = std::max(colours, 1);
+    colours = std::clamp(colours, 1, 1000);
     if (budget <= 0)
         budget = 20 * long(g.adj.size()) + 5000;
     // A search that went wrong early can spend its budget undoing late
@@ -201,6 +343,9 @@ MapColouring ColourMap(const std::vector<std::vector<int>> &neighbours, int colo
     std::vector<unsigned> rank(n);
     unsigned state = 12345;
     bool found = false;
+    // The clock runs over all attempts: the first may need most of it on a
+    // large map, where it rarely goes wrong.
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
     for (int attempt = 0; attempt < kAttempts && !found; ++attempt) {
         for (size_t i = 0; i < n; ++i) {
             if (attempt == 0) {
@@ -210,7 +355,7 @@ MapColouring ColourMap(const std::vector<std::vector<int>> &neighbours, int colo
                 rank[i] = state;
             }
         }
-        Search search(g, colours, budget / kAttempts + 1, rank);
+        Search search(g, colours, Budget(budget / kAttempts + 1, deadline), rank);
         if (search.run()) {
             result.colour = search.colours();
             found = true;

@@ -23,7 +23,6 @@ using canvas::Picture;
 
 namespace {
 
-const QString kAreasLayer = QStringLiteral("Areas");
 const QString kKeyBoxTag = QStringLiteral("KeyBox");
 const QString kKeyFont = QStringLiteral("Arial");
 
@@ -282,7 +281,7 @@ bool ParseFillId(const QString &id, MapFill *fill)
 QVector<MapFill> FillsOnMap(const Picture &picture)
 {
     QVector<MapFill> used;
-    const Handle areas = picture.findLayer(kAreasLayer);
+    const Handle areas = AreasLayer(picture);
     if (areas == kNoHandle)
         return used;
     CollectFills(picture, areas, used);
@@ -503,7 +502,7 @@ void SyncMapKeys(Canvas &md)
     if (!md.InEdit())
         return;
     // The order fills are first used in, for keys to come.
-    if (const Handle areas = md.picture().findLayer(kAreasLayer); areas != kNoHandle) {
+    if (const Handle areas = AreasLayer(md.picture()); areas != kNoHandle) {
         const QString was = md.picture().at(areas).tag(kFillOrderTag);
         QStringList order = was.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (const MapFill &f : FillsOnMap(md.picture()))

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util/error_reporting.h"
+#include "worksheet/area_fill.h"
 #include "worksheet/mark_placement.h"
 #include "worksheet/worksheet.h"
 
@@ -19,10 +20,14 @@ int EntriesInUse(const Worksheet &ws)
 }
 
 // One step per entry, so that a failing entry leaves the others to run.
-template <typename F> void ForEachEntry(Worksheet &ws, const char *procedure, F &&apply)
+// Showing reaches the entries in use; hiding reaches every entry of the
+// page, so that a count that disagrees with the list (a damaged file) can
+// never leave an answer on the students' sheet.
+enum class Entries { InUse, All };
+template <typename F> void ForEachEntry(Worksheet &ws, const char *procedure, Entries which, F &&apply)
 {
     ErrorScope es(kModule, QString::fromLatin1(procedure));
-    const int n = EntriesInUse(ws);
+    const int n = which == Entries::All ? ws.wordListEntries() : EntriesInUse(ws);
     for (int k = 1; k <= n; ++k)
         es.step(1, [&] { apply(k); });
 }
@@ -44,27 +49,28 @@ void SetTaggedVisible(Worksheet &ws, const char *procedure, const QString &tagVa
 
 void ShowPlaceNames(Worksheet &ws)
 {
-    ForEachEntry(ws, "ShowPlaceNames", [&](int k) { ws.lblWordList(k).visible = true; });
+    ForEachEntry(ws, "ShowPlaceNames", Entries::InUse, [&](int k) { ws.lblWordList(k).visible = true; });
 }
 void HidePlaceNames(Worksheet &ws)
 {
-    ForEachEntry(ws, "HidePlaceNames", [&](int k) { ws.lblWordList(k).visible = false; });
+    ForEachEntry(ws, "HidePlaceNames", Entries::All, [&](int k) { ws.lblWordList(k).visible = false; });
 }
 void ShowPlaceNameNumbers(Worksheet &ws)
 {
-    ForEachEntry(ws, "ShowPlaceNameNumbers", [&](int k) { ws.lblNumber(k).visible = true; });
+    ForEachEntry(ws, "ShowPlaceNameNumbers", Entries::InUse, [&](int k) { ws.lblNumber(k).visible = true; });
 }
 void HidePlaceNameNumbers(Worksheet &ws)
 {
-    ForEachEntry(ws, "HidePlaceNameNumbers", [&](int k) { ws.lblNumber(k).visible = false; });
+    ForEachEntry(ws, "HidePlaceNameNumbers", Entries::All, [&](int k) { ws.lblNumber(k).visible = false; });
 }
 void ShowPlaceNameLines(Worksheet &ws)
 {
-    ForEachEntry(ws, "ShowPlaceNameLines", [&](int k) { ws.linHorizontal(k).visible = true; });
+    ForEachEntry(ws, "ShowPlaceNameLines", Entries::InUse,
+                 [&](int k) { ws.linHorizontal(k).visible = true; });
 }
 void HidePlaceNameLines(Worksheet &ws)
 {
-    ForEachEntry(ws, "HidePlaceNameLines", [&](int k) { ws.linHorizontal(k).visible = false; });
+    ForEachEntry(ws, "HidePlaceNameLines", Entries::All, [&](int k) { ws.linHorizontal(k).visible = false; });
 }
 
 void ShowMapTextLabels(Worksheet &ws)
@@ -93,7 +99,7 @@ void SetFillsVisible(Worksheet &ws, const char *procedure, bool visible)
     ErrorScope es(kModule, QString::fromLatin1(procedure));
     canvas::Canvas &md = ws.mdMap;
     es.step(1, [&] {
-        const canvas::Handle areas = md.picture().findLayer(QStringLiteral("Areas"));
+        const canvas::Handle areas = AreasLayer(md.picture());
         if (areas == canvas::kNoHandle || md.picture().at(areas).visible == visible)
             return;
         const canvas::Handle was = md.Current();

@@ -23,7 +23,7 @@ inline constexpr int kShowBoth = 2;
 inline const QString kTextLabelTag = QStringLiteral("TextLabel");
 inline const QString kNumberLabelTag = QStringLiteral("NumberLabel");
 
-// Entries 1 to mintPlaceNameCount of the list.
+// Show: entries 1 to mintPlaceNameCount of the list; Hide: every entry of the page.
 void ShowPlaceNames(Worksheet &ws);
 void HidePlaceNames(Worksheet &ws);
 void ShowPlaceNameNumbers(Worksheet &ws);

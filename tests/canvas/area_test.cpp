@@ -228,7 +228,7 @@ TEST(AreaFile, AreasAndPatternsRoundTripExactly)
     p.addPolygon(kNoHandle, Box(0, 0, 9, 9), Filled(0x00FF00, 6));
     ASSERT_GE(p.at(fr).levels.size(), 2);
     const QByteArray bytes = EncodePicture(p);
-    EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 10), 1); // minor version
+    EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 10), 2); // minor version
     const Picture back = DecodePicture(bytes);
     EXPECT_TRUE(back == p);
     EXPECT_EQ(back.at(fr).levels, p.at(fr).levels);
@@ -253,11 +253,11 @@ TEST(AreaFile, FilesOfTheFirstMinorVersionOpenUnchanged)
         EXPECT_EQ(o.fillPattern, 0);
         EXPECT_TRUE(o.rings.isEmpty());
     }
-    // Written again it differs in the minor version only.
-    QByteArray again = EncodePicture(p);
-    qToLittleEndian<quint16>(0, again.data() + 10);
-    ResealPictureBytes(again);
-    EXPECT_EQ(again, old);
+    // Written again it has today's minor version and a fill pattern in every
+    // record, and reads back the same.
+    const QByteArray again = EncodePicture(p);
+    EXPECT_EQ(again.size(), old.size() + p.objectCount());
+    EXPECT_TRUE(DecodePicture(again) == p);
 }
 
 // The fuzzer's seed among areas, written by a script from the format's

@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 using namespace kartavel;
 using namespace kartavel::canvas;
 using kartavel::test::PeakMemoryKb;
@@ -183,12 +185,13 @@ TEST(PictureFile, HostileContentsAreRefusedWithAReason)
              // The layer's member list holds the polyline's handle as its last 4 bytes.
              const qsizetype layerRecordEnd =
                  firstRecord + 4 + qFromLittleEndian<quint32>(b.constData() + firstRecord);
-             putU32(b, layerRecordEnd - 4, quint32(layer));
+             putU32(b, layerRecordEnd - 1 - 4, quint32(layer)); // before the fill pattern
          },
          "damaged"},
         {"NaN vertex",
          [&](QByteArray &b) {
-             const qsizetype at = b.size() - 12 - 1 - 8; // last vertex x, before the level count
+             // The last vertex's x, before the level count and the fill pattern.
+             const qsizetype at = b.size() - 12 - 1 - 1 - 8;
              qToLittleEndian<float>(std::numeric_limits<float>::quiet_NaN(), b.data() + at);
          },
          "impossible coordinate"},
@@ -202,6 +205,105 @@ TEST(PictureFile, HostileContentsAreRefusedWithAReason)
         EXPECT_EQ(e.number, err::kBadFileFormat) << c.what;
         EXPECT_TRUE(e.description.contains(QLatin1String(c.expect)))
             << c.what << ": " << e.description.toStdString();
+    }
+}
+
+namespace {
+
+// The records of an encoded picture rewritten one by one, and the header's
+// minor version set: what an older or a later writer would have made.
+QByteArray RewriteRecords(const QByteArray &bytes, quint16 minor,
+                          const std::function<QByteArray(const QByteArray &)> &record)
+{
+    QByteArray out = bytes.left(48);
+    qToLittleEndian<quint16>(minor, out.data() + 10);
+    const quint32 objects = qFromLittleEndian<quint32>(bytes.constData() + 40);
+    const quint32 top = qFromLittleEndian<quint32>(bytes.constData() + 44);
+    qsizetype at = 48 + 4 * qsizetype(top);
+    out += bytes.mid(48, at - 48);
+    for (quint32 i = 0; i < objects; ++i) {
+        const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + at);
+        const QByteArray changed = record(bytes.mid(at + 4, length));
+        QByteArray size(4, '\0');
+        qToLittleEndian<quint32>(quint32(changed.size()), size.data());
+        out += size + changed;
+        at += 4 + length;
+    }
+    out += QByteArray(12, '\0');
+    ResealPictureBytes(out);
+    return out;
+}
+
+} // namespace
+
+// The fill pattern was written only when not 0, so a field appended by a
+// later version was taken for the pattern of every unpatterned object and
+// the file refused. Now every record has it; files that left it out (minor
+// 1) or knew nothing of it (minor 0) still open.
+TEST(PictureFile, RecordsGrowWithoutBreakingThisReaderAndOlderFilesStillOpen)
+{
+    Picture original = EveryKind();
+    int patterned = 0;
+    for (const Object &o : original.objects())
+        if (o.type == ObjType::Rectangle || o.type == ObjType::Polygon) {
+            original.findForEdit(o.handle)->fillPattern = quint8(3 + patterned++);
+        }
+    ASSERT_EQ(patterned, 2);
+    const QByteArray bytes = EncodePicture(original);
+    EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 10), 2); // the minor version
+
+    // A later minor version appends a field of 5 bytes to every record.
+    const QByteArray later =
+        RewriteRecords(bytes, 7, [](const QByteArray &r) { return r + QByteArray::fromHex("a5ff01ff7e"); });
+    ASSERT_EQ(DecodeError(later).number, 0) << DecodeError(later).description.toStdString();
+    EXPECT_TRUE(DecodePicture(later) == original);
+
+    // Minor 1 wrote the pattern only when not 0; minor 0 never.
+    const Picture back = DecodePicture(bytes);
+    qsizetype i = 0;
+    const auto withoutZeroPatterns = [&](const QByteArray &r) {
+        const bool zero = back.objects()[size_t(i++)].fillPattern == 0;
+        return zero ? r.chopped(1) : r;
+    };
+    const QByteArray minor1 = RewriteRecords(bytes, 1, withoutZeroPatterns);
+    EXPECT_LT(minor1.size(), bytes.size());
+    EXPECT_TRUE(DecodePicture(minor1) == original);
+    Picture plain = original;
+    for (const Object &o : original.objects())
+        plain.findForEdit(o.handle)->fillPattern = 0;
+    const QByteArray minor0 =
+        RewriteRecords(EncodePicture(plain), 0, [](const QByteArray &r) { return r.chopped(1); });
+    EXPECT_TRUE(DecodePicture(minor0) == plain);
+}
+
+// A map of a million areas (127 MB, well within the file size limit) took
+// 1.3 GB and 14 s to open and export: a picture of more objects than any map
+// needs is refused before its records are read, and never written.
+TEST(PictureFile, MoreObjectsThanAnyMapNeedsAreRefusedWithAReason)
+{
+    Picture p;
+    p.setSize(QSizeF(100, 100));
+    p.addLayer(QStringLiteral("L"));
+    QByteArray bytes = EncodePicture(p);
+    const quint32 claimed = 250001;
+    qToLittleEndian<quint32>(claimed, bytes.data() + 40);
+    // As many bytes as the smallest records would take, so that only the
+    // count itself is too many.
+    bytes.insert(bytes.size() - 12, QByteArray(qsizetype(claimed) * 16, '\0'));
+    ResealPictureBytes(bytes);
+    const Error e = DecodeError(bytes);
+    EXPECT_EQ(e.number, err::kBadFileFormat);
+    EXPECT_TRUE(e.description.contains(QLatin1String("objects, more than"))) << e.description.toStdString();
+
+    Picture many;
+    many.setSize(QSizeF(100, 100));
+    for (quint32 i = 0; i < claimed; ++i)
+        many.addObject(kNoHandle, Object{});
+    try {
+        EncodePicture(many);
+        ADD_FAILURE() << "a picture no reader opens was written";
+    } catch (const KartavelError &e) {
+        EXPECT_TRUE(e.error().description.contains(QLatin1String("objects, more than")));
     }
 }
 
@@ -222,7 +324,8 @@ TEST(PictureFile, AClaimedObjectCountCostsNoMemoryBeforeTheObjectsAreRead)
     Picture p;
     p.setSize(QSizeF(100, 100));
     QByteArray bytes = EncodePicture(p);
-    const qsizetype body = 48 * 1024 * 1024;
+    // As many objects as a picture may hold, each claimed in the fewest bytes.
+    const qsizetype body = 250000 * 14;
     bytes.insert(48, QByteArray(body, '\0'));
     qToLittleEndian<quint32>(quint32(body / 14), bytes.data() + 40);
     ResealPictureBytes(bytes);

@@ -78,6 +78,16 @@ protected:
     }
 
     frmMap *activeWindow() const { return ActiveMapWindow(); }
+
+    // The main window's start-up with `path` on the command line.
+    void startWith(const QString &path)
+    {
+        MainMenus::LoadSteps steps;
+        steps.userDataFolder = dir.filePath(QStringLiteral("data"));
+        steps.programFolder = program.path();
+        steps.commandLineFile = path;
+        menus->LoadSequence(steps);
+    }
 };
 
 TEST_F(SaveOpen, OpenedWorksheetIsTheOneSaved)
@@ -786,16 +796,44 @@ TEST_F(SaveOpen, WorksheetNamedOnTheCommandLineOpensAtTheEndOfStartUp)
     w->ws().lblHeaderTextFields[4].setCaption(QStringLiteral("From the desktop"));
     const QString path = file(QStringLiteral("desktop.mw1"));
     WriteWorksheetPair(w->ws(), w, path);
-    MainMenus::LoadSteps steps;
-    steps.userDataFolder = dir.filePath(QStringLiteral("data"));
-    steps.programFolder = program.path();
-    steps.commandLineFile = path;
-    menus->LoadSequence(steps);
+    startWith(path);
     frmMap *opened = ActiveMapWindow();
     ASSERT_NE(opened, w);
     EXPECT_EQ(opened->ws().caption, path);
     EXPECT_EQ(opened->ws().lblHeaderTextFields[4].caption(), QStringLiteral("From the desktop"));
     EXPECT_FALSE(PendingOpen().PassedFileRequested);
+}
+
+// "kartavel MAP.mw0" (a desktop's double click on a library map, or the
+// command line) said the file cannot be opened; it gives a new worksheet of
+// that map, as the catalogue would.
+TEST_F(SaveOpen, AMapFileNamedOnTheCommandLineGivesANewWorksheetOfIt)
+{
+    startWith(mapPath);
+    frmMap *opened = ActiveMapWindow();
+    ASSERT_NE(opened, nullptr) << boxTexts().join(u'\n').toStdString();
+    for (const QString &text : boxTexts())
+        EXPECT_FALSE(text.contains(QStringLiteral("cannot be opened"))) << text.toStdString();
+    EXPECT_EQ(opened->ws().caption, QStringLiteral("Map Worksheet 1:  World - Mercator Projection"));
+    EXPECT_TRUE(opened->ws().mstrSavedWorksheetPath.isEmpty()); // Save asks where
+    EXPECT_NE(opened->ws().mdMap.picture().findLayer(kLayerCoastlines), canvas::kNoHandle);
+    EXPECT_EQ(opened->ws().mlngMapFileSize, QFileInfo(mapPath).size());
+    EXPECT_FALSE(PendingOpen().PassedFileRequested);
+
+    // One that cannot be read is told as a damaged file, and opens nothing.
+    const QString damaged = program.filePath(QStringLiteral("maps/EUMEBroken.mw0"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a map");
+    }
+    const size_t shown = boxes.boxes.size();
+    PendingOpen().PassedFileRequested = true;
+    PendingOpen().PassedFilePath = damaged;
+    menus->FileOpen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(windows().size(), 1);
+    EXPECT_EQ(boxes.boxes.size(), shown + 1);
 }
 
 } // namespace

@@ -187,6 +187,28 @@ TEST_F(VersionBTest, TheSameSeedGivesTheSameCopy)
     EXPECT_GT(versions.size(), 30);
 }
 
+// A seed names one version on every run and machine (the caption and
+// "--version-b SEED" promise it): the numbers each seed deals are pinned.
+TEST_F(VersionBTest, EachSeedDealsTheSameNumbersEverywhere)
+{
+    const struct {
+        quint32 seed;
+        std::map<int, int> moved;
+    } pinned[] = {
+        {1, {{1, 10}, {2, 11}, {3, 5}, {4, 4}, {5, 1}, {10, 2}, {11, 3}}},
+        {77, {{1, 5}, {2, 3}, {3, 11}, {4, 4}, {5, 2}, {10, 1}, {11, 10}}},
+        {31337, {{1, 11}, {2, 1}, {3, 5}, {4, 10}, {5, 2}, {10, 4}, {11, 3}}},
+        {4294967295u, {{1, 2}, {2, 10}, {3, 11}, {4, 5}, {5, 3}, {10, 1}, {11, 4}}},
+    };
+    for (const auto &p : pinned) {
+        SCOPED_TRACE(p.seed);
+        Worksheet &ws = numbered();
+        EXPECT_EQ(ReassignAutoNumbers(ws, p.seed), p.moved);
+        for (const auto &[from, to] : p.moved)
+            EXPECT_EQ(ws.lstPlaceNames[to - 1], kNames[from - 1]);
+    }
+}
+
 // Without auto numbers there is nothing to deal: the command is not offered,
 // and the model changes nothing. One number alone stays itself.
 TEST_F(VersionBTest, WithoutNumbersNothingIsDealt)

@@ -215,6 +215,22 @@ TEST_F(WordBankTest, AlphabeticalAndShuffledOrders)
     }
     EXPECT_EQ(orders.size(), 5);
 
+    // And the same on every run and machine: the orders of a few seeds, pinned.
+    const QStringList capitals{QStringLiteral("Oslo"),  QStringLiteral("Rome"), QStringLiteral("Bern"),
+                               QStringLiteral("Kiev"),  QStringLiteral("Lima"), QStringLiteral("Cairo"),
+                               QStringLiteral("Quito"), QStringLiteral("Accra")};
+    const struct {
+        quint32 seed;
+        const char *order;
+    } pinned[] = {
+        {1, "Lima Kiev Cairo Rome Oslo Quito Accra Bern"},
+        {31337, "Bern Accra Cairo Quito Lima Rome Oslo Kiev"},
+        {4294967295u, "Rome Oslo Kiev Lima Quito Bern Cairo Accra"},
+    };
+    for (const auto &p : pinned)
+        EXPECT_EQ(WordBankOrder(capitals, kWordBankShuffled, p.seed).join(u' '), QLatin1String(p.order))
+            << p.seed;
+
     // On the page: the order chosen, down the first column first.
     Worksheet &ws = listed(kPortrait, list, QStringLiteral("14"));
     ASSERT_TRUE(WordBankChanged(ws, true, kWordBankAlphabetical));
@@ -232,12 +248,18 @@ TEST_F(WordBankTest, AlphabeticalAndShuffledOrders)
     for (const WordBankEntry &e : bank.entries)
         shown << e.name;
     EXPECT_EQ(shown, WordBankOrder(list, kWordBankShuffled, quint32(seed)));
-    // Back and forth keeps the seed: the shuffled sheet comes back the same.
+    // Back and forth keeps the seed: the shuffled sheet comes back as it was
+    // drawn before (the alphabetical one in between looks different).
+    studentsSheet(ws);
+    const QImage before = RenderPage(ws);
     ASSERT_TRUE(WordBankChanged(ws, true, kWordBankAlphabetical));
+    studentsSheet(ws);
+    if (shown != WordBankOrder(list, kWordBankAlphabetical, 0)) // one seed in 120 shuffles to it
+        EXPECT_NE(RenderPage(ws), before);
     ASSERT_TRUE(WordBankChanged(ws, true, kWordBankShuffled));
     EXPECT_EQ(ws.wordBankSeed, seed);
     studentsSheet(ws);
-    EXPECT_EQ(RenderPage(ws), RenderPage(ws));
+    EXPECT_EQ(RenderPage(ws), before);
 }
 
 // A bank that came too large anyway (a page turned to the other orientation,

@@ -10,6 +10,7 @@
 #include <QPrinter>
 
 #include "image_comparison.h"
+#include "palette_fill.h"
 #include "print_fixture.h"
 #include "printing/pdf_export.h"
 #include "printing/print_rendering.h"
@@ -22,15 +23,6 @@ using namespace kartavel::test;
 using canvas::Handle;
 
 namespace {
-
-const FillChoice &Fill(const QString &name)
-{
-    for (const FillChoice &f : FillPalette())
-        if (f.name == name)
-            return f;
-    ADD_FAILURE() << "no fill " << name.toStdString();
-    return FillPalette().front();
-}
 
 const QString kWest = QStringLiteral("Light Blue");
 const QString kEast = QStringLiteral("Pale Yellow");
@@ -49,8 +41,8 @@ protected:
         putPicture(ws, p);
         canvas::Canvas &md = ws.mdMap;
         const Handle frame = md.picture().findLayer(QStringLiteral("Frame"));
-        fill(ws, west, &Fill(kWest));
-        fill(ws, east, &Fill(kEast));
+        fill(ws, west, &test::PaletteFill(kWest));
+        fill(ws, east, &test::PaletteFill(kEast));
         key = AddMapKey(md, frame, QRectF(0, 0, 6000, 4000));
         const canvas::Canvas::EditScope step(md, QStringLiteral("Text"));
         for (Handle h : md.picture().membersOf(key))
@@ -121,7 +113,7 @@ TEST_F(FillAnswersTest, SheetsMatchTheirControlImagesAndAMissingFillFailsThem)
         {true, true, "colour_in_answer_key_72dpi.png"},
         {false, false, "colour_in_students_fills_shown_72dpi.png"},
     };
-    const QColor west = ToQColor(Fill(kWest).color);
+    const QColor west = ToQColor(test::PaletteFill(kWest).color);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.control);
         ws.chkFillsAreAnswers = c.fillsAreAnswers;

@@ -18,7 +18,7 @@
 #include <QTest>
 #include <QUndoStack>
 
-#include "window_fixture.h"
+#include "alps_window_fixture.h"
 #include "files/saved_worksheet.h"
 #include "layout/place_names.h"
 #include "settings/settings_store.h"
@@ -38,7 +38,6 @@ using kartavel::test::BoxRecorder;
 
 namespace {
 
-constexpr int kToolsTab = 2;
 constexpr int kWorksheetTab = 5;
 
 // Places on the 4000 x 3000 sample map.
@@ -53,26 +52,15 @@ const char kGazetteer[] = "Kartavel gazetteer 1\n"
                           "city\tZ\xc3\xbcrich\tCH\t341730\t1450\t1050\t8.5\t47.4\n"
                           "city\tSalzburg\tAT\t145871\t2300\t1100\t13.0\t47.8\n";
 
-class AddPlaceTest : public test::ProgramWindowFixture {
+class AddPlaceTest : public test::AlpsWindowFixture {
 protected:
     void SetUp() override
     {
-        resetProgram();
-        prepareMap(QStringLiteral("EUMEAlps.mw0"), test::AllFeatures());
-        QFile g(program.filePath(QStringLiteral("maps/EUMEAlps.mwg")));
-        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-        g.write(kGazetteer);
-        g.close();
-        showMainWindow();
-        w = OpenMapWorksheet(QStringLiteral("Alps"), mapPath, QFileInfo(mapPath).size());
-        ASSERT_NE(w, nullptr);
-        w->SSTab1->setCurrentIndex(kToolsTab);
-    }
-    void TearDown() override
-    {
-        for (const BoxRequest &b : unexpected.boxes)
-            ADD_FAILURE() << "message: " << b.text.toStdString();
-        closeProgram();
+        openAlps([this] {
+            QFile g(program.filePath(QStringLiteral("maps/EUMEAlps.mwg")));
+            ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+            g.write(kGazetteer);
+        });
     }
 
     frmAddPlace *open()
@@ -104,9 +92,6 @@ protected:
             out << p.at(h);
         return out;
     }
-
-    frmMap *w = nullptr;
-    BoxRecorder unexpected;
 };
 
 TEST_F(AddPlaceTest, TypingFindsPlacesAccentsIgnoredAndEnterMarksTheFirst)

@@ -138,6 +138,77 @@ TEST_F(BatchExportTest, ExportsAFillableWorksheet)
                            QStringLiteral("class"), QStringLiteral("name"), QStringLiteral("teacher")}));
 }
 
+// A settings file whose place-name count disagrees with its list (damaged,
+// or made by hand) printed the names on the students' sheet: a count below
+// the list left the rest shown, one out of range was dropped for 0.
+TEST_F(BatchExportTest, ADamagedPlaceNameCountNeverShowsTheAnswers)
+{
+    Worksheet &ws = fullWorksheet();
+    const QStringList names{QStringLiteral("Danube"), QStringLiteral("Rhine"), QStringLiteral("Volga")};
+    ws.lstPlaceNames = names;
+    EnterWords(ws);
+    ws.optPlaceNamesList = kShowNumbers;
+    const QString quiz = dir.filePath(QStringLiteral("count quiz.mw1"));
+    WriteWorksheetPair(ws, nullptr, quiz);
+    const WorksheetRecord good = ReadWorksheetRecordFile(quiz);
+    ASSERT_GT(good.settings.size(), setting::kPlaceNameCount);
+    for (const qint16 count : {500, 101, -1, 32767, 0, 1, 3}) {
+        SCOPED_TRACE(count);
+        WorksheetRecord r = good;
+        r.settings.items[size_t(setting::kPlaceNameCount)] = RecordValue::integer(count);
+        {
+            QFile f(quiz);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(EncodeWorksheetRecord(r));
+        }
+        // The count follows the names the page holds.
+        EXPECT_EQ(OpenWorksheetDocument(quiz).mintPlaceNameCount, 3);
+        const QString out = dir.filePath(QStringLiteral("count.pdf"));
+        ProgramRun run1 = run({QStringLiteral("--export-pdf"), out, QStringLiteral("--both"), quiz});
+        ASSERT_EQ(run1.code, batch_exit::kOk) << run1.err.toStdString();
+        const QString students = PdfText(out, 1), key = PdfText(out, 2);
+        for (const QString &name : names) {
+            EXPECT_FALSE(students.contains(name)) << name.toStdString() << "\n" << students.toStdString();
+            EXPECT_TRUE(key.contains(name)) << name.toStdString() << "\n" << key.toStdString();
+        }
+        run1 = run({QStringLiteral("--export-pdf"), out, QStringLiteral("--fillable"), quiz});
+        ASSERT_EQ(run1.code, batch_exit::kOk) << run1.err.toStdString();
+        const QString form = PdfText(out, 1);
+        for (const QString &name : names)
+            EXPECT_FALSE(form.contains(name)) << name.toStdString() << "\n" << form.toStdString();
+    }
+}
+
+// A header picture that cannot be read printed the window's error box
+// ("Click OK ... or click Cancel"), exited 0 and wrote the page without it:
+// the page is written, a plain line names the picture, and the exit code
+// says the page is incomplete.
+TEST_F(BatchExportTest, AHeaderPictureThatCannotBeReadIsNamedAndThePageIsIncomplete)
+{
+    const QString svg = dir.filePath(QStringLiteral("clip.svg"));
+    {
+        QFile f(svg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\"><rect width=");
+    }
+    Worksheet &ws = fullWorksheet();
+    ws.mstrPicturePath = svg;
+    ws.mblnPictureVisible = true;
+    const QString quiz = dir.filePath(QStringLiteral("picture quiz.mw1"));
+    WriteWorksheetPair(ws, nullptr, quiz);
+    const QString out = dir.filePath(QStringLiteral("picture.pdf"));
+    const ProgramRun r = run({QStringLiteral("--export-pdf"), out, quiz});
+    EXPECT_EQ(r.code, batch_exit::kIncomplete) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Click OK"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("header picture"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(svg)) << r.err.toStdString();
+    EXPECT_EQ(PdfPageCount(out), 1);
+
+    // --help documents the code.
+    const ProgramRun help = run({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("5 written, but incomplete"))) << help.out.toStdString();
+}
+
 TEST_F(BatchExportTest, ExportsASavedWorksheet)
 {
     const QString out = dir.filePath(QStringLiteral("saved.pdf"));

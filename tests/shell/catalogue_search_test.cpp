@@ -1,7 +1,13 @@
 // The catalogue's search as a table: typed text -> the maps it finds, best first.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "shell/catalogue_search.h"
 #include "util/atomic_write.h"
@@ -118,4 +124,34 @@ TEST(CatalogueSearch, IndexGivesEachMapItsPlacesAndPassesOverDamage)
     file.write(text);
     file.close();
     EXPECT_EQ(ReadCatalogueIndex(path), index);
+}
+
+// An index that is a FIFO held File > New in open() for ever; a device or a
+// huge file is no index either. Each is passed over at once.
+TEST(CatalogueSearch, AnIndexThatIsNoRegularFileOrTooLargeIsPassedOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("catalogue.tsv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto reading = std::async(std::launch::async, [&] { return ReadCatalogueIndex(fifo); });
+    if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Release the reader with a writer, so that the test ends.
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        ADD_FAILURE() << "reading a FIFO as the index waits for a writer";
+    }
+    EXPECT_TRUE(reading.get().isEmpty());
+
+    EXPECT_TRUE(ReadCatalogueIndex(QStringLiteral("/dev/zero")).isEmpty());
+    EXPECT_TRUE(ReadCatalogueIndex(dir.path()).isEmpty());
+    // Past the limit: a sparse file of 64 MB that begins as an index.
+    const QString big = dir.filePath(QStringLiteral("big.tsv"));
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Kartavel catalogue 1\nEUCOFrance.mw0\tFrance\n");
+    ASSERT_TRUE(file.resize(64 << 20));
+    file.close();
+    EXPECT_TRUE(ReadCatalogueIndex(big).isEmpty());
 }

@@ -23,7 +23,7 @@
 #include "shell/map_window.h"
 #include "shell/worksheet_files.h"
 #include "test_support.h"
-#include "window_fixture.h"
+#include "alps_window_fixture.h"
 #include "worksheet/area_fill.h"
 #include "worksheet/fill_palette.h"
 #include "worksheet/worksheet.h"
@@ -33,26 +33,14 @@ using kartavel::test::BoxRecorder;
 
 namespace {
 
-constexpr int kToolsTab = 2;
-
-class FillToolTest : public test::ProgramWindowFixture {
+class FillToolTest : public test::AlpsWindowFixture {
 protected:
     void SetUp() override
     {
-        resetProgram();
-        prepareMap(QStringLiteral("EUMEAlps.mw0"), test::AllFeatures());
-        mapPath =
-            test::WriteAreaMap(program.filePath(QStringLiteral("maps")), QStringLiteral("EUMEAlps.mw0"));
-        showMainWindow();
-        w = OpenMapWorksheet(QStringLiteral("Alps"), mapPath, QFileInfo(mapPath).size());
-        ASSERT_NE(w, nullptr);
-        w->SSTab1->setCurrentIndex(kToolsTab);
-    }
-    void TearDown() override
-    {
-        for (const BoxRequest &b : unexpected.boxes)
-            ADD_FAILURE() << "message: " << b.text.toStdString();
-        closeProgram();
+        openAlps([this] {
+            mapPath =
+                test::WriteAreaMap(program.filePath(QStringLiteral("maps")), QStringLiteral("EUMEAlps.mw0"));
+        });
     }
 
     const canvas::Object &area(const char *code) const
@@ -78,9 +66,6 @@ protected:
             n += IsFilled(p.at(h));
         return n;
     }
-
-    frmMap *w = nullptr;
-    BoxRecorder unexpected;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // for a whole country, "Colour All", undo and redo of each, and fills kept by
 // the picture file and drawn by the renderer.
 #include <gtest/gtest.h>
+#include "palette_fill.h"
 
 #include <QImage>
 #include <QPainter>
@@ -17,15 +18,6 @@ using namespace kartavel;
 using canvas::Handle;
 
 namespace {
-
-const FillChoice &Fill(const char *name)
-{
-    for (const FillChoice &f : FillPalette())
-        if (f.name == QLatin1String(name))
-            return f;
-    ADD_FAILURE() << name;
-    return FillPalette().front();
-}
 
 class AreaFillTest : public ::testing::Test {
 protected:
@@ -82,15 +74,16 @@ TEST_F(AreaFillTest, AClickFindsTheAreaItLandsIn)
     old.setPicture(test::SampleMap({QStringLiteral("Coastlines")}));
     EXPECT_EQ(AreasLayer(old.picture()), canvas::kNoHandle);
     EXPECT_EQ(FillableAreaAt(old.picture(), QPointF(1100, 1000)), canvas::kNoHandle);
-    EXPECT_EQ(FillClick(old, QPointF(1100, 1000), Fill("Light Blue"), false), FillOutcome::Nothing);
+    EXPECT_EQ(FillClick(old, QPointF(1100, 1000), test::PaletteFill("Light Blue"), false),
+              FillOutcome::Nothing);
     EXPECT_EQ(old.undoStack().count(), 0);
 }
 
 TEST_F(AreaFillTest, AClickFillsASecondClickWithTheSameFillClearsEachOneUndoStep)
 {
     QUndoStack &undo = md.undoStack();
-    const FillChoice &blue = Fill("Light Blue");
-    const FillChoice &hatch = Fill("Diagonal Hatch");
+    const FillChoice &blue = test::PaletteFill("Light Blue");
+    const FillChoice &hatch = test::PaletteFill("Diagonal Hatch");
 
     EXPECT_EQ(FillClick(md, QPointF(1100, 1000), blue, false), FillOutcome::Filled);
     EXPECT_TRUE(HasFill(object("CH"), blue));
@@ -133,8 +126,8 @@ TEST_F(AreaFillTest, AClickFillsASecondClickWithTheSameFillClearsEachOneUndoStep
 TEST_F(AreaFillTest, ShiftClickFillsEveryStateOfTheCountryAndClearsThemTogether)
 {
     QUndoStack &undo = md.undoStack();
-    const FillChoice &pink = Fill("Pale Pink");
-    const FillChoice &mint = Fill("Mint");
+    const FillChoice &pink = test::PaletteFill("Pale Pink");
+    const FillChoice &mint = test::PaletteFill("Mint");
     EXPECT_TRUE(HasAreasOfKind(md.picture(), kAreaKindSubdivision));
 
     // One state by a plain click.
@@ -174,9 +167,9 @@ TEST_F(AreaFillTest, AreasAreFoundByCodeOrName)
     // A state's name never finds a country of that name, nor the other way round.
     EXPECT_EQ(FindArea(p, QStringLiteral("Italy"), QStringLiteral("IT"), false), canvas::kNoHandle);
 
-    EXPECT_TRUE(FillArea(md, area("AT"), Fill("Peach"), QStringLiteral("Fill Austria")));
-    EXPECT_FALSE(FillArea(md, area("AT"), Fill("Peach"))) << "filling it again changes nothing";
-    EXPECT_TRUE(HasFill(object("AT"), Fill("Peach")));
+    EXPECT_TRUE(FillArea(md, area("AT"), test::PaletteFill("Peach"), QStringLiteral("Fill Austria")));
+    EXPECT_FALSE(FillArea(md, area("AT"), test::PaletteFill("Peach"))) << "filling it again changes nothing";
+    EXPECT_TRUE(HasFill(object("AT"), test::PaletteFill("Peach")));
     EXPECT_EQ(md.undoStack().count(), 1);
     EXPECT_EQ(md.undoStack().undoText(), QStringLiteral("Fill Austria"));
 }
@@ -197,7 +190,7 @@ TEST_F(AreaFillTest, StatesBecomePlacesAtAPointInsideThem)
 
 TEST_F(AreaFillTest, ColourAllGivesNeighboursDifferentColoursInOneStep)
 {
-    FillClick(md, QPointF(2800, 2000), Fill("Diagonal Hatch"), false);
+    FillClick(md, QPointF(2800, 2000), test::PaletteFill("Diagonal Hatch"), false);
     const ColourAllResult r = ColourAll(md, kAreaKindCountry);
     EXPECT_EQ(r.areas, 6);
     EXPECT_EQ(r.clashes, 0);
@@ -216,7 +209,7 @@ TEST_F(AreaFillTest, ColourAllGivesNeighboursDifferentColoursInOneStep)
     }
     EXPECT_GE(neighbours[0].size(), 2u) << "the adjacency is read from the Touches tags";
     // The states keep what they had; one undo takes every colour back.
-    EXPECT_TRUE(HasFill(object("US-WE"), Fill("Diagonal Hatch")));
+    EXPECT_TRUE(HasFill(object("US-WE"), test::PaletteFill("Diagonal Hatch")));
     EXPECT_FALSE(IsFilled(object("US-EA")));
     EXPECT_EQ(md.undoStack().count(), 2);
     md.undoStack().undo();
@@ -233,8 +226,8 @@ TEST_F(AreaFillTest, ColourAllGivesNeighboursDifferentColoursInOneStep)
 
 TEST_F(AreaFillTest, FillsAreSavedWithThePictureAndDrawn)
 {
-    FillClick(md, QPointF(1100, 1000), Fill("Red"), false);
-    FillClick(md, QPointF(2500, 1000), Fill("Cross-Hatch"), false);
+    FillClick(md, QPointF(1100, 1000), test::PaletteFill("Red"), false);
+    FillClick(md, QPointF(2500, 1000), test::PaletteFill("Cross-Hatch"), false);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("filled.mw2"));
     canvas::SavePictureFile(md.picture(), path);
@@ -246,8 +239,8 @@ TEST_F(AreaFillTest, FillsAreSavedWithThePictureAndDrawn)
                 return back.picture().at(h);
         return canvas::Object{};
     };
-    EXPECT_TRUE(HasFill(find("CH"), Fill("Red")));
-    EXPECT_TRUE(HasFill(find("AT"), Fill("Cross-Hatch")));
+    EXPECT_TRUE(HasFill(find("CH"), test::PaletteFill("Red")));
+    EXPECT_TRUE(HasFill(find("AT"), test::PaletteFill("Cross-Hatch")));
     EXPECT_FALSE(IsFilled(find("IT")));
 
     // Drawn: the red country is red, its lake and the unfilled ones are not.

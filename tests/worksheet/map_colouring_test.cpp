@@ -142,3 +142,31 @@ TEST(MapColouringTest, BadIndexesAndSelfLoopsAreIgnored)
     EXPECT_NE(m.colour[0], m.colour[1]);
     EXPECT_NE(m.colour[1], m.colour[2]);
 }
+
+// The search went one call deeper per area: a map of 100,000 areas ran out
+// of stack (after picking each area by a scan of all of them). And 2,000
+// areas that all touch (no plane map, but the data could claim it) end with
+// a colouring that serves them as well as five colours can.
+TEST(MapColouringTest, HugeAndDenseAdjacenciesEnd)
+{
+    const Adjacency huge = Triangulation(100000, 17);
+    // Time enough on any machine: what is tested is depth, not speed.
+    const MapColouring m = ColourMap(huge, 5, 0, std::chrono::minutes(5));
+    ASSERT_EQ(m.colour.size(), huge.size());
+    EXPECT_TRUE(m.exact);
+    EXPECT_EQ(CountClashes(huge, m.colour), 0);
+
+    Adjacency all(2000);
+    for (int i = 0; i < 2000; ++i)
+        for (int j = 0; j < i; ++j)
+            Link(all, i, j);
+    const MapColouring dense = ColourMap(all, 5);
+    EXPECT_FALSE(dense.exact);
+    EXPECT_EQ(CountClashes(all, dense.colour), dense.clashes);
+    // Five equal shares of 400 areas: 5 x (400 x 399 / 2) pairs at the least.
+    std::vector<int> used(5, 0);
+    for (int c : dense.colour)
+        ++used[size_t(c)];
+    EXPECT_EQ(used, std::vector<int>(5, 400));
+    EXPECT_EQ(dense.clashes, 5 * 400 * 399 / 2);
+}

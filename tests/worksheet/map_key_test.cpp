@@ -8,6 +8,7 @@
 #include <QUndoStack>
 
 #include "canvas/object_resize.h"
+#include "palette_fill.h"
 #include "test_support.h"
 #include "worksheet/drawing_tools.h"
 #include "worksheet/fill_palette.h"
@@ -20,15 +21,6 @@ using canvas::Handle;
 using canvas::kNoHandle;
 
 namespace {
-
-const FillChoice &Fill(const QString &name)
-{
-    for (const FillChoice &f : FillPalette())
-        if (f.name == name)
-            return f;
-    ADD_FAILURE() << "no fill " << name.toStdString();
-    return FillPalette().front();
-}
 
 class MapKeyTest : public ::testing::Test {
 protected:
@@ -93,16 +85,16 @@ TEST_F(MapKeyTest, RowsComeInTheOrderFillsAreFirstUsedAndEachFillOnce)
 {
     // Filled before there is a key: the key lists them as they came, not
     // in the areas' own order.
-    fill(2, &Fill(QStringLiteral("Light Blue")));
-    fill(0, &Fill(QStringLiteral("Pale Yellow")));
+    fill(2, &test::PaletteFill(QStringLiteral("Light Blue")));
+    fill(0, &test::PaletteFill(QStringLiteral("Pale Yellow")));
     const Handle key = addKey();
     ASSERT_NE(key, kNoHandle);
     EXPECT_EQ(FindMapKey(pic()), key);
     EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("Light Blue"), QStringLiteral("Pale Yellow")}));
 
     // Later fills add rows at the end.
-    fill(3, &Fill(QStringLiteral("Light Blue")));
-    fill(1, &Fill(QStringLiteral("Dots")));
+    fill(3, &test::PaletteFill(QStringLiteral("Light Blue")));
+    fill(1, &test::PaletteFill(QStringLiteral("Dots")));
     EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("Light Blue"), QStringLiteral("Pale Yellow"),
                                        QStringLiteral("Dots")}));
     const QVector<MapKeyRow> rows = MapKeyRows(pic(), key);
@@ -123,16 +115,17 @@ TEST_F(MapKeyTest, RowsComeInTheOrderFillsAreFirstUsedAndEachFillOnce)
             EXPECT_GT(s.top(), pic().at(rows[i - 1].swatch).rect.bottom());
         }
     }
-    EXPECT_EQ(FillsInKeyOrder(pic()), (QVector<MapFill>{{Fill(QStringLiteral("Light Blue")).color, 0},
-                                                        {Fill(QStringLiteral("Pale Yellow")).color, 0},
-                                                        {0, fillpattern::kDots}}));
+    EXPECT_EQ(FillsInKeyOrder(pic()),
+              (QVector<MapFill>{{test::PaletteFill(QStringLiteral("Light Blue")).color, 0},
+                                {test::PaletteFill(QStringLiteral("Pale Yellow")).color, 0},
+                                {0, fillpattern::kDots}}));
 }
 
 TEST_F(MapKeyTest, ARowGoesWithItsLastFillAndComesBackWithItsText)
 {
     addKey();
-    fill(0, &Fill(QStringLiteral("Light Blue")));
-    fill(1, &Fill(QStringLiteral("Pale Yellow")));
+    fill(0, &test::PaletteFill(QStringLiteral("Light Blue")));
+    fill(1, &test::PaletteFill(QStringLiteral("Pale Yellow")));
     const QVector<MapKeyRow> rows = MapKeyRows(pic(), FindMapKey(pic()));
     ASSERT_EQ(rows.size(), 2);
     retype(rows[0].label, QStringLiteral("Founding members of the union, who signed its first treaty"));
@@ -141,13 +134,13 @@ TEST_F(MapKeyTest, ARowGoesWithItsLastFillAndComesBackWithItsText)
                     .at(MapKeyBox(pic(), FindMapKey(pic())))
                     .rect.contains(canvas::TextExtent(pic().at(rows[0].label))));
     retype(rows[0].label, QStringLiteral("Founding members"));
-    fill(2, &Fill(QStringLiteral("Light Blue")));
+    fill(2, &test::PaletteFill(QStringLiteral("Light Blue")));
 
     fill(0, nullptr);
     EXPECT_EQ(rowTexts().size(), 2) << "one area still has the fill";
     fill(2, nullptr);
     EXPECT_EQ(rowTexts(), QStringList{QStringLiteral("Pale Yellow")});
-    fill(3, &Fill(QStringLiteral("Light Blue")));
+    fill(3, &test::PaletteFill(QStringLiteral("Light Blue")));
     EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("Pale Yellow"), QStringLiteral("Founding members")}));
 }
 
@@ -157,7 +150,7 @@ TEST_F(MapKeyTest, EveryChangeOfTheKeyIsOneUndoStep)
     const canvas::Picture empty = pic();
     const Handle key = addKey();
     EXPECT_EQ(stack.count(), 1);
-    fill(0, &Fill(QStringLiteral("Light Blue")));
+    fill(0, &test::PaletteFill(QStringLiteral("Light Blue")));
     EXPECT_EQ(stack.count(), 2) << "the fill and its row are one step";
     const canvas::Picture filled = pic();
     const Handle label = MapKeyRows(pic(), key).value(0).label;
@@ -183,8 +176,8 @@ TEST_F(MapKeyTest, EveryChangeOfTheKeyIsOneUndoStep)
 TEST_F(MapKeyTest, TheBoxCarriesTheKey)
 {
     const Handle key = addKey();
-    fill(0, &Fill(QStringLiteral("Light Blue")));
-    fill(1, &Fill(QStringLiteral("Pale Yellow")));
+    fill(0, &test::PaletteFill(QStringLiteral("Light Blue")));
+    fill(1, &test::PaletteFill(QStringLiteral("Pale Yellow")));
     const Handle box = MapKeyBox(pic(), key);
     const QRectF before = pic().at(box).rect;
     const Handle label = MapKeyRows(pic(), key).value(1).label;
@@ -242,13 +235,13 @@ TEST_F(MapKeyTest, BlackAndWhiteGivesEachColourItsOwnPatternInTheKeysOrder)
     const QStringList colours{QStringLiteral("Light Blue"), QStringLiteral("Pale Yellow"),
                               QStringLiteral("Light Green")};
     for (int i = 0; i < 3; ++i)
-        fill(i, &Fill(colours[i]));
-    fill(3, &Fill(QStringLiteral("Dots")));
+        fill(i, &test::PaletteFill(colours[i]));
+    fill(3, &test::PaletteFill(QStringLiteral("Dots")));
     const QHash<canvas::ColorRef, quint8> table = BlackAndWhiteFills(pic());
     QSet<quint8> patterns;
     for (const QString &c : colours) {
-        ASSERT_TRUE(table.contains(Fill(c).color)) << c.toStdString();
-        const quint8 p = table.value(Fill(c).color);
+        ASSERT_TRUE(table.contains(test::PaletteFill(c).color)) << c.toStdString();
+        const quint8 p = table.value(test::PaletteFill(c).color);
         EXPECT_NE(p, fillpattern::kSolid);
         EXPECT_NE(p, fillpattern::kDots) << "the map has that pattern as a fill of its own";
         patterns << p;
@@ -266,14 +259,15 @@ TEST_F(MapKeyTest, BlackAndWhiteGivesEachColourItsOwnPatternInTheKeysOrder)
     }
     // The key's order decides: the first row gets the first pattern.
     EXPECT_EQ(table,
-              BlackAndWhitePatterns({Fill(colours[0]).color, Fill(colours[1]).color, Fill(colours[2]).color},
+              BlackAndWhitePatterns({test::PaletteFill(colours[0]).color, test::PaletteFill(colours[1]).color,
+                                     test::PaletteFill(colours[2]).color},
                                     {fillpattern::kDots}));
 }
 
 TEST_F(MapKeyTest, FillsAreAnswersHidesTheFillsOnlyInTheWorksheetView)
 {
     addKey();
-    fill(0, &Fill(QStringLiteral("Light Blue")));
+    fill(0, &test::PaletteFill(QStringLiteral("Light Blue")));
     const Handle areas = pic().findLayer(QStringLiteral("Areas"));
     const Handle key = FindMapKey(pic());
     struct Case {
