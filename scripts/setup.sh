@@ -15,6 +15,8 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 # Qt's help tools for the help collection, and the desktop and packaging
 # checkers (the desktop entry, the software centre's metainfo).
 # fonts-font-awesome is the default symbol font of the font-symbol grid.
+# dosfstools makes the FAT image on which the tests save a worksheet as on a
+# USB stick (a disk without hard links).
 # libqpdf-dev adds the form fields of a fillable PDF to the page Qt writes
 # (and the tests read them back with it).
 PACKAGES=(
@@ -28,6 +30,7 @@ PACKAGES=(
   desktop-file-utils libxml2-utils appstream dpkg-dev
   poppler-utils cups cups-client printer-driver-cups-pdf
   libqpdf-dev
+  dosfstools
 )
 
 missing=()

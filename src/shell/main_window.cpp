@@ -73,7 +73,11 @@ void MainWindow::InstallWorksheetFiles()
     // Every open request (menu, toolbar, recent list, command line, a
     // second start) goes through the menu command, which explains a file
     // that cannot be read.
-    mMenus->setCommand(ShellCommand::Open, [] { OpenWorksheet(TakeOpenRequest()); });
+    mMenus->setCommand(ShellCommand::Open, [menus = QPointer<MainMenus>(mMenus)] {
+        // The open dialog offers the sample worksheets beside its usual places.
+        OpenWorksheet(TakeOpenRequest(),
+                      menus ? menus->programFolder() + QStringLiteral("/Samples") : QString());
+    });
     mMenus->setCommand(ShellCommand::Save, [] { SaveWs(); });
     mMenus->setCommand(ShellCommand::SaveAs, [] { SaveWorksheet(); });
     SetOpenWorksheetHandler([menus = QPointer<MainMenus>(mMenus)] {

@@ -95,6 +95,19 @@ TerminateHandler SetTerminateHandler(TerminateHandler handler)
     return old;
 }
 
+namespace {
+quint64 &FailedSteps()
+{
+    static quint64 count = 0;
+    return count;
+}
+} // namespace
+
+quint64 FailedStepCount()
+{
+    return FailedSteps();
+}
+
 void ErrorScope::handle(const Error &e, qint16 line)
 {
     if (e.number == err::kDialogCancelled && mQuietOnCancel) {
@@ -102,6 +115,7 @@ void ErrorScope::handle(const Error &e, qint16 line)
         return;
     }
     ++mFailures;
+    ++FailedSteps();
     if (e.forUser) {
         TellFileProblem(e);
         return;

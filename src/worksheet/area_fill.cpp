@@ -263,9 +263,11 @@ ColourAllResult ColourAll(canvas::Canvas &md, const QString &kind)
     const std::vector<canvas::ColorRef> &colours = ColourAllColours();
     const MapColouring m = ColourMap(AreaNeighbours(md.picture(), areas), int(colours.size()));
     {
-        const canvas::Canvas::EditScope step(md, kind == kAreaKindCountry
-                                                     ? QStringLiteral("Colour All Countries")
-                                                     : QStringLiteral("Colour All States"));
+        // Named as the button the teacher pressed.
+        const canvas::Canvas::EditScope step(md,
+                                             kind == kAreaKindCountry ? QStringLiteral("Colour All Countries")
+                                             : kind == kAreaKindCounty ? QStringLiteral("Colour All Counties")
+                                                                       : QStringLiteral("Colour All States"));
         for (int i = 0; i < areas.size(); ++i) {
             const FillChoice fill{QString(), colours[size_t(m.colour[size_t(i)])], fillpattern::kSolid};
             SetAreaFill(md, areas[i], &fill);
