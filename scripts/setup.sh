@@ -16,7 +16,8 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 # checkers (the desktop entry, the software centre's metainfo).
 # fonts-font-awesome is the default symbol font of the font-symbol grid.
 # dosfstools makes the FAT image on which the tests save a worksheet as on a
-# USB stick (a disk without hard links).
+# USB stick (a disk without hard links); fusefat mounts it where the kernel
+# has no FAT driver.
 # libqpdf-dev adds the form fields of a fillable PDF to the page Qt writes
 # (and the tests read them back with it).
 PACKAGES=(
@@ -30,7 +31,7 @@ PACKAGES=(
   desktop-file-utils libxml2-utils appstream dpkg-dev
   poppler-utils cups cups-client printer-driver-cups-pdf
   libqpdf-dev
-  dosfstools
+  dosfstools fusefat
 )
 
 missing=()

@@ -72,12 +72,13 @@ mode_t CurrentUmask()
     return mask;
 }
 
-// A system call's failure, or the one a test injects at `stage`.
-int Checked(WriteStage stage, const QString &target, int result)
+// A system call's failure (its errno, 0 on success), or the one a test
+// injects at `stage` instead of making the call.
+template <typename Call> int Checked(WriteStage stage, const QString &target, Call &&call)
 {
     if (const int code = Injected(stage, target))
         return code;
-    return result == 0 ? 0 : errno;
+    return call() == 0 ? 0 : errno;
 }
 
 QString KeptName(const QString &target)
@@ -218,16 +219,18 @@ Error AtomicFile::open()
         if (::fstat(mFd, &now) != 0)
             return fail(errno);
         if (now.st_gid != old.st_gid) {
-            const int code = Checked(WriteStage::Permissions, mTarget, ::fchown(mFd, uid_t(-1), old.st_gid));
-            if (code && code != EPERM)
+            const int code = Checked(WriteStage::Permissions, mTarget,
+                                     [&] { return ::fchown(mFd, uid_t(-1), old.st_gid); });
+            if (code && code != EPERM && code != ENOSYS)
                 return fail(code);
         }
     }
     // A disk that keeps no modes of its own (FAT, exFAT, some shares) refuses
-    // the change with EPERM or EOPNOTSUPP: its files get the mount's mode.
+    // the change with EPERM, EOPNOTSUPP or (through FUSE) ENOSYS: its files
+    // get the mount's mode.
     const mode_t mode = replacing ? mode_t(old.st_mode & 07777) : mode_t(0666 & ~CurrentUmask());
-    if (const int code = Checked(WriteStage::Permissions, mTarget, ::fchmod(mFd, mode));
-        code && code != EPERM && code != EOPNOTSUPP)
+    if (const int code = Checked(WriteStage::Permissions, mTarget, [&] { return ::fchmod(mFd, mode); });
+        code && code != EPERM && code != EOPNOTSUPP && code != ENOSYS)
         return fail(code);
     return {};
 }
@@ -324,9 +327,11 @@ Error ReplaceBoth(AtomicFile &first, AtomicFile &second)
     if (hadOld) {
         kept = KeptName(target);
         const QByteArray keptName = Native(kept);
-        if (Checked(WriteStage::Link, target, ::link(targetName.constData(), keptName.constData())) != 0) {
-            if (const int code = Checked(WriteStage::Aside, target,
-                                         ::rename(targetName.constData(), keptName.constData())))
+        if (Checked(WriteStage::Link, target,
+                    [&] { return ::link(targetName.constData(), keptName.constData()); }) != 0) {
+            if (const int code = Checked(WriteStage::Aside, target, [&] {
+                    return ::rename(targetName.constData(), keptName.constData());
+                }))
                 return first.fail(code); // nothing has changed
             movedAside = true;
         }
@@ -348,7 +353,8 @@ Error ReplaceBoth(AtomicFile &first, AtomicFile &second)
             dropKept();
             return e;
         }
-        if (Checked(WriteStage::PutBack, target, ::rename(Native(kept).constData(), targetName.constData())))
+        if (Checked(WriteStage::PutBack, target,
+                    [&] { return ::rename(Native(kept).constData(), targetName.constData()); }))
             return notPutBack(e);
         return e;
     }
@@ -357,9 +363,10 @@ Error ReplaceBoth(AtomicFile &first, AtomicFile &second)
         // new one goes when there was none), so the old pair stands again.
         if (hadOld) {
             if (Checked(WriteStage::PutBack, target,
-                        ::rename(Native(kept).constData(), targetName.constData())))
+                        [&] { return ::rename(Native(kept).constData(), targetName.constData()); }))
                 return notPutBack(e);
-        } else if (const int code = Checked(WriteStage::Remove, target, ::unlink(targetName.constData()))) {
+        } else if (const int code = Checked(WriteStage::Remove, target,
+                                            [&] { return ::unlink(targetName.constData()); })) {
             return Error{e.number,
                          QStringLiteral("%1\r\n\r\nThe new file %2 could not be removed again (%3), so it "
                                         "does not belong to the file beside it.")

@@ -92,16 +92,20 @@ TEST_F(SaveOpen, OpenedWorksheetIsTheOneSaved)
     ASSERT_TRUE(QFileInfo::exists(file(QStringLiteral("europe.mw2"))));
     EXPECT_EQ(a.mstrSavedWorksheetPath, path);
 
-    answers.push_back(path);
+    // A copy of the pair: the saved file itself is open already, in `before`.
+    const QString copy = file(QStringLiteral("europe copy.mw1"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    ASSERT_TRUE(QFile::copy(file(QStringLiteral("europe.mw2")), file(QStringLiteral("europe copy.mw2"))));
+    answers.push_back(copy);
     menus->mnuOpen->trigger();
     frmMap *after = activeWindow();
     ASSERT_NE(after, nullptr);
     ASSERT_NE(after, before);
     Worksheet &b = after->ws();
 
-    EXPECT_EQ(b.caption, path);
-    EXPECT_EQ(after->subWindow()->windowTitle(), path);
-    EXPECT_EQ(b.mstrSavedWorksheetPath, path);
+    EXPECT_EQ(b.caption, copy);
+    EXPECT_EQ(after->subWindow()->windowTitle(), copy);
+    EXPECT_EQ(b.mstrSavedWorksheetPath, copy);
     EXPECT_EQ(b.mlngMapFileSize, QFileInfo(file(QStringLiteral("europe.mw2"))).size());
     // Header and footer: texts, fonts, positions, visibility.
     for (int i = 0; i < 7; ++i) {
@@ -767,7 +771,9 @@ TEST_F(FailingSave, WithoutHardLinksTheOldPictureIsMovedAsideAndPutBack)
     expectToldPlainly(QStringLiteral("could not be put back"));
     const QStringList kept =
         QDir(dir.path()).entryList({QStringLiteral(".kartavel-*.old")}, QDir::Files | QDir::Hidden);
-    ASSERT_EQ(kept.size(), 1);
+    ASSERT_EQ(kept.size(), 1)
+        << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString() << " | "
+        << boxTexts().join(u'|').toStdString();
     EXPECT_TRUE(boxTexts().join(u'|').contains(kept[0]));
     EXPECT_EQ(ReadAll(file(kept[0])), oldPicture);
     EXPECT_EQ(ReadAll(path), oldSettings);

@@ -108,6 +108,8 @@ protected:
                 b->click();
             else
                 QTest::keyClick(&d, Qt::Key(AccessKey(*b)), Qt::AltModifier);
+            // A button's Alt key clicks it as the eye sees it: a moment later.
+            QTest::qWait(300);
             break;
         }
         }
@@ -127,21 +129,29 @@ TEST_F(DialogClosing, EveryDialogClosesWithEscAndItsCloseButton)
 {
     Worksheet &ws = w->ws();
     QTemporaryDir userData;
-    const std::vector<std::pair<const char *, std::function<std::unique_ptr<QDialog>()>>> dialogs = {
-        {"Print Options", [] { return std::make_unique<frmPrintMenu>(); }},
-        {"Print Preview", [&ws] { return std::make_unique<frmPrintPreview>(ws); }},
-        {"Preferences", [] { return std::make_unique<frmOptions>(nullptr); }},
-        {"About", [] { return std::make_unique<frmAbout>(nullptr); }},
-        {"Footer notice", [] { return std::make_unique<frmCopyright>(nullptr); }},
-        {"Tips", [] { return std::make_unique<frmTips>(nullptr); }},
-        {"Custom quotations",
+    // Each dialog, and whether it has a Close or Cancel button (those that
+    // have none apply nothing they are not told to: About, and the dialogs
+    // whose OK only stores what they show, or that save with their own menu).
+    struct Dialog {
+        const char *name;
+        bool closeButton;
+        std::function<std::unique_ptr<QDialog>()> make;
+    };
+    const Dialog dialogs[] = {
+        {"Print Options", true, [] { return std::make_unique<frmPrintMenu>(); }},
+        {"Print Preview", true, [&ws] { return std::make_unique<frmPrintPreview>(ws); }},
+        {"Preferences", false, [] { return std::make_unique<frmOptions>(nullptr); }},
+        {"About", false, [] { return std::make_unique<frmAbout>(nullptr); }},
+        {"Footer notice", false, [] { return std::make_unique<frmCopyright>(nullptr); }},
+        {"Tips", true, [] { return std::make_unique<frmTips>(nullptr); }},
+        {"Custom quotations", false,
          [&userData] { return std::make_unique<frmCustomQuote>(nullptr, userData.path()); }},
-        {"Header and footer",
+        {"Header and footer", true,
          [&userData] { return std::make_unique<frmHeaderFooter>(nullptr, userData.path()); }},
-        {"Picture chooser", [] { return std::make_unique<frmLoadPicture>(nullptr); }},
-        {"Place names", [] { return std::make_unique<frmPlaceNames>(PlaceNamesEditorHost{}); }},
-        {"Map catalogue", [this] { return std::make_unique<frmMapSelection>(program.path()); }},
-        {"Add Place",
+        {"Picture chooser", true, [] { return std::make_unique<frmLoadPicture>(nullptr); }},
+        {"Place names", true, [] { return std::make_unique<frmPlaceNames>(PlaceNamesEditorHost{}); }},
+        {"Map catalogue", true, [this] { return std::make_unique<frmMapSelection>(program.path()); }},
+        {"Add Place", true,
          [&ws] {
              AddPlaceHost host;
              host.ws = &ws;
@@ -150,16 +160,16 @@ TEST_F(DialogClosing, EveryDialogClosesWithEscAndItsCloseButton)
              return std::make_unique<frmAddPlace>(host);
          }},
     };
-    for (const auto &[name, make] : dialogs) {
+    for (const Dialog &dialog : dialogs) {
         for (const Way way : {Way::Escape, Way::Button, Way::AltKey}) {
-            SCOPED_TRACE(std::string(name) + ", " + Name(way));
-            std::unique_ptr<QDialog> d = make();
+            SCOPED_TRACE(std::string(dialog.name) + ", " + Name(way));
+            std::unique_ptr<QDialog> d = dialog.make();
             // The test owns the dialog; closing is what is tested.
             d->setAttribute(Qt::WA_DeleteOnClose, false);
             bool skipped = false;
             EXPECT_TRUE(closes(*d, way, skipped));
-            if (way == Way::Button && std::string(name) != "About")
-                EXPECT_FALSE(skipped) << "no Close or Cancel button";
+            if (way == Way::Button)
+                EXPECT_EQ(!skipped, dialog.closeButton) << "a Close or Cancel button";
         }
     }
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text.toStdString();

@@ -174,22 +174,37 @@ VfatMount::VfatMount()
         mReason = QStringLiteral("no folder to mount on");
         return;
     }
+    // The kernel's FAT through a loop device; where the kernel has none,
+    // the FAT driver in user space (fusefat).
     QProcess mount;
     mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("vfat"), QStringLiteral("-o"),
                                           QStringLiteral("loop,umask=000"), mImage, mPath});
-    if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit ||
-        mount.exitCode() != 0) {
-        mReason = QStringLiteral("a FAT image cannot be loop-mounted here: %1")
-                      .arg(QString::fromLocal8Bit(mount.readAllStandardError()).trimmed());
-        QDir().rmdir(mPath);
+    if (mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0) {
+        mMounted = true;
         return;
     }
-    mMounted = true;
+    const QString loopFailure = QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+    const QString fuse = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
+    if (!fuse.isEmpty()) {
+        QProcess user;
+        user.start(fuse, {QStringLiteral("-o"), QStringLiteral("rw+"), mImage, mPath});
+        if (user.waitForFinished(30000) && user.exitStatus() == QProcess::NormalExit && user.exitCode() == 0) {
+            mMounted = true;
+            mFuse = true;
+            return;
+        }
+    }
+    mReason = QStringLiteral("a FAT image cannot be mounted here (loop mount: %1; %2)")
+                  .arg(loopFailure, fuse.isEmpty() ? QStringLiteral("fusefat is not installed")
+                                                   : QStringLiteral("fusefat failed"));
+    QDir().rmdir(mPath);
 }
 
 VfatMount::~VfatMount()
 {
-    if (mMounted)
+    if (mMounted && mFuse)
+        QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), mPath});
+    else if (mMounted)
         ::umount2(QFile::encodeName(mPath).constData(), MNT_DETACH);
     QDir().rmdir(mPath);
     if (!mImage.isEmpty())

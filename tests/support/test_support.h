@@ -56,8 +56,9 @@ private:
 
 // A small FAT file system (as on a USB stick: no hard links, no owners or
 // modes of its own), made with mkfs.vfat in an image file and mounted
-// through a loop device, unmounted when it goes. Needs the administrator,
-// dosfstools and a kernel with FAT: `reason()` says which was missing.
+// through a loop device (or, where the kernel has no FAT, with fusefat),
+// unmounted when it goes. Needs the administrator, dosfstools and a kernel
+// with FAT or fusefat: `reason()` says which was missing.
 class VfatMount {
 public:
     VfatMount();
@@ -73,6 +74,7 @@ private:
     QString mPath;
     QString mReason;
     bool mMounted = false;
+    bool mFuse = false;
 };
 
 // File access of this thread checked as another user (nobody) while it
