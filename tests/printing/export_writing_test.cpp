@@ -98,13 +98,17 @@ TEST_F(ExportWriting, APageThatCouldNotBeDrawnWholeIsNeverPutInPlace)
     EXPECT_FALSE(reports.boxes.empty()) << "the failing step was reported";
 }
 
-// The fillable PDF's page is drawn beside its target: a temporary folder
-// that is missing (or small, or full) is no reason to fail.
+// The fillable PDF's page is drawn beside its target: a full (or small)
+// temporary folder is no reason to fail, nor to blame the teacher's disk.
 TEST_F(ExportWriting, TheFillablePageIsDrawnBesideItsTarget)
 {
     Worksheet &ws = fullWorksheet();
+    TmpfsMount temporary(QStringLiteral("size=64k"));
+    if (!temporary.mounted())
+        GTEST_SKIP() << temporary.reason().toStdString();
+    temporary.fill();
     const QByteArray oldTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("no temporary folder"))));
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     const QString form = dir.filePath(QStringLiteral("form.pdf"));
     const Error e = ExportFillableWorksheetPdf(ws, form, AppSettings());
     if (oldTemp.isNull())

@@ -168,8 +168,9 @@ TEST_F(DialogClosing, EveryDialogClosesWithEscAndItsCloseButton)
             d->setAttribute(Qt::WA_DeleteOnClose, false);
             bool skipped = false;
             EXPECT_TRUE(closes(*d, way, skipped));
-            if (way == Way::Button)
+            if (way == Way::Button) {
                 EXPECT_EQ(!skipped, dialog.closeButton) << "a Close or Cancel button";
+            }
         }
     }
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text.toStdString();

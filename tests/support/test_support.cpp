@@ -164,7 +164,7 @@ VfatMount::VfatMount()
         }
     }
     QProcess make;
-    make.start(mkfs, {QStringLiteral("-n"), QStringLiteral("STICK"), mImage});
+    make.start(mkfs, {mImage});
     if (!make.waitForFinished(30000) || make.exitStatus() != QProcess::NormalExit || make.exitCode() != 0) {
         mReason =
             QStringLiteral("mkfs.vfat failed: %1").arg(QString::fromLocal8Bit(make.readAllStandardError()));
