@@ -16,6 +16,9 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 # checkers (the desktop entry, the software centre's metainfo, lintian for the
 # Debian package, man for the manual page).
 # fonts-font-awesome is the default symbol font of the font-symbol grid.
+# dosfstools makes the FAT image on which the tests save a worksheet as on a
+# USB stick (a disk without hard links); fusefat mounts it where the kernel
+# has no FAT driver.
 # libqpdf-dev adds the form fields of a fillable PDF to the page Qt writes
 # (and the tests read them back with it).
 PACKAGES=(
@@ -29,6 +32,7 @@ PACKAGES=(
   desktop-file-utils libxml2-utils appstream dpkg-dev lintian man-db
   poppler-utils cups cups-client printer-driver-cups-pdf
   libqpdf-dev
+  dosfstools fusefat
 )
 
 missing=()

@@ -239,6 +239,8 @@ public:
     // and the views' own hiding and showing of labels. Replacing the picture
     // empties the stack.
     void BeginEdit(const QString &text);
+    // Closes the step even when the step finisher throws; an exception that
+    // is not a KartavelError is passed on once the step is closed.
     void EndEdit();
     bool InEdit() const { return mEditDepth > 0; }
     // State kept beside the picture that belongs to the open step (a
@@ -306,7 +308,7 @@ public:
     class EditScope {
     public:
         EditScope(Canvas &canvas, const QString &text) : mCanvas(canvas) { canvas.BeginEdit(text); }
-        ~EditScope() { mCanvas.EndEdit(); }
+        ~EditScope();
         EditScope(const EditScope &) = delete;
         EditScope &operator=(const EditScope &) = delete;
 

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QUndoStack>
 
+#include <exception>
+
 namespace kartavel::canvas {
 
 namespace {
@@ -109,12 +111,17 @@ void Canvas::EndEdit()
 {
     if (mEditDepth <= 0)
         return;
+    // Whatever the finisher throws, the step closes: an open step would
+    // swallow every later edit into one that never ends.
+    std::exception_ptr thrown;
     if (mEditDepth == 1 && mStepFinisher && !mFinishingStep && !mSteps->empty()) {
         mFinishingStep = true;
         try {
             mStepFinisher();
         } catch (const KartavelError &) {
             // What the finisher could not do stays undone; the step keeps the rest.
+        } catch (...) {
+            thrown = std::current_exception();
         }
         mFinishingStep = false;
     }
@@ -124,6 +131,18 @@ void Canvas::EndEdit()
     mSteps = nullptr;
     if (!steps->empty())
         mUndo->push(new EditCommand(*this, mEditText, std::move(*steps)));
+    // The caller hears of a fault that is not ours, after the step is closed.
+    if (thrown)
+        std::rethrow_exception(thrown);
+}
+
+Canvas::EditScope::~EditScope()
+{
+    try {
+        mCanvas.EndEdit();
+    } catch (...) {
+        // A destructor cannot pass it on; the step is closed all the same.
+    }
 }
 
 void Canvas::RecordStep(std::function<void()> undo, std::function<void()> redo)

@@ -2,8 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <unistd.h>
 #include <cmath>
 
 #include "canvas/picture.h"
@@ -109,33 +107,9 @@ void WriteWorksheetPair(Worksheet &ws, QWidget *window, const QString &settingsP
     RaiseOn(pictureFile.finish());
     RaiseOn(settingsFile.finish());
     // Both are complete on disk: now they replace the earlier pair, the
-    // picture first, so that a settings file never names a missing picture.
-    // The earlier picture is kept under a second name until the settings
-    // file is in place too, and comes back if that fails: a pair is never
-    // half old, half new.
-    const QString kept =
-        QFileInfo(ResolveWriteTarget(picturePath)).absolutePath() +
-        QStringLiteral("/.kartavel-%1.old").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
-    const bool hadPicture = QFileInfo::exists(picturePath);
-    const bool keeping = ::link(QFile::encodeName(ResolveWriteTarget(picturePath)).constData(),
-                                QFile::encodeName(kept).constData()) == 0;
-    const auto forget = [&] {
-        if (keeping)
-            ::unlink(QFile::encodeName(kept).constData());
-    };
-    if (const Error e = pictureFile.replace(); e.number) {
-        forget();
-        RaiseOn(e);
-    }
-    if (const Error e = settingsFile.replace(); e.number) {
-        const QByteArray pictureName = QFile::encodeName(ResolveWriteTarget(picturePath));
-        if (keeping)
-            ::rename(QFile::encodeName(kept).constData(), pictureName.constData());
-        else if (!hadPicture)
-            ::unlink(pictureName.constData());
-        RaiseOn(e);
-    }
-    forget();
+    // picture first, so that a settings file never names a missing picture;
+    // a pair is never half old, half new.
+    RaiseOn(ReplaceBoth(pictureFile, settingsFile));
 }
 
 Error ApplyWorksheetRecord(const WorksheetRecord &record, Worksheet &ws, QWidget *window,

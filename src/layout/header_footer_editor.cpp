@@ -104,28 +104,46 @@ frmHeaderFooter::frmHeaderFooter(QWidget *owner, QString userDataFolder)
     root->addLayout(middle, 1);
 
     auto *buttons = new QHBoxLayout;
-    // The design applies the defaults to the active worksheet too: say which
-    // one, and let the teacher change only the defaults.
+    // Two separate choices: the active worksheet (named, Undo takes it back)
+    // and the defaults for new worksheets. A worksheet's texts become the
+    // defaults only when the teacher asks for it.
     auto *target = new QVBoxLayout;
     chkApplyToWorksheet = new QCheckBox(QStringLiteral("Apply to the active &worksheet"), this);
     chkApplyToWorksheet->setObjectName(QStringLiteral("chkApplyToWorksheet"));
     chkApplyToWorksheet->setToolTip(
         QStringLiteral("When unticked, OK and Apply change only the defaults for new worksheets."));
+    chkSaveAsDefaults =
+        new QCheckBox(QStringLiteral("Also make these the defaults for &new worksheets"), this);
+    chkSaveAsDefaults->setObjectName(QStringLiteral("chkSaveAsDefaults"));
+    chkSaveAsDefaults->setToolTip(
+        QStringLiteral("When ticked, OK and Apply also store these texts, fonts and picture as the header "
+                       "and footer every new worksheet starts with."));
     lblApplyTarget = new QLabel(this);
     lblApplyTarget->setObjectName(QStringLiteral("lblApplyTarget"));
     lblApplyTarget->setWordWrap(true);
     lblApplyTarget->setTextFormat(Qt::PlainText);
     target->addWidget(chkApplyToWorksheet);
+    target->addWidget(chkSaveAsDefaults);
     target->addWidget(lblApplyTarget);
     buttons->addLayout(target, 1);
     const bool worksheetOpen = !HeaderFooterModel::TargetWorksheetName().isEmpty();
     chkApplyToWorksheet->setChecked(worksheetOpen);
     chkApplyToWorksheet->setEnabled(worksheetOpen);
+    mModel.applyToWorksheet = worksheetOpen;
+    // Without the worksheet the defaults are all that OK can change.
+    chkSaveAsDefaults->setChecked(!worksheetOpen);
+    chkSaveAsDefaults->setEnabled(worksheetOpen);
+    mSaveAsDefaults = !worksheetOpen;
     connect(chkApplyToWorksheet, &QCheckBox::toggled, this, [this](bool on) {
         mModel.applyToWorksheet = on;
+        chkSaveAsDefaults->setEnabled(on);
+        chkSaveAsDefaults->setChecked(!on);
         showApplyTarget();
     });
-    mModel.applyToWorksheet = worksheetOpen;
+    connect(chkSaveAsDefaults, &QCheckBox::toggled, this, [this](bool on) {
+        mSaveAsDefaults = on;
+        showApplyTarget();
+    });
     showApplyTarget();
     const auto button = [this, buttons](const char *name, const char *text, const char *tip) {
         auto *b = new QPushButton(QString::fromUtf8(text), this);
@@ -352,6 +370,7 @@ void frmHeaderFooter::LoadDefaults()
     mModel.LoadDefaults();
     mStoredPictureVisible = mModel.showPicture;
     mStoredPictureLeft = mModel.pictureLeft;
+    mStoredFont = mModel.font;
 
     // A stored font that is not installed still shows by its name.
     if (cboFonts->findText(mModel.font) < 0)

@@ -147,6 +147,7 @@ public:
     QPushButton *cmdHelp = nullptr;
     // Whether OK and Apply also change the active worksheet, and which one.
     QCheckBox *chkApplyToWorksheet = nullptr;
+    QCheckBox *chkSaveAsDefaults = nullptr;
     QLabel *lblApplyTarget = nullptr;
 
 protected:
@@ -181,6 +182,9 @@ private:
     // The in-memory picture defaults as stored; put back unless applied.
     bool mStoredPictureVisible = false;
     bool mStoredPictureLeft = false;
+    QString mStoredFont;
+    // OK and Apply store the state as the defaults for new worksheets too.
+    bool mSaveAsDefaults = false;
 };
 
 } // namespace kartavel

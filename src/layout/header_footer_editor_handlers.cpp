@@ -178,9 +178,12 @@ bool frmHeaderFooter::Apply()
         ShowMessageBox(tooLong, box::kOkOnly | box::kExclamation, kAppTitle);
         return false;
     }
-    mModel.SaveDefaults();
-    mStoredPictureVisible = mModel.showPicture;
-    mStoredPictureLeft = mModel.pictureLeft;
+    if (mSaveAsDefaults) {
+        mModel.SaveDefaults();
+        mStoredPictureVisible = mModel.showPicture;
+        mStoredPictureLeft = mModel.pictureLeft;
+        mStoredFont = mModel.fields[0].fontName;
+    }
     mModel.ApplyToWorksheet();
     if (mModel.applyToWorksheet && worksheetApplied && gfrmActiveWorksheet())
         worksheetApplied();
@@ -193,9 +196,15 @@ void frmHeaderFooter::showApplyTarget()
     if (name.isEmpty())
         lblApplyTarget->setText(QStringLiteral(
             "No worksheet is open: OK and Apply change only the defaults for new worksheets."));
+    else if (chkApplyToWorksheet->isChecked() && mSaveAsDefaults)
+        lblApplyTarget->setText(
+            QStringLiteral("OK and Apply change the worksheet \"%1\" (Undo takes it back) "
+                           "and the defaults for new worksheets.")
+                .arg(name));
     else if (chkApplyToWorksheet->isChecked())
         lblApplyTarget->setText(
-            QStringLiteral("OK and Apply change the defaults and the worksheet \"%1\" (Undo takes it back).")
+            QStringLiteral("OK and Apply change the worksheet \"%1\" (Undo takes it back); "
+                           "new worksheets keep their defaults.")
                 .arg(name));
     else
         lblApplyTarget->setText(QStringLiteral("OK and Apply change only the defaults for new worksheets; "
@@ -205,10 +214,13 @@ void frmHeaderFooter::showApplyTarget()
 
 void frmHeaderFooter::done(int result)
 {
-    // Left without applying: the picture settings the preview changed in
-    // memory go back to what is stored, so no later layout picks them up.
+    // What was not stored as the defaults (left without applying, or applied
+    // to the worksheet only): the picture settings and the font the preview
+    // changed in memory go back to what is stored, so no later layout picks
+    // them up.
     WorksheetDefaults().PictureVisible = mStoredPictureVisible;
     WorksheetDefaults().PictureLeft = mStoredPictureLeft;
+    WorksheetDefaults().Font = mStoredFont;
     QDialog::done(result);
 }
 

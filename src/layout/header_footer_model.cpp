@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "layout/header_picture.h"
 #include "layout/page_geometry.h"
@@ -34,80 +36,46 @@ const QString kPictureNotFound = QStringLiteral("The previously saved picture fi
 // the printable width, the footer around its line.
 constexpr double kSurfaceMargin = 10;
 
-// Everything applying the editor changes on a worksheet, as it stood: undoing
-// puts these back as they were instead of laying the old texts out again, so
-// the page comes back exactly, the map frame's size included.
+// Everything applying the editor changes on a worksheet, as it stood:
+// undoing puts these back as they were instead of laying the old texts out
+// again, so the page comes back exactly, the map frame's size included.
+// Each part is named once, in AppliedParts(): taking and putting back both
+// go through it, so a part added there is undone too.
+auto AppliedParts(Worksheet &ws)
+{
+    return std::tie(ws.lblHeaderTextFields, ws.linHeader, ws.txtWrapHeader, ws.picImageContainer,
+                    ws.imgPicture, ws.linFooter, ws.lblFooterTextFields, ws.lblNumber(1).top, ws.mlngPageTop,
+                    ws.mlngMaxFrameHeight, ws.mlngMaxFrameWidth, ws.mlngWorkspaceBottom, ws.mblnHeaderCut,
+                    ws.mblnAutoQuote, ws.mblnAutoDate, ws.mblnPictureLeft, ws.mblnPictureVisible,
+                    ws.mstrComments, ws.mstrDateField, ws.mstrPicturePath);
+}
+
+template <typename Refs> struct CopiesOf;
+template <typename... T> struct CopiesOf<std::tuple<T &...>> {
+    using type = std::tuple<T...>;
+};
+
 struct AppliedHeader {
-    std::array<PageLabel, 7> header;
-    std::array<PageLine, 3> rules;
-    std::array<PageTextBox, 2> wraps;
-    PanelGeometry pictureBox;
-    PageImage picture;
-    PageLine footerLine;
-    std::array<PageLabel, 3> footer;
-    double firstNumberTop = 0;
-    qint32 pageTop = 0, maxFrameHeight = 0, maxFrameWidth = 0, workspaceBottom = 0;
-    bool headerCut = false;
-    double frameLeft = 0, frameTop = 0, frameWidth = 0, frameHeight = 0;
-    bool autoQuote = false, autoDate = false, pictureLeft = false, pictureVisible = false;
-    QString comments, dateField, picturePath;
+    // Copies of what AppliedParts() names.
+    typename CopiesOf<decltype(AppliedParts(std::declval<Worksheet &>()))>::type values;
+    // The map frame's place and size live in the canvas, behind setters.
+    QRectF frame;
 
     static AppliedHeader Of(Worksheet &ws)
     {
         AppliedHeader a;
-        a.header = ws.lblHeaderTextFields;
-        a.rules = ws.linHeader;
-        a.wraps = ws.txtWrapHeader;
-        a.pictureBox = ws.picImageContainer;
-        a.picture = ws.imgPicture;
-        a.footerLine = ws.linFooter;
-        a.footer = ws.lblFooterTextFields;
-        a.firstNumberTop = ws.lblNumber(1).top;
-        a.pageTop = ws.mlngPageTop;
-        a.maxFrameHeight = ws.mlngMaxFrameHeight;
-        a.maxFrameWidth = ws.mlngMaxFrameWidth;
-        a.workspaceBottom = ws.mlngWorkspaceBottom;
-        a.headerCut = ws.mblnHeaderCut;
-        a.frameLeft = ws.mdMap.Left();
-        a.frameTop = ws.mdMap.Top();
-        a.frameWidth = ws.mdMap.Width();
-        a.frameHeight = ws.mdMap.Height();
-        a.autoQuote = ws.mblnAutoQuote;
-        a.autoDate = ws.mblnAutoDate;
-        a.pictureLeft = ws.mblnPictureLeft;
-        a.pictureVisible = ws.mblnPictureVisible;
-        a.comments = ws.mstrComments;
-        a.dateField = ws.mstrDateField;
-        a.picturePath = ws.mstrPicturePath;
+        a.values = AppliedParts(ws);
+        a.frame = QRectF(ws.mdMap.Left(), ws.mdMap.Top(), ws.mdMap.Width(), ws.mdMap.Height());
         return a;
     }
 
     void RestoreTo(Worksheet &ws) const
     {
-        ws.lblHeaderTextFields = header;
-        ws.linHeader = rules;
-        ws.txtWrapHeader = wraps;
-        ws.picImageContainer = pictureBox;
-        ws.imgPicture = picture;
-        ws.linFooter = footerLine;
-        ws.lblFooterTextFields = footer;
-        ws.lblNumber(1).top = firstNumberTop;
-        ws.mlngPageTop = pageTop;
-        ws.mlngMaxFrameHeight = maxFrameHeight;
-        ws.mlngMaxFrameWidth = maxFrameWidth;
-        ws.mlngWorkspaceBottom = workspaceBottom;
-        ws.mblnHeaderCut = headerCut;
-        ws.mblnAutoQuote = autoQuote;
-        ws.mblnAutoDate = autoDate;
-        ws.mblnPictureLeft = pictureLeft;
-        ws.mblnPictureVisible = pictureVisible;
-        ws.mstrComments = comments;
-        ws.mstrDateField = dateField;
-        ws.mstrPicturePath = picturePath;
-        ws.mdMap.setLeft(frameLeft);
-        ws.mdMap.setTop(frameTop);
-        ws.mdMap.setWidth(frameWidth);
-        ws.mdMap.setHeight(frameHeight);
+        AppliedParts(ws) = values;
+        ws.mdMap.setLeft(frame.left());
+        ws.mdMap.setTop(frame.top());
+        ws.mdMap.setWidth(frame.width());
+        ws.mdMap.setHeight(frame.height());
         SyncFrameOverlay(ws);
     }
 };

@@ -23,6 +23,7 @@
 #include "printing/pdf_export.h"
 #include "printing/print_rendering.h"
 #include "util/atomic_write.h"
+#include "util/error_reporting.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {
@@ -159,11 +160,13 @@ Error ExportFillableWorksheetPdf(Worksheet &ws, const QString &path, const AppSe
     if (const Error e = file.open(); e.number)
         return e;
 
-    // Qt's page goes to a scratch file first; only the finished form goes
-    // to the target's temporary file.
-    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/kartavel-page-XXXXXX.pdf"));
+    // Qt's page goes to a scratch file first, beside the target (its disk,
+    // its free space; not a small temporary folder); only the finished form
+    // goes to the target's temporary file.
+    const QString folder = QFileInfo(ResolveWriteTarget(path)).absolutePath();
+    QTemporaryFile scratch(folder + QStringLiteral("/.kartavel-page-XXXXXX.pdf"));
     if (!scratch.open())
-        return FromFileError(scratch.error(), QDir::tempPath());
+        return FromFileError(scratch.error(), folder);
     scratch.close();
     QPrinter printer(QPrinter::HighResolution);
     ConfigurePdfPrinter(printer, scratch.fileName());
@@ -172,10 +175,16 @@ Error ExportFillableWorksheetPdf(Worksheet &ws, const QString &path, const AppSe
     const auto collect = [&](const WritingSpace &w) {
         fields.push_back(ToPdfField(w, printer.pageLayout(), printer.resolution()));
     };
-    if (const Error e = PrintData(ws, printer, 1, 0, s, collect); e.number)
-        return e;
+    const quint64 failures = FailedStepCount();
+    const Error drawn = PrintData(ws, printer, 1, 0, s, collect);
+    // A full disk may show only as a job that "could not finish": the page
+    // itself says what happened.
     if (const Error e = VerifyPdfFile(scratch.fileName()); e.number)
         return Error{e.number, QString(e.description).replace(scratch.fileName(), path), e.forUser};
+    if (drawn.number)
+        return drawn;
+    if (FailedStepCount() != failures)
+        return IncompletePage(path);
     QFile page(scratch.fileName());
     if (!page.open(QIODevice::ReadOnly))
         return OpenProblem(scratch.fileName());

@@ -246,15 +246,18 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
 ExportFileChooser &ExportSaveDialog()
 {
     static ExportFileChooser chooser = [](QWidget *parent, const QString &filter, const QString &ext) {
-        // Starts where this kind of file went last, offering the active
-        // worksheet's name; asks before overwriting.
+        // Starts where this kind of file went last (the first time beside
+        // the worksheet), offering the active worksheet's name; asks before
+        // overwriting.
         FileDialogRequest r;
         r.mode = FileDialogRequest::Save;
         r.title = QStringLiteral("Export");
         r.filter = filter + u'|' + QStringLiteral("*.") + ext;
         r.defaultExtension = ext;
-        r.folder = DialogStartFolder(folders::ExportKind(ext));
-        if (const Worksheet *ws = gfrmActiveWorksheet())
+        const Worksheet *ws = gfrmActiveWorksheet();
+        r.folder =
+            DialogStartFolderBeside(folders::ExportKind(ext), ws ? ws->mstrSavedWorksheetPath : QString());
+        if (ws)
             r.fileName = SuggestedFileName(ws->mstrSavedWorksheetPath, ws->caption);
         std::unique_ptr<QFileDialog> dialog(MakeFileDialog(r, parent));
         if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())

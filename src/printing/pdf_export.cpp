@@ -10,6 +10,7 @@
 #include "files/saved_worksheet.h"
 #include "printing/print_rendering.h"
 #include "util/atomic_write.h"
+#include "util/error_reporting.h"
 #include "worksheet/worksheet.h"
 
 namespace kartavel {
@@ -56,6 +57,14 @@ Error VerifyPdfFile(const QString &path)
     return {};
 }
 
+Error IncompletePage(const QString &path)
+{
+    return Error{err::kInvalidProcedureCall,
+                 QStringLiteral("%1 was not written: a part of the worksheet could not be drawn.")
+                     .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                 true};
+}
+
 Error PrintJobToFile(Worksheet &ws, QPrinter &printer, int worksheetCopies, int answerKeyCopies,
                      const AppSettingsData &s, const QStringList &inputs)
 {
@@ -66,8 +75,11 @@ Error PrintJobToFile(Worksheet &ws, QPrinter &printer, int worksheetCopies, int 
     if (const Error e = file.open(); e.number)
         return e;
     printer.setOutputFileName(file.temporaryPath());
-    const Error e = PrintData(ws, printer, worksheetCopies, answerKeyCopies, s);
+    const quint64 failures = FailedStepCount();
+    Error e = PrintData(ws, printer, worksheetCopies, answerKeyCopies, s);
     printer.setOutputFileName(path);
+    if (!e.number && FailedStepCount() != failures)
+        e = IncompletePage(path);
     // A full disk may show only as a job that "could not finish": the file
     // itself says what happened.
     const QString temporary = file.temporaryPath();

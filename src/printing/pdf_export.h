@@ -28,9 +28,14 @@ Error ExportWorksheetPdf(Worksheet &ws, const QString &path, PdfPages pages, con
                          const QStringList &inputs = {});
 
 // A print job: onto the printer, or, when the printer prints to a file,
-// into a temporary file beside it that replaces the file once checked.
+// into a temporary file beside it that replaces the file once checked and
+// only when every step of the drawing succeeded.
 Error PrintJobToFile(Worksheet &ws, QPrinter &printer, int worksheetCopies, int answerKeyCopies,
                      const AppSettingsData &settings, const QStringList &inputs = {});
+
+// The refusal of a file whose page lost a part while it was drawn (a step
+// that failed and was reported): such a page is never put at `path`.
+Error IncompletePage(const QString &path);
 
 // Whether the PDF at `path` was written to its end; error 61 (forUser) if not.
 Error VerifyPdfFile(const QString &path);

@@ -317,7 +317,7 @@ void frmPrintMenu::build()
     help::InstallHelpKey(this, help::kTopicPrinting);
     cmdCancel = new QPushButton(QStringLiteral("&Close"));
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(cmdCancel, &QPushButton::clicked, this, &frmPrintMenu::close);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmPrintMenu::reject);
 
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(cmdPrint);
@@ -563,8 +563,12 @@ void frmPrintMenu::closeEvent(QCloseEvent *event)
 
 void frmPrintMenu::reject()
 {
-    // Esc closes like the Close button.
-    close();
+    // Close, Esc, the title bar's X (through closeEvent) and the end of a
+    // print all come here. It must not call close(): the close event calls
+    // reject(), and a close already under way refuses a second one, so the
+    // dialog would stay.
+    saveCopySettings();
+    QDialog::reject();
 }
 
 frmPrintMenu *ShowPrintOptions(QWidget *parent)

@@ -33,7 +33,9 @@ QString DocumentsFolder()
     return QDir::homePath();
 }
 
-QString DialogStartFolder(const QString &kind)
+namespace {
+// The remembered folder of `kind` when it still exists, else empty.
+QString Remembered(const QString &kind)
 {
     QString stored;
     try {
@@ -41,7 +43,26 @@ QString DialogStartFolder(const QString &kind)
     } catch (const KartavelError &) {
         stored.clear(); // a damaged value is no folder
     }
-    return IsFolder(stored) ? QDir::cleanPath(stored) : DocumentsFolder();
+    return IsFolder(stored) ? QDir::cleanPath(stored) : QString();
+}
+} // namespace
+
+QString DialogStartFolder(const QString &kind)
+{
+    const QString remembered = Remembered(kind);
+    return remembered.isEmpty() ? DocumentsFolder() : remembered;
+}
+
+QString DialogStartFolderBeside(const QString &kind, const QString &besideFile)
+{
+    if (const QString remembered = Remembered(kind); !remembered.isEmpty())
+        return remembered;
+    if (!besideFile.isEmpty()) {
+        const QString own = QFileInfo(besideFile).absolutePath();
+        if (IsFolder(own))
+            return QDir::cleanPath(own);
+    }
+    return DialogStartFolder(folders::kWorksheets);
 }
 
 void RememberDialogFolder(const QString &kind, const QString &chosenFile)

@@ -22,6 +22,11 @@ QString DocumentsFolder();
 // The remembered folder of `kind` when it still exists, else DocumentsFolder().
 QString DialogStartFolder(const QString &kind);
 
+// The same for a file made from a worksheet (an export): the first time,
+// beside `besideFile` (the worksheet's own file) when there is one, else
+// where worksheets were last opened or saved (else DocumentsFolder()).
+QString DialogStartFolderBeside(const QString &kind, const QString &besideFile);
+
 // Remembers the folder of `chosenFile` for `kind`.
 void RememberDialogFolder(const QString &kind, const QString &chosenFile);
 

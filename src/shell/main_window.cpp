@@ -73,13 +73,14 @@ void MainWindow::InstallWorksheetFiles()
     // Every open request (menu, toolbar, recent list, command line, a
     // second start) goes through the menu command, which explains a file
     // that cannot be read.
-    mMenus->setCommand(ShellCommand::Open, [] {
+    mMenus->setCommand(ShellCommand::Open, [menus = QPointer<MainMenus>(mMenus)] {
         const std::optional<QString> path = TakeOpenRequest();
         // A library map is no saved worksheet: it starts a new one of that map.
         if (path && IsMapFilePath(*path))
             OpenMapFileWorksheet(*path);
         else
-            OpenWorksheet(path);
+            // The open dialog offers the sample worksheets beside its usual places.
+            OpenWorksheet(path, menus ? menus->programFolder() + QStringLiteral("/Samples") : QString());
     });
     mMenus->setCommand(ShellCommand::Save, [] { SaveWs(); });
     mMenus->setCommand(ShellCommand::SaveAs, [] { SaveWorksheet(); });

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "canvas/canvas_view.h"
-#include "shell/unsaved_changes.h"
+#include "shell/worksheet_files.h"
 #include "util/error_reporting.h"
 #include "worksheet/area_fill.h"
 #include "worksheet/map_key.h"

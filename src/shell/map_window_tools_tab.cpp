@@ -41,7 +41,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include "shell/unsaved_changes.h"
+#include "shell/worksheet_files.h"
 #include "worksheet/drawing_tools.h"
 #include "help/help_system.h"
 #include "shell/add_place_dialog.h"

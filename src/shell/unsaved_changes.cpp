@@ -9,10 +9,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdlib>
+#include <vector>
 
-#include "canvas/picture.h"
 #include "shell/worksheet_files.h"
-#include "files/worksheet_elements.h"
 #include "util/error_reporting.h"
 #include "util/message_box.h"
 #include "shell/map_window.h"
@@ -21,45 +20,6 @@
 
 namespace kartavel {
 namespace {
-
-struct SavedState {
-    QByteArray record;
-    canvas::Picture picture;
-};
-
-QHash<const Worksheet *, SavedState> &States()
-{
-    static QHash<const Worksheet *, SavedState> states;
-    return states;
-}
-
-QByteArray RecordBytes(Worksheet &ws)
-{
-    return EncodeWorksheetRecord(BuildWorksheetRecord(ws, WindowOf(&ws)));
-}
-
-// Equal but for which objects are selected: choosing an object changes
-// nothing worth saving.
-bool SamePicture(const canvas::Picture &a, const canvas::Picture &b)
-{
-    if (a.size() != b.size() || a.backColor() != b.backColor() || a.topLevel() != b.topLevel() ||
-        a.objects().size() != b.objects().size())
-        return false;
-    for (size_t i = 0; i < a.objects().size(); ++i) {
-        const canvas::Object &x = a.objects()[i];
-        const canvas::Object &y = b.objects()[i];
-        if (x.selected == y.selected) {
-            if (!(x == y))
-                return false;
-        } else {
-            canvas::Object copy = x;
-            copy.selected = y.selected;
-            if (!(copy == y))
-                return false;
-        }
-    }
-    return true;
-}
 
 QString DisplayName(const Worksheet &ws)
 {
@@ -105,10 +65,9 @@ public:
             if (!sub->property("kartavelWatched").toBool()) {
                 sub->setProperty("kartavelWatched", true);
                 // A new worksheet is finished when its window first shows.
-                if (!States().contains(&w->ws()))
-                    MarkWorksheetSaved(w->ws());
-                const Worksheet *ws = &w->ws();
-                connect(w, &QObject::destroyed, this, [ws] { States().remove(ws); });
+                MarkNewWorksheetFinished(w->ws());
+                Worksheet *ws = &w->ws();
+                connect(w, &QObject::destroyed, this, [ws] { ForgetWorksheet(*ws); });
             }
             mRefresh.start();
         });
@@ -152,48 +111,10 @@ private:
 
 } // namespace
 
-void MarkWorksheetSaved(Worksheet &ws)
+namespace {
+// Saves `ws` for its window to close: true when nothing is left unsaved.
+bool SaveBeforeClosing(Worksheet &ws)
 {
-    SavedState &s = States()[&ws];
-    s.record = RecordBytes(ws);
-    s.picture = ws.mdMap.picture();
-    RefreshModifiedMark(ws);
-}
-
-bool WorksheetModified(Worksheet &ws)
-{
-    const auto it = States().constFind(&ws);
-    if (it == States().constEnd())
-        return false;
-    return RecordBytes(ws) != it->record || !SamePicture(ws.mdMap.picture(), it->picture);
-}
-
-void RefreshModifiedMark(Worksheet &ws)
-{
-    frmMap *w = WindowOf(&ws);
-    if (!w)
-        return;
-    const QString title = ws.caption + (WorksheetModified(ws) ? QStringLiteral("*") : QString());
-    if (QMdiSubWindow *sub = w->subWindow())
-        sub->setWindowTitle(title);
-    w->setWindowTitle(title);
-}
-
-void ForgetWorksheet(Worksheet &ws)
-{
-    States().remove(&ws);
-}
-
-bool ConfirmCloseWorksheet(Worksheet &ws)
-{
-    if (!WorksheetModified(ws))
-        return true;
-    const BoxAnswer answer = ShowMessageBox(QStringLiteral("Save changes to %1?").arg(DisplayName(ws)),
-                                            box::kYesNoCancel | box::kExclamation, kAppTitle);
-    if (answer == BoxAnswer::Cancel)
-        return false;
-    if (answer == BoxAnswer::No)
-        return true;
     // Saving acts on the active worksheet.
     if (frmMap *w = WindowOf(&ws); w && w->subWindow() && w->subWindow()->mdiArea())
         w->subWindow()->mdiArea()->setActiveSubWindow(w->subWindow());
@@ -201,14 +122,51 @@ bool ConfirmCloseWorksheet(Worksheet &ws)
     return SaveWs() && !WorksheetModified(ws);
 }
 
+BoxAnswer AskToSave(const Worksheet &ws, bool withAll)
+{
+    return ShowMessageBox(QStringLiteral("Save changes to %1?").arg(DisplayName(ws)),
+                          box::kYesNoCancel | box::kExclamation | (withAll ? box::kWithAll : 0), kAppTitle);
+}
+} // namespace
+
+bool ConfirmCloseWorksheet(Worksheet &ws)
+{
+    if (!WorksheetModified(ws))
+        return true;
+    const BoxAnswer answer = AskToSave(ws, false);
+    if (answer == BoxAnswer::Cancel)
+        return false;
+    if (answer == BoxAnswer::No)
+        return true;
+    return SaveBeforeClosing(ws);
+}
+
 bool ConfirmCloseAll()
 {
     QMdiArea *area = WorksheetArea();
     if (!area)
         return true;
-    for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::CreationOrder)) {
-        auto *w = qobject_cast<frmMap *>(sub->widget());
-        if (w && !ConfirmCloseWorksheet(w->ws()))
+    std::vector<QPointer<frmMap>> changed;
+    for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::CreationOrder))
+        if (auto *w = qobject_cast<frmMap *>(sub->widget()); w && WorksheetModified(w->ws()))
+            changed.emplace_back(w);
+    bool saveAll = false;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        if (!changed[i] || !WorksheetModified(changed[i]->ws()))
+            continue;
+        Worksheet &ws = changed[i]->ws();
+        if (!saveAll) {
+            // Several worksheets to ask about: one answer may do for all.
+            const BoxAnswer answer = AskToSave(ws, i + 1 < changed.size());
+            if (answer == BoxAnswer::Cancel)
+                return false;
+            if (answer == BoxAnswer::NoToAll)
+                break;
+            if (answer == BoxAnswer::No)
+                continue;
+            saveAll = answer == BoxAnswer::YesToAll;
+        }
+        if (!SaveBeforeClosing(ws))
             return false;
     }
     // The windows may now close without asking again.

@@ -1,30 +1,18 @@
 #pragma once
-// Unsaved work is not thrown away: each worksheet remembers what it was like
-// when it was last saved, opened or made, its window's caption carries an
-// asterisk while it differs, and closing the window or leaving the program
-// asks "Save changes to ...?" (Save, Don't Save, Cancel).
-//
-// "Differs" means: what a save would write now is not what was written or
-// read then (the settings record's bytes, and the map picture apart from
-// which objects are selected).
+// Unsaved work is not thrown away: the window's caption carries an asterisk
+// while a worksheet differs from what was last saved, opened or made
+// (shell/worksheet_files keeps that state), and closing the window or
+// leaving the program asks "Save changes to ...?" (Save, Don't Save, Cancel).
 #include <QString>
 #include <functional>
+
+#include "shell/worksheet_files.h"
 
 class QMdiArea;
 
 namespace kartavel {
 
 class Worksheet;
-
-// The worksheet as it is now is the saved state.
-void MarkWorksheetSaved(Worksheet &ws);
-// Whether the worksheet differs from its saved state (false for one the
-// program has not seen finished yet).
-bool WorksheetModified(Worksheet &ws);
-// The worksheet's window caption with the asterisk when it differs.
-void RefreshModifiedMark(Worksheet &ws);
-// Forgets the worksheet (its window closed).
-void ForgetWorksheet(Worksheet &ws);
 
 // Asks about one worksheet when it differs. True when its window may close:
 // nothing to save, saved, or the user chose not to save.

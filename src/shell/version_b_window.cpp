@@ -8,7 +8,7 @@
 #include "layout/version_b.h"
 #include "settings/dialog_folders.h"
 #include "shell/map_window.h"
-#include "shell/unsaved_changes.h"
+#include "shell/worksheet_files.h"
 #include "shell/worksheet_files.h"
 #include "util/error.h"
 #include "util/error_reporting.h"

@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QFileInfo>
+#include <sys/stat.h>
 
+#include "canvas/picture.h"
 #include "files/saved_worksheet.h"
-#include "shell/unsaved_changes.h"
+#include "files/worksheet_elements.h"
 #include "settings/app_settings.h"
 #include "settings/dialog_folders.h"
 #include "util/error_reporting.h"
@@ -37,6 +40,103 @@ Error &OpenedMapError()
 {
     static Error error;
     return error;
+}
+
+// One file as this window last read or wrote it. Another window's save, or
+// another program, gives the file a new identity, size or time.
+struct DiskStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+
+    static DiskStamp Of(const QString &path)
+    {
+        DiskStamp d;
+        struct stat st {};
+        if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return d;
+        d.exists = true;
+        d.device = st.st_dev;
+        d.inode = st.st_ino;
+        d.size = st.st_size;
+        d.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        return d;
+    }
+    bool operator==(const DiskStamp &o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modifiedNs == o.modifiedNs;
+    }
+};
+
+// What a window last saved or opened.
+struct SavedState {
+    QByteArray record;
+    canvas::Picture picture;
+    // The pair on disk as this window read or wrote it (nothing for a
+    // worksheet never saved).
+    DiskStamp settingsFile, pictureFile;
+    // A map picture that could not be read when the worksheet was opened:
+    // the window's map is empty, and that file is never replaced by it.
+    QString unreadablePicture;
+};
+
+QHash<const Worksheet *, SavedState> &States()
+{
+    static QHash<const Worksheet *, SavedState> states;
+    return states;
+}
+
+QByteArray RecordBytes(Worksheet &ws)
+{
+    return EncodeWorksheetRecord(BuildWorksheetRecord(ws, WindowOf(&ws)));
+}
+
+// Equal but for which objects are selected: choosing an object changes
+// nothing worth saving.
+bool SamePicture(const canvas::Picture &a, const canvas::Picture &b)
+{
+    if (a.size() != b.size() || a.backColor() != b.backColor() || a.topLevel() != b.topLevel() ||
+        a.objects().size() != b.objects().size())
+        return false;
+    for (size_t i = 0; i < a.objects().size(); ++i) {
+        const canvas::Object &x = a.objects()[i];
+        const canvas::Object &y = b.objects()[i];
+        if (x.selected == y.selected) {
+            if (!(x == y))
+                return false;
+        } else {
+            canvas::Object copy = x;
+            copy.selected = y.selected;
+            if (!(copy == y))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The pair at `settingsPath` as it is on disk now, remembered as this
+// window's.
+void StampFiles(const Worksheet &ws, const QString &settingsPath)
+{
+    SavedState &s = States()[&ws];
+    s.settingsFile = DiskStamp::Of(settingsPath);
+    s.pictureFile = DiskStamp::Of(PicturePathForReading(settingsPath));
+}
+
+// Whether the pair at the worksheet's path is no longer what this window
+// read or wrote (a file that is gone is nothing to keep).
+bool ChangedOnDisk(const Worksheet &ws)
+{
+    const auto it = States().constFind(&ws);
+    if (it == States().constEnd() || ws.mstrSavedWorksheetPath.isEmpty())
+        return false;
+    const DiskStamp settings = DiskStamp::Of(ws.mstrSavedWorksheetPath);
+    const DiskStamp picture = DiskStamp::Of(PicturePathForReading(ws.mstrSavedWorksheetPath));
+    return (settings.exists && !(settings == it->settingsFile)) ||
+           (picture.exists && !(picture == it->pictureFile));
 }
 
 // The hourglass for as long as a command works; restored however it ends.
@@ -72,13 +172,26 @@ QString SaveFolder(const Worksheet &ws)
     return DialogStartFolder(folders::kWorksheets);
 }
 
+// The same file: the same canonical path, or (hard links, a folder reached
+// by two mounts) the same device and inode.
 bool SameFile(const QString &a, const QString &b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
     const QFileInfo x(a), y(b);
-    return x.exists() && y.exists() ? x.canonicalFilePath() == y.canonicalFilePath()
-                                    : x.absoluteFilePath() == y.absoluteFilePath();
+    if (!x.exists() || !y.exists())
+        return x.absoluteFilePath() == y.absoluteFilePath();
+    if (x.canonicalFilePath() == y.canonicalFilePath())
+        return true;
+    const DiskStamp p = DiskStamp::Of(a), q = DiskStamp::Of(b);
+    return p.exists && q.exists && p.device == q.device && p.inode == q.inode;
+}
+
+const QString &UnreadablePicture(const Worksheet &ws)
+{
+    static const QString none;
+    const auto it = States().constFind(&ws);
+    return it == States().constEnd() ? none : it->unreadablePicture;
 }
 
 // Save As writes the map picture beside the chosen name. A file already
@@ -122,6 +235,57 @@ void SetRecentFileRecorder(std::function<void(const QString &)> recorder)
     Recorder() = std::move(recorder);
 }
 
+void MarkWorksheetSaved(Worksheet &ws)
+{
+    SavedState &s = States()[&ws];
+    s.record = RecordBytes(ws);
+    s.picture = ws.mdMap.picture();
+    RefreshModifiedMark(ws);
+}
+
+void MarkNewWorksheetFinished(Worksheet &ws)
+{
+    if (States().value(&ws).record.isEmpty())
+        MarkWorksheetSaved(ws);
+}
+
+bool WorksheetModified(Worksheet &ws)
+{
+    const auto it = States().constFind(&ws);
+    if (it == States().constEnd() || it->record.isEmpty())
+        return false;
+    return RecordBytes(ws) != it->record || !SamePicture(ws.mdMap.picture(), it->picture);
+}
+
+void RefreshModifiedMark(Worksheet &ws)
+{
+    frmMap *w = WindowOf(&ws);
+    if (!w)
+        return;
+    const QString title = ws.caption + (WorksheetModified(ws) ? QStringLiteral("*") : QString());
+    if (QMdiSubWindow *sub = w->subWindow())
+        sub->setWindowTitle(title);
+    w->setWindowTitle(title);
+}
+
+void ForgetWorksheet(Worksheet &ws)
+{
+    States().remove(&ws);
+}
+
+frmMap *WindowOfFile(const QString &path)
+{
+    QMdiArea *area = WorksheetArea();
+    if (!area || path.isEmpty())
+        return nullptr;
+    for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::CreationOrder)) {
+        auto *w = qobject_cast<frmMap *>(sub->widget());
+        if (w && SameFile(w->ws().mstrSavedWorksheetPath, path))
+            return w;
+    }
+    return nullptr;
+}
+
 bool SaveWs()
 {
     Worksheet *ws = gfrmActiveWorksheet();
@@ -129,12 +293,39 @@ bool SaveWs()
         return false;
     if (ws->mstrSavedWorksheetPath.isEmpty())
         return SaveWorksheet().has_value();
+    const QString &path = ws->mstrSavedWorksheetPath;
+    // The map could not be read: saving here would put an empty map over
+    // the teacher's file. It stays; the worksheet may go elsewhere.
+    if (const QString &damaged = UnreadablePicture(*ws);
+        !damaged.isEmpty() &&
+        (SameFile(damaged, PicturePathForSaving(path)) || SameFile(damaged, PicturePathForReading(path)))) {
+        if (ShowMessageBox(QStringLiteral("The map of this worksheet (%1) could not be read when it was "
+                                          "opened, so saving would replace it with an empty map. The file "
+                                          "is kept as it is.\r\n\r\nDo you want to save the worksheet "
+                                          "under another name?")
+                               .arg(QDir::toNativeSeparators(damaged)),
+                           box::kYesNo | box::kExclamation, kAppTitle) != BoxAnswer::Yes)
+            return false;
+        return SaveWorksheet().has_value();
+    }
+    // Another window or program wrote the pair since this window read or
+    // wrote it: replacing it silently would lose that work.
+    if (ChangedOnDisk(*ws) &&
+        ShowMessageBox(QStringLiteral("%1 has been changed on disk since this window opened or saved it "
+                                      "(perhaps in another window or by another program).\r\n\r\nDo you "
+                                      "want to replace it with this worksheet? Choose No to keep the "
+                                      "file; Save As saves this worksheet under another name.")
+                           .arg(QDir::toNativeSeparators(path)),
+                       box::kYesNo | box::kExclamation, kAppTitle) != BoxAnswer::Yes)
+        return false;
     ErrorScope es(kModule, QStringLiteral("SaveWs"));
     BusyCursor busy;
     // Both files, so that map edits made since the last Save As are kept too.
-    const bool saved = es.step(3, [&] { WriteWorksheetPair(*ws, WindowOf(ws), ws->mstrSavedWorksheetPath); });
-    if (saved)
+    const bool saved = es.step(3, [&] { WriteWorksheetPair(*ws, WindowOf(ws), path); });
+    if (saved) {
         MarkWorksheetSaved(*ws);
+        StampFiles(*ws, path);
+    }
     return saved;
 }
 
@@ -161,6 +352,14 @@ std::optional<QString> SaveWorksheet()
     RememberDialogFolder(folders::kWorksheets, path);
 
     const QString picturePath = PicturePathForSaving(path);
+    if (const QString &damaged = UnreadablePicture(*ws);
+        !damaged.isEmpty() &&
+        (SameFile(damaged, picturePath) || SameFile(damaged, PicturePathForReading(path)))) {
+        Inform(QStringLiteral("The map of this worksheet (%1) could not be read when it was opened; Kartavel "
+                              "does not replace it with an empty map. Please choose another name.")
+                   .arg(QDir::toNativeSeparators(damaged)));
+        return std::nullopt;
+    }
     if (!es.step(4, [&] {
             if (!PictureMayBeReplaced(*ws, path, picturePath))
                 Raise(err::kDialogCancelled, QString());
@@ -186,6 +385,9 @@ std::optional<QString> SaveWorksheet()
     // The caption names the file the next Save writes to.
     ws->caption = path;
     MarkWorksheetSaved(*ws);
+    StampFiles(*ws, path);
+    // The new pair is the window's own; the unreadable file was left alone.
+    States()[ws].unreadablePicture.clear();
     busy.restore();
     Inform(QStringLiteral("The current worksheet has been saved in two parts as: \r\n\r\n") + path +
            QStringLiteral("\r\n") + picturePath);
@@ -201,7 +403,7 @@ void ApplyOpenedRecord(Worksheet &ws)
     OpenedMapError() = ApplyWorksheetRecord(TheWorksheetRecord(), ws, WindowOf(&ws), OpenedFilePath());
 }
 
-void OpenWorksheet(const std::optional<QString> &requestedPath)
+void OpenWorksheet(const std::optional<QString> &requestedPath, const QString &samplesFolder)
 {
     ErrorScope es(kModule, QStringLiteral("OpenWorksheet"), true);
     QString path;
@@ -215,10 +417,20 @@ void OpenWorksheet(const std::optional<QString> &requestedPath)
                 r.filter = QStringLiteral("Map Worksheet Files (*.mw1)|*.mw1");
                 r.defaultExtension = QStringLiteral("mw1");
                 r.folder = DialogStartFolder(folders::kWorksheets);
+                if (!samplesFolder.isEmpty() && QFileInfo(samplesFolder).isDir())
+                    r.places << samplesFolder;
                 path = ShowFileDialog(r);
             }))
             return;
         RememberDialogFolder(folders::kWorksheets, path);
+    }
+    // The same file open twice would let the older window write over the
+    // newer one's work: the window that has it comes to the front instead.
+    if (frmMap *open = WindowOfFile(path)) {
+        if (QMdiSubWindow *sub = open->subWindow(); sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        ActivateWorksheet(open->ws());
+        return;
     }
     OpenedFilePath() = path;
 
@@ -276,8 +488,12 @@ void OpenWorksheet(const std::optional<QString> &requestedPath)
     Worksheet &ws = window->ws();
     ws.mstrSavedWorksheetPath = path;
     MarkWorksheetSaved(ws);
+    StampFiles(ws, path);
+    // However it was opened, the next open dialog starts beside it.
+    es.step(8, [&] { RememberDialogFolder(folders::kWorksheets, path); });
     busy.restore();
     if (OpenedMapError().number != 0) {
+        States()[&ws].unreadablePicture = PicturePathForReading(path);
         Inform(QStringLiteral("The map of this worksheet (%1) cannot be read: %2\r\n\r\nThe rest of the "
                               "worksheet has been opened.")
                    .arg(PicturePathForReading(path), OpenedMapError().description));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,42 @@ template <typename F> auto Retry(F &&f)
         if (r >= 0 || errno != EINTR)
             return r;
     }
+}
+
+// The process's umask, without changing it (the kernel shows it); read the
+// old way where it does not.
+mode_t CurrentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// A system call's failure (its errno, 0 on success), or the one a test
+// injects at `stage` instead of making the call.
+template <typename Call> int Checked(WriteStage stage, const QString &target, Call &&call)
+{
+    if (const int code = Injected(stage, target))
+        return code;
+    return call() == 0 ? 0 : errno;
+}
+
+QString KeptName(const QString &target)
+{
+    return QFileInfo(target).absolutePath() +
+           QStringLiteral("/.kartavel-%1.old")
+               .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
 }
 
 } // namespace
@@ -161,9 +198,9 @@ Error AtomicFile::open()
         const QString candidate =
             folder + QStringLiteral("/.kartavel-%1.tmp")
                          .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
-        // 0666 under the umask: the mode any new file of the user gets.
+        // Private until it has its final mode below.
         const int fd = Retry([&] {
-            return ::open(Native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            return ::open(Native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         });
         if (fd >= 0) {
             mFd = fd;
@@ -174,8 +211,27 @@ Error AtomicFile::open()
     }
     if (mFd < 0)
         return fail(EEXIST);
-    if (replacing)
-        ::fchmod(mFd, old.st_mode & 07777); // a replaced file keeps its mode
+    // A replaced file keeps its group where the user may give it (a member
+    // of it; otherwise the file becomes the user's, as any new file would),
+    // then its mode; a new file gets the mode any new file of the user gets.
+    if (replacing) {
+        struct stat now {};
+        if (::fstat(mFd, &now) != 0)
+            return fail(errno);
+        if (now.st_gid != old.st_gid) {
+            const int code = Checked(WriteStage::Permissions, mTarget,
+                                     [&] { return ::fchown(mFd, uid_t(-1), old.st_gid); });
+            if (code && code != EPERM && code != ENOSYS)
+                return fail(code);
+        }
+    }
+    // A disk that keeps no modes of its own (FAT, exFAT, some shares) refuses
+    // the change with EPERM, EOPNOTSUPP or (through FUSE) ENOSYS: its files
+    // get the mount's mode.
+    const mode_t mode = replacing ? mode_t(old.st_mode & 07777) : mode_t(0666 & ~CurrentUmask());
+    if (const int code = Checked(WriteStage::Permissions, mTarget, [&] { return ::fchmod(mFd, mode); });
+        code && code != EPERM && code != EOPNOTSUPP && code != ENOSYS)
+        return fail(code);
     return {};
 }
 
@@ -251,6 +307,75 @@ Error AtomicFile::replace()
         ::fsync(dir);
         ::close(dir);
     }
+    return {};
+}
+
+Error ReplaceBoth(AtomicFile &first, AtomicFile &second)
+{
+    if (!first.mFinished)
+        return first.fail(EBADF);
+    if (!second.mFinished)
+        return second.fail(EBADF);
+    const QString target = first.mTarget;
+    const QByteArray targetName = Native(target);
+    struct stat st {};
+    const bool hadOld = ::stat(targetName.constData(), &st) == 0;
+    // The old first file under a second name: a hard link keeps the target
+    // in place throughout; a disk without links (FAT, exFAT) moves it aside.
+    QString kept;
+    bool movedAside = false;
+    if (hadOld) {
+        kept = KeptName(target);
+        const QByteArray keptName = Native(kept);
+        if (Checked(WriteStage::Link, target,
+                    [&] { return ::link(targetName.constData(), keptName.constData()); }) != 0) {
+            if (const int code = Checked(WriteStage::Aside, target, [&] {
+                    return ::rename(targetName.constData(), keptName.constData());
+                }))
+                return first.fail(code); // nothing has changed
+            movedAside = true;
+        }
+    }
+    const auto dropKept = [&] {
+        // Only a leftover hidden file if this fails: the pair is complete.
+        if (!kept.isEmpty())
+            ::unlink(Native(kept).constData());
+    };
+    const auto notPutBack = [&](const Error &cause) {
+        return Error{cause.number,
+                     QStringLiteral("%1\r\n\r\nThe earlier file %2 could not be put back: it is kept as %3. "
+                                    "Please do not open this worksheet before you have saved it again.")
+                         .arg(cause.description, Shown(target), Shown(kept)),
+                     true};
+    };
+    if (const Error e = first.replace(); e.number) {
+        if (!movedAside) {
+            dropKept();
+            return e;
+        }
+        if (Checked(WriteStage::PutBack, target,
+                    [&] { return ::rename(Native(kept).constData(), targetName.constData()); }))
+            return notPutBack(e);
+        return e;
+    }
+    if (const Error e = second.replace(); e.number) {
+        // The first target is new: its old file comes back over it (or the
+        // new one goes when there was none), so the old pair stands again.
+        if (hadOld) {
+            if (Checked(WriteStage::PutBack, target,
+                        [&] { return ::rename(Native(kept).constData(), targetName.constData()); }))
+                return notPutBack(e);
+        } else if (const int code = Checked(WriteStage::Remove, target,
+                                            [&] { return ::unlink(targetName.constData()); })) {
+            return Error{e.number,
+                         QStringLiteral("%1\r\n\r\nThe new file %2 could not be removed again (%3), so it "
+                                        "does not belong to the file beside it.")
+                             .arg(e.description, Shown(target), QString::fromLocal8Bit(std::strerror(code))),
+                         true};
+        }
+        return e;
+    }
+    dropKept();
     return {};
 }
 

@@ -14,8 +14,15 @@
 //   not writable for this user).
 // - An output may not be one of the files it is made from (`inputs`, compared
 //   as files, so also through links and other names).
-// - A new file gets the mode any new file gets under the user's umask; a
-//   replaced file keeps its mode.
+// - The temporary file is made readable for its owner only (0600) and gets
+//   its final mode before anything is written: a new file the mode any new
+//   file gets under the user's umask, a replaced file its old mode and,
+//   where the user may give it (a member of that group), its old group, so
+//   that a shared class folder stays writable for colleagues. Every call
+//   that sets them is checked.
+// - Replacing is a rename: a file with several hard links gets a new file
+//   under this name, and its other names keep the old content (as with any
+//   program that saves safely).
 // Failures are Errors marked forUser: a number that follows the cause and a
 // plain sentence naming the file or folder (FileProblem).
 #include <QByteArrayView>
@@ -63,6 +70,7 @@ public:
     }
 
 private:
+    friend Error ReplaceBoth(AtomicFile &first, AtomicFile &second);
     Error fail(int code);
 
     QString mPath;
@@ -75,12 +83,25 @@ private:
     bool mReplaced = false;
 };
 
+// Replaces the targets of two finished files as one pair (a worksheet's map
+// picture, then its settings file): never half old, half new. The first
+// target's old file is kept aside (a second name, or moved aside where the
+// disk has no hard links, as on FAT and exFAT) until the second is in
+// place; when the second cannot be replaced, the first's old file comes
+// back (or its new one goes, when there was none). Every step is checked;
+// when the earlier pair cannot be put back the error says so plainly and
+// names where the old file is.
+Error ReplaceBoth(AtomicFile &first, AtomicFile &second);
+
 // The whole content at once.
 Error WriteFileAtomically(const QString &path, QByteArrayView bytes, const QStringList &inputs = {});
 
 // Tests make the system fail at one stage of a write: the function answers
 // the errno to fail with at that stage, or 0. An empty function turns it off.
-enum class WriteStage { Create, Write, Sync, Close, Rename };
+// Link, Aside, PutBack and Remove are the steps of ReplaceBoth (keeping the
+// old file by a second name, moving it aside, putting it back, removing a
+// new file); Permissions is setting the temporary file's group and mode.
+enum class WriteStage { Create, Write, Sync, Close, Rename, Link, Aside, PutBack, Remove, Permissions };
 using WriteFaultInjector = std::function<int(WriteStage stage, const QString &target)>;
 WriteFaultInjector SetWriteFaultInjector(WriteFaultInjector injector);
 

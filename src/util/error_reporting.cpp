@@ -111,6 +111,19 @@ TerminateHandler SetTerminateHandler(TerminateHandler handler)
     return old;
 }
 
+namespace {
+quint64 &FailedSteps()
+{
+    static quint64 count = 0;
+    return count;
+}
+} // namespace
+
+quint64 FailedStepCount()
+{
+    return FailedSteps();
+}
+
 void ErrorScope::handle(const Error &e, qint16 line)
 {
     if (e.number == err::kDialogCancelled && mQuietOnCancel) {
@@ -118,6 +131,7 @@ void ErrorScope::handle(const Error &e, qint16 line)
         return;
     }
     ++mFailures;
+    ++FailedSteps();
     if (e.forUser) {
         TellFileProblem(e);
         return;

@@ -50,6 +50,11 @@ void TellFileProblem(const Error &e);
 using TerminateHandler = std::function<void()>;
 TerminateHandler SetTerminateHandler(TerminateHandler handler);
 
+// How many steps of any ErrorScope have failed so far in this run. Work that
+// must be whole (a file written for the teacher) compares it before and
+// after drawing: a step that failed on the way leaves an incomplete page.
+quint64 FailedStepCount();
+
 // Runs the statements of one procedure. Each step that fails (throws a
 // KartavelError, or any std::exception) is reported with the scope's module,
 // procedure and the step's line number, and the procedure goes on with the

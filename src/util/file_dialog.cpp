@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 
 #include "util/error.h"
@@ -45,6 +46,15 @@ QFileDialog *MakeFileDialog(const FileDialogRequest &r, QWidget *parent)
         !name.endsWith(QLatin1Char('.') + r.defaultExtension, Qt::CaseInsensitive))
         name += QLatin1Char('.') + r.defaultExtension;
     dialog->selectFile(r.mode == FileDialogRequest::Save ? name : QString());
+    if (!r.places.isEmpty()) {
+        QList<QUrl> side = dialog->sidebarUrls();
+        for (const QString &place : r.places) {
+            const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(place));
+            if (QFileInfo(place).isDir() && !side.contains(url))
+                side << url;
+        }
+        dialog->setSidebarUrls(side);
+    }
     return dialog;
 }
 

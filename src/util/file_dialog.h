@@ -2,6 +2,7 @@
 // The common open and save dialogs, through one seam so that tests can
 // answer them instead of a user.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QFileDialog;
@@ -24,6 +25,8 @@ struct FileDialogRequest {
     // name it offers (none when empty).
     QString folder;
     QString fileName;
+    // Folders the dialog's side bar offers besides its usual places.
+    QStringList places;
 };
 
 // The real dialog of a request, not yet shown: started in the request's

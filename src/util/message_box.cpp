@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kartavel {
 namespace {
@@ -34,6 +35,10 @@ BoxAnswer ShowReal(const BoxRequest &r)
         mb.setDefaultButton(QMessageBox::Save);
         mb.setEscapeButton(QMessageBox::Cancel);
         mb.button(QMessageBox::Discard)->setText(QStringLiteral("Do&n't Save"));
+        if (r.style & box::kWithAll) {
+            mb.addButton(QMessageBox::SaveAll)->setText(QStringLiteral("Save &All"));
+            mb.addButton(QMessageBox::NoToAll)->setText(QStringLiteral("&Discard All"));
+        }
         break;
     }
     case box::kYesNo:
@@ -50,6 +55,8 @@ BoxAnswer ShowReal(const BoxRequest &r)
     case QMessageBox::Save: return BoxAnswer::Yes;
     case QMessageBox::No:
     case QMessageBox::Discard: return BoxAnswer::No;
+    case QMessageBox::SaveAll: return BoxAnswer::YesToAll;
+    case QMessageBox::NoToAll: return BoxAnswer::NoToAll;
     default: return BoxAnswer::Ok;
     }
 }

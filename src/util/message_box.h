@@ -19,9 +19,13 @@ inline constexpr int kExclamation = 48;
 inline constexpr int kInformation = 64;
 // Our own: Esc and the close button answer OK, not Cancel.
 inline constexpr int kEscapeMeansOk = 0x10000;
+// Our own, with kYesNoCancel: "Save All" and "Discard All" too, for a
+// question asked about several worksheets in turn (answered YesToAll and
+// NoToAll).
+inline constexpr int kWithAll = 0x20000;
 } // namespace box
 
-enum class BoxAnswer { Ok, Cancel, Yes, No };
+enum class BoxAnswer { Ok, Cancel, Yes, No, YesToAll, NoToAll };
 
 struct BoxRequest {
     QString title;

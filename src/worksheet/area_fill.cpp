@@ -310,9 +310,11 @@ ColourAllResult ColourAll(canvas::Canvas &md, const QString &kind, bool keepFill
         result.clashes = m.clashes;
     }
     {
-        const canvas::Canvas::EditScope step(md, kind == kAreaKindCountry
-                                                     ? QStringLiteral("Colour All Countries")
-                                                     : QStringLiteral("Colour All States"));
+        // Named as the button the teacher pressed.
+        const canvas::Canvas::EditScope step(md,
+                                             kind == kAreaKindCountry ? QStringLiteral("Colour All Countries")
+                                             : kind == kAreaKindCounty ? QStringLiteral("Colour All Counties")
+                                                                       : QStringLiteral("Colour All States"));
         for (size_t i = 0; i < n; ++i) {
             if (kept[i])
                 continue;

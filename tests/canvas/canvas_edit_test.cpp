@@ -11,6 +11,7 @@
 #include <QUndoStack>
 
 #include <functional>
+#include <stdexcept>
 
 using namespace kartavel;
 using namespace kartavel::canvas;
@@ -198,6 +199,41 @@ TEST(CanvasUndo, CallerStateJoinsTheStepAndOutsideChangesAreNotRecorded)
     EXPECT_EQ(c.undoStack().count(), 1);
     c.setPicture(SmallMap());
     EXPECT_EQ(c.undoStack().count(), 0);
+}
+
+// The step finisher may fail with anything (a bad allocation, a library's
+// exception): the step closes all the same, so the next edit is a step of
+// its own and not swallowed into one that never ends.
+TEST(CanvasUndo, AStepClosesWhateverItsFinisherThrows)
+{
+    Canvas c;
+    c.setPicture(SmallMap());
+    GroupFrame(c);
+    bool fail = true;
+    c.setStepFinisher([&] {
+        if (fail)
+            throw std::runtime_error("the key could not be kept in step");
+    });
+    c.BeginEdit(QStringLiteral("Label"));
+    AddLabel(c, QStringLiteral("Oslo"), {50, 50});
+    EXPECT_THROW(c.EndEdit(), std::runtime_error); // the caller hears of it
+    EXPECT_FALSE(c.InEdit());
+    ASSERT_EQ(c.undoStack().count(), 1);
+    EXPECT_EQ(c.undoStack().undoText(), QStringLiteral("Label"));
+    {
+        // A scope's end passes nothing on (it cannot) and closes the step too.
+        const Canvas::EditScope step(c, QStringLiteral("Second label"));
+        AddLabel(c, QStringLiteral("Bergen"), {80, 80});
+    }
+    EXPECT_FALSE(c.InEdit());
+    ASSERT_EQ(c.undoStack().count(), 2);
+    fail = false;
+    {
+        const Canvas::EditScope step(c, QStringLiteral("Third label"));
+        AddLabel(c, QStringLiteral("Tromsø"), {90, 90});
+    }
+    EXPECT_EQ(c.undoStack().count(), 3);
+    EXPECT_EQ(c.undoStack().undoText(), QStringLiteral("Third label"));
 }
 
 TEST(CanvasClipboard, CopiesKeepTheirLookAndGoThroughTheSystemClipboard)

@@ -76,7 +76,11 @@ TEST_F(ColourInFiles, FillsKeyAndFillsAreAnswersComeBack)
     menus->mnuSaveAs->trigger();
     ASSERT_TRUE(QFileInfo::exists(path));
 
-    answers.push_back(path);
+    // A copy of the pair: the saved file itself is open already, in `before`.
+    const QString copy = file(QStringLiteral("eu copy.mw1"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    ASSERT_TRUE(QFile::copy(file(QStringLiteral("eu.mw2")), file(QStringLiteral("eu copy.mw2"))));
+    answers.push_back(copy);
     menus->mnuOpen->trigger();
     frmMap *after = ActiveMapWindow();
     ASSERT_NE(after, nullptr);

@@ -8,10 +8,13 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QSettings>
+#include <QUrl>
 
 #include "files_fixture.h"
 #include "printing/map_export.h"
+#include "files/saved_worksheet.h"
 #include "settings/dialog_folders.h"
+#include "shell/main_menus.h"
 
 using namespace kartavel;
 using namespace kartavel::test;
@@ -216,4 +219,37 @@ TEST_F(DialogFoldersTest, TheSaveAsDialogTheSecondTime)
     EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_FALSE(d->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(d->defaultSuffix(), QStringLiteral("mw1"));
+}
+
+// File > Open starts where the last worksheet came from, however it was
+// opened (here from the recent list), and offers the sample worksheets in
+// its side bar; the first export of a kind starts beside the worksheet.
+TEST_F(DialogFoldersTest, OpenAndTheFirstExportStartWhereTheTeacherWorks)
+{
+    const QString unit = QDir(dir.path()).canonicalPath() + QStringLiteral("/Unit 5");
+    ASSERT_TRUE(QDir().mkpath(unit));
+    const QString saved = unit + QStringLiteral("/lakes.mw1");
+    WriteWorksheetPair(newWorksheet()->ws(), nullptr, saved);
+    RawSettings().remove(QStringLiteral("Folders"));
+    OpenWorksheet(saved); // as the recent list or a second start hands it over
+    ASSERT_EQ(ActiveMapWindow()->ws().mstrSavedWorksheetPath, saved);
+
+    const QString samples = program.filePath(QStringLiteral("Samples"));
+    ASSERT_TRUE(QDir().mkpath(samples));
+    menus->mnuOpen->trigger(); // the handler cancels
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].folder, unit);
+    EXPECT_EQ(dialogs[0].places, QStringList{samples});
+    std::unique_ptr<QFileDialog> d(MakeFileDialog(dialogs[0], nullptr));
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_TRUE(d->sidebarUrls().contains(QUrl::fromLocalFile(samples)));
+
+    // No PNG exported yet: beside the worksheet, not in the home folder.
+    EXPECT_EQ(DialogStartFolderBeside(folders::ExportKind(QStringLiteral("png")), saved), unit);
+    const QString pictures = QDir(dir.path()).canonicalPath() + QStringLiteral("/pictures");
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    RememberDialogFolder(folders::ExportKind(QStringLiteral("png")), pictures + QStringLiteral("/map.png"));
+    EXPECT_EQ(DialogStartFolderBeside(folders::ExportKind(QStringLiteral("png")), saved), pictures);
+    // A worksheet never saved: where worksheets went last.
+    EXPECT_EQ(DialogStartFolderBeside(folders::ExportKind(QStringLiteral("svg")), QString()), unit);
 }

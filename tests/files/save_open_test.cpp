@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -101,16 +102,20 @@ TEST_F(SaveOpen, OpenedWorksheetIsTheOneSaved)
     ASSERT_TRUE(QFileInfo::exists(file(QStringLiteral("europe.mw2"))));
     EXPECT_EQ(a.mstrSavedWorksheetPath, path);
 
-    answers.push_back(path);
+    // A copy of the pair: the saved file itself is open already, in `before`.
+    const QString copy = file(QStringLiteral("europe copy.mw1"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    ASSERT_TRUE(QFile::copy(file(QStringLiteral("europe.mw2")), file(QStringLiteral("europe copy.mw2"))));
+    answers.push_back(copy);
     menus->mnuOpen->trigger();
     frmMap *after = activeWindow();
     ASSERT_NE(after, nullptr);
     ASSERT_NE(after, before);
     Worksheet &b = after->ws();
 
-    EXPECT_EQ(b.caption, path);
-    EXPECT_EQ(after->subWindow()->windowTitle(), path);
-    EXPECT_EQ(b.mstrSavedWorksheetPath, path);
+    EXPECT_EQ(b.caption, copy);
+    EXPECT_EQ(after->subWindow()->windowTitle(), copy);
+    EXPECT_EQ(b.mstrSavedWorksheetPath, copy);
     EXPECT_EQ(b.mlngMapFileSize, QFileInfo(file(QStringLiteral("europe.mw2"))).size());
     // Header and footer: texts, fonts, positions, visibility.
     for (int i = 0; i < 7; ++i) {
@@ -303,20 +308,136 @@ TEST_F(SaveOpen, MissingPictureOpensTheRestAndSaysSo)
                                          file(QStringLiteral("rivers.mw2"))));
 }
 
-TEST_F(SaveOpen, SameFileTwiceGivesTwoIndependentWindows)
+// A worksheet open already is not opened a second time (by its path, a
+// link to it or another name of the same file): its window comes to the
+// front, so no stale copy can write over the saved work.
+TEST_F(SaveOpen, TheSameFileOpensOnceItsWindowComesToTheFront)
 {
     frmMap *w = newWorksheet();
     const QString path = file(QStringLiteral("twice.mw1"));
     WriteWorksheetPair(w->ws(), w, path);
     OpenWorksheet(path);
-    frmMap *first = ActiveMapWindow();
+    frmMap *opened = ActiveMapWindow();
+    ASSERT_NE(opened, w);
+    newWorksheet(); // another window in front
+    const QString linked = file(QStringLiteral("linked.mw1"));
+    ASSERT_TRUE(QFile::link(path, linked));
+    const QString hard = file(QStringLiteral("hard.mw1"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(hard).constData()), 0);
+    for (const QString &again : {path, linked, hard, dir.path() + QStringLiteral("/./twice.mw1")}) {
+        SCOPED_TRACE(again.toStdString());
+        window->workspace()->setActiveSubWindow(windows().constFirst());
+        OpenWorksheet(again);
+        EXPECT_EQ(ActiveMapWindow(), opened);
+        EXPECT_EQ(gfrmActiveWorksheet(), &opened->ws());
+        EXPECT_EQ(windows().size(), 3);
+    }
+    EXPECT_TRUE(boxes.boxes.empty()) << boxTexts().join(u'|').toStdString();
+}
+
+// The rectangle of one window is not lost to another window's Save: a file
+// changed on disk since this window read or wrote it is replaced only when
+// the teacher says so.
+TEST_F(SaveOpen, SaveAsksBeforeWritingOverAFileChangedOnDisk)
+{
+    frmMap *a = newWorksheet();
+    const QString path = file(QStringLiteral("shared.mw1"));
+    answers.push_back(path);
+    ASSERT_TRUE(SaveWorksheet().has_value());
+    // Another copy of the program (or another window) saves a rectangle there.
+    frmMap *b = newWorksheet();
+    b->ws().mdMap.AddObject(2, 100, 100, 900, 600);
+    WriteWorksheetPair(b->ws(), b, path);
+    const QByteArray theirs = ReadAll(file(QStringLiteral("shared.mw2")));
+    const QByteArray theirSettings = ReadAll(path);
+
+    window->workspace()->setActiveSubWindow(a->subWindow());
+    ActivateWorksheet(a->ws());
+    a->ws().lblHeaderTextFields[4].setCaption(QStringLiteral("Mine"));
+    std::vector<BoxRequest> asked;
+    BoxAnswer answer = BoxAnswer::No;
+    const BoxHandler old = SetMessageBoxHandler([&](const BoxRequest &r) {
+        asked.push_back(r);
+        return answer;
+    });
+    EXPECT_FALSE(SaveWs());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("has been changed on disk")))
+        << asked[0].text.toStdString();
+    EXPECT_EQ(asked[0].style & 0xF, box::kYesNo);
+    EXPECT_EQ(ReadAll(file(QStringLiteral("shared.mw2"))), theirs);
+    EXPECT_EQ(ReadAll(path), theirSettings);
+
+    // Yes replaces it, and the next Save asks no more: the file is this
+    // window's again.
+    answer = BoxAnswer::Yes;
+    EXPECT_TRUE(SaveWs());
+    EXPECT_NE(ReadAll(file(QStringLiteral("shared.mw2"))), theirs);
+    a->ws().lblHeaderTextFields[4].setCaption(QStringLiteral("Mine again"));
+    asked.clear();
+    EXPECT_TRUE(SaveWs());
+    EXPECT_TRUE(asked.empty());
+    SetMessageBoxHandler(old);
+}
+
+// A map picture that could not be read is never replaced by the empty map
+// the window shows: Save offers Save As, and the damaged file stays.
+TEST_F(SaveOpen, AnUnreadableMapIsNeverOverwrittenByAnEmptyOne)
+{
+    frmMap *w = newWorksheet();
+    const QString path = file(QStringLiteral("cut.mw1"));
+    const QString picture = file(QStringLiteral("cut.mw2"));
+    WriteWorksheetPair(w->ws(), w, path);
+    const QByteArray whole = ReadAll(picture);
+    ASSERT_GT(whole.size(), 200);
+    {
+        QFile f(picture);
+        ASSERT_TRUE(f.resize(whole.size() / 2)); // cut short, as a broken copy
+    }
+    const QByteArray damaged = ReadAll(picture);
     OpenWorksheet(path);
-    frmMap *second = ActiveMapWindow();
-    ASSERT_NE(first, second);
-    first->ws().lblHeaderTextFields[4].setCaption(QStringLiteral("changed"));
-    EXPECT_NE(second->ws().lblHeaderTextFields[4].caption(), QStringLiteral("changed"));
-    EXPECT_EQ(windows().size(), 3);
-    EXPECT_EQ(gintWorksheetCount(), 3);
+    frmMap *opened = ActiveMapWindow();
+    ASSERT_NE(opened, w);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxTexts()[0].contains(QStringLiteral("cannot be read")));
+
+    std::vector<BoxRequest> asked;
+    std::deque<BoxAnswer> replies{BoxAnswer::No};
+    const BoxHandler old = SetMessageBoxHandler([&](const BoxRequest &r) {
+        asked.push_back(r);
+        const BoxAnswer a = replies.empty() ? BoxAnswer::Ok : replies.front();
+        if (!replies.empty())
+            replies.pop_front();
+        return a;
+    });
+    // Ctrl+S without an edit: asked, No writes nothing.
+    EXPECT_FALSE(SaveWs());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("could not be read"))) << asked[0].text.toStdString();
+    EXPECT_EQ(ReadAll(picture), damaged);
+
+    // Save As to the same name is refused with a message.
+    asked.clear();
+    answers.push_back(path);
+    EXPECT_FALSE(SaveWorksheet().has_value());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("does not replace it"))) << asked[0].text.toStdString();
+    EXPECT_EQ(ReadAll(picture), damaged);
+
+    // Yes: Save As to another name; the damaged file is kept as it was.
+    asked.clear();
+    replies = {BoxAnswer::Yes};
+    const QString other = file(QStringLiteral("rescued.mw1"));
+    answers.push_back(other);
+    EXPECT_TRUE(SaveWs());
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_EQ(opened->ws().mstrSavedWorksheetPath, other);
+    EXPECT_EQ(ReadAll(picture), damaged);
+    // The new pair is the window's own: saving it asks nothing.
+    asked.clear();
+    EXPECT_TRUE(SaveWs());
+    EXPECT_TRUE(asked.empty());
+    SetMessageBoxHandler(old);
 }
 
 TEST_F(SaveOpen, PictureOfASettingsFileWithAnotherExtensionIsFound)
@@ -629,6 +750,73 @@ TEST_F(FailingSave, AFailureAfterThePictureWasReplacedPutsTheOldPictureBack)
     EXPECT_FALSE(saved);
     expectToldPlainly(QStringLiteral("Kartavel cannot save "));
     expectPairIntact();
+}
+
+// A disk without hard links (FAT, exFAT: a USB stick): the old picture is
+// moved aside instead, and comes back when the settings file cannot be
+// replaced; when even that fails, the message says so and where it is.
+TEST_F(FailingSave, WithoutHardLinksTheOldPictureIsMovedAsideAndPutBack)
+{
+    const auto failing = [](std::initializer_list<WriteStage> stages) {
+        return SetWriteFaultInjector(
+            [stages = std::vector<WriteStage>(stages)](WriteStage stage, const QString &target) {
+                if (stage == WriteStage::Link)
+                    return EPERM; // what FAT answers
+                if (stage == WriteStage::Rename && target.endsWith(QStringLiteral(".mw1")))
+                    return EIO;
+                return std::find(stages.begin(), stages.end(), stage) != stages.end() ? EIO : 0;
+            });
+    };
+    WriteFaultInjector old = failing({});
+    EXPECT_FALSE(SaveWs());
+    SetWriteFaultInjector(old);
+    expectToldPlainly(QStringLiteral("Kartavel cannot save "));
+    expectPairIntact();
+
+    // Putting it back fails too: said plainly, and the old map is not lost.
+    boxes.boxes.clear();
+    old = failing({WriteStage::PutBack});
+    EXPECT_FALSE(SaveWs());
+    SetWriteFaultInjector(old);
+    expectToldPlainly(QStringLiteral("could not be put back"));
+    const QStringList kept =
+        QDir(dir.path()).entryList({QStringLiteral(".kartavel-*.old")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(kept.size(), 1)
+        << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString() << " | "
+        << boxTexts().join(u'|').toStdString();
+    EXPECT_TRUE(boxTexts().join(u'|').contains(kept[0]));
+    EXPECT_EQ(ReadAll(file(kept[0])), oldPicture);
+    EXPECT_EQ(ReadAll(path), oldSettings);
+}
+
+// The same on a real FAT file system, where the kernel refuses the link.
+TEST_F(FailingSave, OnAFatStickAFailedSaveLeavesTheEarlierPair)
+{
+    VfatMount stick;
+    if (!stick.mounted())
+        GTEST_SKIP() << stick.reason().toStdString();
+    const QString there = stick.path() + QStringLiteral("/unit.mw1");
+    answers.push_back(there);
+    menus->mnuSaveAs->trigger();
+    const QByteArray settings = ReadAll(there), picture = ReadAll(stick.path() + QStringLiteral("/unit.mw2"));
+    ASSERT_FALSE(picture.isEmpty());
+    w->ws().mdMap.AddObject(10, 50, 50, 400, 200);
+    w->ws().mdMap.setObjText(QStringLiteral("Rhine"));
+    boxes.boxes.clear();
+    const WriteFaultInjector old = SetWriteFaultInjector([](WriteStage stage, const QString &target) {
+        return stage == WriteStage::Rename && target.endsWith(QStringLiteral(".mw1")) ? EIO : 0;
+    });
+    EXPECT_FALSE(SaveWs());
+    SetWriteFaultInjector(old);
+    expectToldPlainly(QStringLiteral("Kartavel cannot save "));
+    EXPECT_EQ(ReadAll(there), settings);
+    EXPECT_EQ(ReadAll(stick.path() + QStringLiteral("/unit.mw2")), picture);
+    const QStringList left = QDir(stick.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("unit.mw1"), QStringLiteral("unit.mw2")}));
+    // And a save that works leaves the new pair and nothing else.
+    EXPECT_TRUE(SaveWs());
+    EXPECT_NE(ReadAll(stick.path() + QStringLiteral("/unit.mw2")), picture);
+    EXPECT_EQ(QDir(stick.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), left);
 }
 
 TEST_F(FailingSave, AFullDiskLeavesTheEarlierPairIntact)

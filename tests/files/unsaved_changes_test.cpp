@@ -48,7 +48,7 @@ protected:
     {
         QStringList out;
         for (const BoxRequest &r : asked)
-            if (r.style == (box::kYesNoCancel | box::kExclamation))
+            if ((r.style & ~box::kWithAll) == (box::kYesNoCancel | box::kExclamation))
                 out << r.text;
         return out;
     }
@@ -188,6 +188,52 @@ TEST_F(Unsaved, LeavingTheProgramAsksForEveryChangedWorksheet)
     EXPECT_EQ(questions().size(), 2); // asked once each, not again as they close
     QCoreApplication::processEvents();
     EXPECT_TRUE(windows().isEmpty());
+}
+
+// Leaving with several changed worksheets: the question offers "Save All"
+// and "Discard All", and one answer does for the rest.
+TEST_F(Unsaved, SaveAllAndDiscardAllAnswerForEveryChangedWorksheet)
+{
+    const auto changedWorksheets = [&] {
+        std::vector<frmMap *> out;
+        for (int i = 0; i < 3; ++i) {
+            frmMap *w = newWorksheet();
+            w->ws().lblHeaderTextFields[4].setCaption(QStringLiteral("Sheet %1").arg(i));
+            out.push_back(w);
+        }
+        return out;
+    };
+    const std::vector<frmMap *> sheets = changedWorksheets();
+
+    // Discard All on the first question: no more questions, the program may end.
+    reply({BoxAnswer::NoToAll});
+    EXPECT_TRUE(ConfirmCloseAll());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].style & box::kWithAll);
+    EXPECT_EQ(windows().size(), 3);
+
+    // Don't Save for the first, then Save All: the other two are saved
+    // (Save As for each, as they were never saved) without another question.
+    for (int i = 1; i <= 2; ++i)
+        answers.push_back(file(QStringLiteral("sheet%1.mw1").arg(i)));
+    reply({BoxAnswer::No, BoxAnswer::YesToAll});
+    EXPECT_TRUE(ConfirmCloseAll());
+    EXPECT_EQ(questions().size(), 2);
+    EXPECT_TRUE(asked[1].style & box::kWithAll);
+    EXPECT_TRUE(WorksheetModified(sheets[0]->ws()));
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(WorksheetModified(sheets[size_t(i)]->ws()));
+        EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("sheet%1.mw1").arg(i))));
+    }
+
+    // The last changed worksheet is asked about without the two buttons.
+    sheets[1]->ws().lblHeaderTextFields[4].setCaption(QStringLiteral("Changed again"));
+    reply({BoxAnswer::No, BoxAnswer::No});
+    EXPECT_TRUE(ConfirmCloseAll());
+    ASSERT_EQ(questions().size(), 2);
+    EXPECT_TRUE(asked[0].style & box::kWithAll);
+    EXPECT_FALSE(asked[1].style & box::kWithAll);
 }
 
 // ------------------------------------------------------------ second start

@@ -23,6 +23,8 @@
 #include <QUndoStack>
 #include <QtMath>
 
+#include "files/worksheet_elements.h"
+#include "files/worksheet_record.h"
 #include "help/help_system.h"
 #include "image_comparison.h"
 #include "layout/header_footer_editor.h"
@@ -365,6 +367,7 @@ TEST_F(HeaderFooterEditorTest, OkSavesAndAppliesTheDrawnRiddleAndDate)
     };
 
     frmHeaderFooter editor(nullptr, TestRoot());
+    editor.chkSaveAsDefaults->setChecked(true);
     editor.cmdOK->click();
     EXPECT_EQ(editor.result(), QDialog::Accepted);
     const QString riddle = QStringLiteral("Where do fish keep their money? In a river bank.");
@@ -604,6 +607,44 @@ TEST_F(HeaderFooterEditorTest, ApplyIsOneUndoStepOfTheWorksheet)
     ws.mdMap.undoStack().redo();
     EXPECT_EQ(StateOf(ws), after);
     EXPECT_FALSE(anyReport());
+}
+
+// OK with the worksheet ticked changes that worksheet only: the next new map
+// keeps its own title. Undo takes back everything OK changed on the sheet
+// (the whole settings record comes back byte for byte). The defaults change
+// only when the teacher ticks that separate choice.
+TEST_F(HeaderFooterEditorTest, OkChangesTheWorksheetNotTheDefaultsAndUndoTakesAllOfItBack)
+{
+    put(key::kText, QStringLiteral("Header4"), QStringLiteral("Rivers"));
+    Worksheet &ws = newWorksheet();
+    ws.lblHeaderTextFields[4].setCaption(QStringLiteral("European Capitals"));
+    SetupWorksheetHeader(ws);
+    AdjustLayout(ws);
+    const QByteArray before = EncodeWorksheetRecord(BuildWorksheetRecord(ws, nullptr));
+    const QString fontBefore = WorksheetDefaults().Font;
+
+    frmHeaderFooter editor(nullptr, TestRoot());
+    EXPECT_TRUE(editor.chkApplyToWorksheet->isChecked());
+    ASSERT_TRUE(editor.chkSaveAsDefaults->isEnabled());
+    EXPECT_FALSE(editor.chkSaveAsDefaults->isChecked());
+    teachersHeader(editor.model());
+    editor.model().setFont(QStringLiteral("Liberation Serif"));
+    editor.cmdOK->click();
+    EXPECT_EQ(ws.lblHeaderTextFields[4].caption(), QStringLiteral("Rivers of the World"));
+    EXPECT_EQ(Stored(key::kText, QStringLiteral("Header4")), QStringLiteral("Rivers"));
+    EXPECT_EQ(WorksheetDefaults().Font, fontBefore);
+
+    ws.mdMap.undoStack().undo();
+    EXPECT_EQ(EncodeWorksheetRecord(BuildWorksheetRecord(ws, nullptr)), before);
+    EXPECT_EQ(ws.lblHeaderTextFields[4].caption(), QStringLiteral("European Capitals"));
+
+    // Ticked: the defaults change too.
+    frmHeaderFooter again(nullptr, TestRoot());
+    again.chkSaveAsDefaults->setChecked(true);
+    again.model().setCaption(4, QStringLiteral("Volcanoes"));
+    again.cmdOK->click();
+    EXPECT_EQ(Stored(key::kText, QStringLiteral("Header4")), QStringLiteral("Volcanoes"));
+    EXPECT_EQ(newWorksheet().lblHeaderTextFields[4].caption(), QStringLiteral("Volcanoes"));
 }
 
 // With "Apply to the active worksheet" unticked only the defaults change;

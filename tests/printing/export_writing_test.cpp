@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 
+#include <stdexcept>
 #include <sys/stat.h>
 
 #include "files/saved_worksheet.h"
@@ -64,6 +65,59 @@ TEST_F(ExportWriting, AFullDiskIsAFailureAndTheOldFileStays)
     EXPECT_EQ(ReadFileBytes(png), QByteArray("old picture"));
     EXPECT_EQ(ReadFileBytes(mapPdf), QByteArray("old map"));
     EXPECT_EQ(Hidden(disk.path()), QStringList());
+}
+
+// A part of the page that could not be drawn (reported, and the drawing
+// went on) makes the export fail: the file at the path stays as it was, so
+// a script or a teacher never takes an incomplete sheet for the worksheet.
+TEST_F(ExportWriting, APageThatCouldNotBeDrawnWholeIsNeverPutInPlace)
+{
+    Worksheet &ws = fullWorksheet();
+    ws.imgPicture.picture = PagePicture::fromDrawing(QSizeF(1000, 1000), [](QPainter &, const QRectF &) {
+        throw std::runtime_error("the picture's drawing failed");
+    });
+    ws.imgPicture.visible = true;
+    ws.picImageContainer.visible = true;
+    BoxRecorder reports;
+    const QString pdf = dir.filePath(QStringLiteral("quiz.pdf"));
+    const QString form = dir.filePath(QStringLiteral("form.pdf"));
+    const QString job = dir.filePath(QStringLiteral("job.pdf"));
+    for (const QString &path : {pdf, form, job})
+        WriteFileBytes(path, "old file");
+    const Error e = ExportWorksheetPdf(ws, pdf, PdfPages::Both, AppSettings());
+    EXPECT_NE(e.number, 0);
+    EXPECT_TRUE(e.description.contains(QStringLiteral("quiz.pdf"))) << e.description.toStdString();
+    const Error ef = ExportFillableWorksheetPdf(ws, form, AppSettings());
+    EXPECT_NE(ef.number, 0);
+    QPrinter printer(QPrinter::HighResolution);
+    ConfigurePdfPrinter(printer, job);
+    EXPECT_NE(PrintJobToFile(ws, printer, 1, 0, AppSettings()).number, 0);
+    for (const QString &path : {pdf, form, job})
+        EXPECT_EQ(ReadFileBytes(path), QByteArray("old file")) << path.toStdString();
+    EXPECT_EQ(Hidden(dir.path()), QStringList());
+    EXPECT_FALSE(reports.boxes.empty()) << "the failing step was reported";
+}
+
+// The fillable PDF's page is drawn beside its target: a full (or small)
+// temporary folder is no reason to fail, nor to blame the teacher's disk.
+TEST_F(ExportWriting, TheFillablePageIsDrawnBesideItsTarget)
+{
+    Worksheet &ws = fullWorksheet();
+    TmpfsMount temporary(QStringLiteral("size=64k"));
+    if (!temporary.mounted())
+        GTEST_SKIP() << temporary.reason().toStdString();
+    temporary.fill();
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const QString form = dir.filePath(QStringLiteral("form.pdf"));
+    const Error e = ExportFillableWorksheetPdf(ws, form, AppSettings());
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
+    EXPECT_EQ(e.number, 0) << e.description.toStdString();
+    EXPECT_EQ(VerifyPdfFile(form).number, 0);
+    EXPECT_EQ(Hidden(dir.path()), QStringList());
 }
 
 TEST_F(ExportWriting, APdfCutShortIsNeverTakenForWhole)

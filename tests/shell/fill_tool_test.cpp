@@ -212,6 +212,8 @@ TEST_F(FillToolTest, ColourAllCountriesAndStatesAreOneStepEach)
     EXPECT_EQ(state->cmdColourAllStates->text(), QStringLiteral("Colour All Co&unties"));
     state->cmdColourAllStates->click();
     EXPECT_EQ(state->lblFillStatus->text(), QStringLiteral("2 counties coloured."));
+    // Edit > Undo names the step as the button did.
+    EXPECT_EQ(state->ws().mdMap.undoStack().undoText(), QStringLiteral("Colour All Counties"));
 }
 
 TEST_F(FillToolTest, AddPlaceFillsTheCountryTypedAndEnter)

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include <cerrno>
@@ -136,6 +138,77 @@ void TmpfsMount::fill(qint64 leave)
     f.close();
     if (leave > 0)
         f.resize(std::max<qint64>(0, f.size() - leave));
+}
+
+VfatMount::VfatMount()
+{
+    const QString base =
+        QDir::tempPath() + QStringLiteral("/kartavel-vfat-") + QUuid::createUuid().toString(QUuid::Id128);
+    mImage = base + QStringLiteral(".img");
+    mPath = base;
+    if (::geteuid() != 0) {
+        mReason = QStringLiteral("mounting a FAT image needs the administrator");
+        return;
+    }
+    const QString mkfs = QStandardPaths::findExecutable(
+        QStringLiteral("mkfs.vfat"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (mkfs.isEmpty()) {
+        mReason = QStringLiteral("mkfs.vfat is not installed (dosfstools)");
+        return;
+    }
+    {
+        QFile image(mImage);
+        if (!image.open(QIODevice::WriteOnly) || !image.resize(8 * 1024 * 1024)) {
+            mReason = QStringLiteral("no room for a FAT image in %1").arg(QDir::tempPath());
+            return;
+        }
+    }
+    QProcess make;
+    make.start(mkfs, {mImage});
+    if (!make.waitForFinished(30000) || make.exitStatus() != QProcess::NormalExit || make.exitCode() != 0) {
+        mReason =
+            QStringLiteral("mkfs.vfat failed: %1").arg(QString::fromLocal8Bit(make.readAllStandardError()));
+        return;
+    }
+    if (!QDir().mkpath(mPath)) {
+        mReason = QStringLiteral("no folder to mount on");
+        return;
+    }
+    // The kernel's FAT through a loop device; where the kernel has none,
+    // the FAT driver in user space (fusefat).
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("vfat"), QStringLiteral("-o"),
+                                          QStringLiteral("loop,umask=000"), mImage, mPath});
+    if (mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0) {
+        mMounted = true;
+        return;
+    }
+    const QString loopFailure = QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+    const QString fuse = QStandardPaths::findExecutable(QStringLiteral("fusefat"));
+    if (!fuse.isEmpty()) {
+        QProcess user;
+        user.start(fuse, {QStringLiteral("-o"), QStringLiteral("rw+"), mImage, mPath});
+        if (user.waitForFinished(30000) && user.exitStatus() == QProcess::NormalExit && user.exitCode() == 0) {
+            mMounted = true;
+            mFuse = true;
+            return;
+        }
+    }
+    mReason = QStringLiteral("a FAT image cannot be mounted here (loop mount: %1; %2)")
+                  .arg(loopFailure, fuse.isEmpty() ? QStringLiteral("fusefat is not installed")
+                                                   : QStringLiteral("fusefat failed"));
+    QDir().rmdir(mPath);
+}
+
+VfatMount::~VfatMount()
+{
+    if (mMounted && mFuse)
+        QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), mPath});
+    else if (mMounted)
+        ::umount2(QFile::encodeName(mPath).constData(), MNT_DETACH);
+    QDir().rmdir(mPath);
+    if (!mImage.isEmpty())
+        QFile::remove(mImage);
 }
 
 AsOtherUser::AsOtherUser()

@@ -54,6 +54,29 @@ private:
     bool mMounted = false;
 };
 
+// A small FAT file system (as on a USB stick: no hard links, no owners or
+// modes of its own), made with mkfs.vfat in an image file and mounted
+// through a loop device (or, where the kernel has no FAT, with fusefat),
+// unmounted when it goes. Needs the administrator, dosfstools and a kernel
+// with FAT or fusefat: `reason()` says which was missing.
+class VfatMount {
+public:
+    VfatMount();
+    ~VfatMount();
+    VfatMount(const VfatMount &) = delete;
+    VfatMount &operator=(const VfatMount &) = delete;
+    bool mounted() const { return mMounted; }
+    const QString &path() const { return mPath; }
+    const QString &reason() const { return mReason; }
+
+private:
+    QString mImage;
+    QString mPath;
+    QString mReason;
+    bool mMounted = false;
+    bool mFuse = false;
+};
+
 // File access of this thread checked as another user (nobody) while it
 // lives: the file-system uid and gid change, and with them the rights that
 // let the administrator past permissions. Lets a test run as root see a

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +124,49 @@ TEST_F(AtomicWrite, NewFilesGetTheUmaskModeAndReplacedOnesKeepTheirs)
               QStringList());
 }
 
+// A shared class folder (not setgid): a colleague's file replaced by this
+// user keeps its group, so the colleagues can still write it; the temporary
+// file is private until it has that group and mode.
+TEST_F(AtomicWrite, AReplacedFileKeepsItsGroupAndTheTemporaryFileStartsPrivate)
+{
+    // A group other than this user's own that the user may give a file.
+    gid_t other = 0;
+    if (::geteuid() == 0) {
+        other = ::getegid() == 4242 ? 4243 : 4242;
+    } else {
+        std::vector<gid_t> groups(size_t(std::max(0, ::getgroups(0, nullptr))));
+        ::getgroups(int(groups.size()), groups.data());
+        for (gid_t g : groups)
+            if (g != ::getegid())
+                other = g;
+        if (other == 0)
+            GTEST_SKIP() << "this user belongs to no second group to give a file";
+    }
+    const QString target = file(QStringLiteral("class list.txt"));
+    WriteFileBytes(target, "old");
+    const QByteArray name = QFile::encodeName(target);
+    ASSERT_EQ(::chown(name.constData(), uid_t(-1), other), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0664), 0);
+
+    // The temporary file as it is before it gets its group and mode.
+    unsigned modeAtFirst = 0;
+    const WriteFaultInjector old = SetWriteFaultInjector([&](WriteStage stage, const QString &) {
+        if (stage == WriteStage::Permissions && modeAtFirst == 0)
+            for (const QString &n : Others(dir.path(), {QStringLiteral("class list.txt")}))
+                modeAtFirst = FileMode(file(n));
+        return 0;
+    });
+    const Error e = WriteFileAtomically(target, "new");
+    SetWriteFaultInjector(old);
+    ASSERT_EQ(e.number, 0) << e.description.toStdString();
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, other);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(modeAtFirst, 0600u);
+}
+
 TEST_F(AtomicWrite, WritesThroughALinkWhichStaysALink)
 {
     QDir(dir.path()).mkdir(QStringLiteral("real"));
@@ -201,6 +246,8 @@ TEST_F(AtomicWrite, AFailureAtAnyStageKeepsTheOldContentAndLeavesNoTemporaryFile
         {WriteStage::Sync, EIO, err::kDeviceIoError},
         {WriteStage::Close, EDQUOT, err::kDiskFull},
         {WriteStage::Rename, EROFS, err::kPermissionDenied},
+        // Setting the temporary file's group and mode is checked too.
+        {WriteStage::Permissions, EIO, err::kDeviceIoError},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.stage));
