@@ -119,10 +119,24 @@ void FillPatternedAsShapes(QPainter &painter, const QPainterPath &path, const QC
         painter.setPen(pen);
         painter.drawLines(shapes.lines.data(), int(shapes.lines.size()));
     }
+    if (!shapes.dots.empty() && painter.paintEngine()->type() == QPaintEngine::Pdf) {
+        // In PDF a dot is a stroke a hair long with round ends: a fifth of
+        // the bytes of a circle, and the page is mostly compressing bytes.
+        QPainterPath strokes;
+        const double hair = std::max(grid.dotDiameter / 100, std::min(1.0, grid.dotDiameter / 10));
+        for (const QRectF &dot : shapes.dots) {
+            strokes.moveTo(dot.center());
+            strokes.lineTo(dot.center() + QPointF(hair, 0));
+        }
+        QPen pen(ink, grid.dotDiameter, Qt::SolidLine, Qt::RoundCap);
+        painter.strokePath(strokes, pen);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        for (const QRectF &dot : shapes.dots)
+            painter.drawEllipse(dot);
+    }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(ink);
-    for (const QRectF &dot : shapes.dots)
-        painter.drawEllipse(dot);
     if (!shapes.squares.isEmpty())
         painter.fillPath(shapes.squares, ink);
     painter.restore();
@@ -193,7 +207,7 @@ void FillPatterned(QPainter &painter, const QPainterPath &path, ColorRef colour,
         painter.setBrush(ink);
         // Dots of whole pixels, square where they are too small to be
         // round: a blurred dot of two pixels reads as a grey smudge.
-        const int d = std::max(2, int(std::lround(kPatternDotMm * perMm)));
+        const int d = std::max(1, int(std::lround(kPatternDotMm * perMm)));
         const bool round = d >= 5;
         painter.setRenderHint(QPainter::Antialiasing, round);
         for (int r = 0; r < int(rows); ++r)

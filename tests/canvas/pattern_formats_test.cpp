@@ -11,6 +11,7 @@
 #include "wmf_test_support.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -388,5 +390,85 @@ TEST(PatternFormats, PatternPiecesLieInsideTheRings)
     for (const QLineF &l : seen.lines) {
         EXPECT_DOUBLE_EQ(std::min(l.x1(), l.x2()), 50);
         EXPECT_DOUBLE_EQ(std::max(l.x1(), l.x2()), 70);
+    }
+}
+
+// On pixels, at each resolution a picture is exported at, every pattern
+// reads: below print resolution as sharp ink on white (small dots are whole
+// pixels, not grey smudges; lines fall on whole pixels).
+TEST(PatternFormats, PixelPatternsAreSharpAtEveryExportResolution)
+{
+    for (const double dpi : {96.0, 150.0, 300.0}) {
+        for (int pattern = 1; pattern < kFillPatternCount; ++pattern) {
+            SCOPED_TRACE(testing::Message() << "pattern " << pattern << " at " << dpi << " dpi");
+            Picture p;
+            p.setSize(QSizeF(1000, 1000));
+            Style s;
+            s.filled = true;
+            s.fillColor = 0x000000;
+            s.fillPattern = quint8(pattern);
+            p.addArea(kNoHandle, {{QPointF(0, 0), QPointF(1000, 0), QPointF(1000, 1000), QPointF(0, 1000)}},
+                      s);
+            // An inch of picture.
+            const int side = int(dpi);
+            QImage img(side, side, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            img.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+            img.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+            {
+                QPainter painter(&img);
+                Paint(painter, p, QRectF(img.rect()));
+            }
+            int black = 0, grey = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const int g = qGray(img.pixel(x, y));
+                    black += g < 40;
+                    grey += g >= 40 && g < 215;
+                }
+            EXPECT_GT(black, side * side / 30);
+            // Print resolution smooths diagonals and round dots; there they
+            // are pixels enough to read anyway.
+            if (dpi < 200)
+                EXPECT_LT(grey, 0.02 * black) << black << " black, " << grey << " grey";
+        }
+    }
+}
+
+// However the screen fills a shape (as one polygon, in device units for a
+// long outline, row by row for a ragged one), its pattern is the same tile
+// at the same place: a zoomed view once drew the tile as large as the zoom.
+TEST(PatternFormats, PixelPatternsDoNotDependOnHowTheShapeIsFilled)
+{
+    const auto draw = [](int pattern, const QVector<QPointF> &ring) {
+        Picture p;
+        p.setSize(QSizeF(4000, 4000));
+        Style s;
+        s.filled = true;
+        s.fillColor = 0x000000;
+        s.fillPattern = quint8(pattern);
+        p.addArea(kNoHandle, {ring}, s);
+        QImage img(400, 400, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        img.setDotsPerMeterX(int(std::lround(kDpi / 0.0254)));
+        img.setDotsPerMeterY(int(std::lround(kDpi / 0.0254)));
+        QPainter painter(&img);
+        RenderPicture(painter, p, QRectF(0, 0, 4000, 4000), QRectF(img.rect()));
+        return img.copy(40, 40, 320, 240); // well inside, above the ragged coast
+    };
+    const QVector<QPointF> square{QPointF(200, 200), QPointF(3800, 200), QPointF(3800, 3800),
+                                  QPointF(200, 3800)};
+    QVector<QPointF> long_{QPointF(200, 200)};
+    for (int k = 1; k <= 2000; ++k)
+        long_.push_back(QPointF(200 + k * 1.8, 200));
+    long_ << QPointF(3800, 3800) << QPointF(200, 3800);
+    QVector<QPointF> ragged{QPointF(200, 200), QPointF(3800, 200)};
+    for (int k = 0; k <= 800; ++k)
+        ragged.push_back(QPointF(3800 - k * 4.5, 3800 - (k % 2) * 600));
+    for (int pattern = 1; pattern < kFillPatternCount; ++pattern) {
+        SCOPED_TRACE(testing::Message() << "pattern " << pattern);
+        const QImage plain = draw(pattern, square);
+        EXPECT_EQ(draw(pattern, long_), plain);
+        EXPECT_EQ(draw(pattern, ragged), plain);
     }
 }
