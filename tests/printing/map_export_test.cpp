@@ -233,10 +233,11 @@ TEST_F(MapExportTest, BlackPrintingSvgInRsvgIsThePng)
         png.save(out + QStringLiteral("/fills-bw-png.png"));
         rsvg.save(out + QStringLiteral("/fills-bw-svg-rsvg.png"));
     }
-    // The same map: shrunk by four, hardly a pixel (one in two hundred)
-    // differs by more than a light grey. A pattern is about a seventh ink,
-    // so one spread over the sea fails it, and so do borders that vanish.
-    const ImageTolerance same{24, png.width() * png.height() / 16 / 200, INT_MAX, 4};
+    // The same map: shrunk by eight (more than a pattern's period, which the
+    // two draw at different phases), hardly a pixel (one in eighty) differs
+    // by more than a light grey. A pattern is about a seventh ink, so one
+    // spread over the sea fails it, and so do borders that vanish.
+    const ImageTolerance same{24, png.width() * png.height() / 64 / 80, INT_MAX, 8};
     std::string why;
     EXPECT_TRUE(Within(CompareImages(png, rsvg, same), same, &why)) << why;
     // Black printing: the patterns are there, in black.
