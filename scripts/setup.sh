@@ -10,6 +10,7 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 # compiler's libraries and data (shorelines, country outlines; Clipper for the areas' polygon
 # arithmetic), and the programs the tests and screenshots use
 # (wmf2svg from libwmf-bin reads our metafiles back; it needs the URW fonts;
+# rsvg-convert (librsvg2-bin) reads exported SVG drawings back;
 # poppler-utils reads printed PDFs back; cups with its PDF printer takes the
 # end-to-end print test, on a private scheduler the tests start and stop),
 # Qt's help tools for the help collection, and the desktop and packaging
@@ -27,7 +28,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   fonts-liberation2 fonts-font-awesome
   libgmt-dev gmt-common gmt-dcw libproj-dev proj-data libpolyclipping-dev
-  xvfb xauth imagemagick libwmf-bin fonts-urw-base35 openbox
+  xvfb xauth imagemagick libwmf-bin fonts-urw-base35 openbox librsvg2-bin
   qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
   desktop-file-utils libxml2-utils appstream dpkg-dev lintian man-db
   poppler-utils cups cups-client printer-driver-cups-pdf

@@ -1,6 +1,7 @@
 // Fill patterns and the rings of areas.
 #include "canvas/area_fill.h"
 
+#include "canvas/pattern_shapes.h"
 #include "canvas/renderer.h"
 
 #include <QImage>
@@ -21,23 +22,6 @@ namespace {
 constexpr double kPatternSpacingMm = 1.8;
 constexpr double kPatternLineMm = 0.25;
 constexpr double kPatternDotMm = 0.6;
-
-// The nearest brush a metafile has (six hatches; no dots or checks).
-Qt::BrushStyle MetafileHatch(FillPattern pattern)
-{
-    switch (pattern) {
-    case FillPattern::DiagonalHatch: return Qt::BDiagPattern;
-    case FillPattern::ReverseDiagonal: return Qt::FDiagPattern;
-    case FillPattern::CrossHatch:
-    case FillPattern::Checks: return Qt::CrossPattern;
-    case FillPattern::DiagonalCross:
-    case FillPattern::Dots: return Qt::DiagCrossPattern;
-    case FillPattern::Horizontal: return Qt::HorPattern;
-    case FillPattern::Vertical: return Qt::VerPattern;
-    case FillPattern::Solid: break;
-    }
-    return Qt::SolidPattern;
-}
 
 // Lines x*dx + y*dy = c (device units) for every c = phase + k*step that
 // crosses `area`, each drawn from edge to edge of it.
@@ -93,6 +77,71 @@ int PatternPeriodInPixels(double dpi)
     return 2 * StepPixels(dpi) * DiagonalStepPixels(dpi);
 }
 
+namespace {
+
+// Vector devices: white, then the pattern's ink cut to the shape as plain
+// lines, dots and squares, which every reader draws as they are.
+void FillPatternedAsShapes(QPainter &painter, const QPainterPath &path, const QColor &ink, FillPattern kind,
+                           double dpi)
+{
+    painter.fillPath(path, Qt::white);
+    const QTransform toDevice = painter.combinedTransform();
+    QRectF bounds;
+    if (painter.hasClipping()) {
+        bounds = toDevice.mapRect(painter.clipBoundingRect());
+        if (bounds.isEmpty())
+            return;
+    }
+    const double perMm = dpi / 25.4;
+    PatternGrid grid;
+    grid.step = kPatternSpacingMm * perMm;
+    grid.diagonal = grid.step * std::sqrt(2.0);
+    // Fixed to the picture's origin, as on the screen.
+    const QPointF origin = toDevice.map(QPointF(0, 0));
+    grid.originX = std::fmod(origin.x(), grid.step);
+    grid.originY = std::fmod(origin.y(), grid.step);
+    grid.rising = std::fmod(origin.x() + origin.y(), grid.diagonal);
+    grid.falling = std::fmod(origin.x() - origin.y(), grid.diagonal);
+    grid.dotDiameter = kPatternDotMm * perMm;
+    const QList<QPolygonF> subpaths = path.toSubpathPolygons(toDevice);
+    const std::vector<QPolygonF> rings(subpaths.begin(), subpaths.end());
+    const PatternShapes shapes = PatternInside(rings, kind, grid, bounds);
+    painter.save();
+    painter.resetTransform();
+    if (!shapes.lines.empty()) {
+        // A width of its own in device units, so that no reader has to
+        // know about widths that ignore the transformation.
+        QPen pen(ink);
+        pen.setWidthF(std::max(kPatternLineMm * perMm, 1.0));
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLines(shapes.lines.data(), int(shapes.lines.size()));
+    }
+    if (!shapes.dots.empty() && painter.paintEngine()->type() == QPaintEngine::Pdf) {
+        // In PDF a dot is a stroke a hair long with round ends: a fifth of
+        // the bytes of a circle, and the page is mostly compressing bytes.
+        QPainterPath strokes;
+        const double hair = std::max(grid.dotDiameter / 100, std::min(1.0, grid.dotDiameter / 10));
+        for (const QRectF &dot : shapes.dots) {
+            strokes.moveTo(dot.center());
+            strokes.lineTo(dot.center() + QPointF(hair, 0));
+        }
+        QPen pen(ink, grid.dotDiameter, Qt::SolidLine, Qt::RoundCap);
+        painter.strokePath(strokes, pen);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        for (const QRectF &dot : shapes.dots)
+            painter.drawEllipse(dot);
+    }
+    painter.setPen(Qt::NoPen);
+    if (!shapes.squares.isEmpty())
+        painter.fillPath(shapes.squares, ink);
+    painter.restore();
+}
+
+} // namespace
+
 void FillPatterned(QPainter &painter, const QPainterPath &path, ColorRef colour, int pattern, double dpi)
 {
     const QColor ink = ToQColor(colour);
@@ -102,12 +151,12 @@ void FillPatterned(QPainter &painter, const QPainterPath &path, ColorRef colour,
     }
     const auto kind = FillPattern(pattern);
     QPaintEngine *engine = painter.paintEngine();
-    if (engine && engine->type() == QPaintEngine::User) {
-        // A metafile: white under the nearest hatched brush it has.
-        painter.fillPath(path, Qt::white);
-        painter.fillPath(path, QBrush(ink, MetafileHatch(kind)));
+    if (!engine || engine->type() != QPaintEngine::Raster) {
+        FillPatternedAsShapes(painter, path, ink, kind, dpi);
         return;
     }
+    // On pixels: rows of lines across the shape's box, clipped to it; the
+    // lines sit on whole pixels, so that they stay sharp.
     painter.fillPath(path, Qt::white);
     const QTransform toDevice = painter.combinedTransform();
     QRectF area = toDevice.mapRect(path.boundingRect());
@@ -116,33 +165,21 @@ void FillPatterned(QPainter &painter, const QPainterPath &path, ColorRef colour,
     if (area.isEmpty())
         return;
     const double perMm = dpi / 25.4;
-    double step = kPatternSpacingMm * perMm;
-    double width = std::max(kPatternLineMm * perMm, 1.0);
-    // On pixels the lines sit on whole pixels, so that they stay sharp.
-    const bool pixels = engine && engine->type() == QPaintEngine::Raster;
-    if (pixels) {
-        step = StepPixels(dpi);
-        width = std::round(width);
-    }
-    // Fixed to the picture's origin, so the pattern stays put when the view scrolls.
+    const double step = StepPixels(dpi);
+    const double width = std::round(std::max(kPatternLineMm * perMm, 1.0));
     const QPointF origin = toDevice.map(QPointF(0, 0));
-    double ox = std::fmod(origin.x(), step), oy = std::fmod(origin.y(), step);
-    if (pixels) {
-        ox = std::round(ox);
-        oy = std::round(oy);
-    }
+    const double ox = std::round(std::fmod(origin.x(), step)), oy = std::round(std::fmod(origin.y(), step));
     // A line of odd width in whole pixels is centred on a pixel's middle.
-    const double half = pixels && std::fmod(width, 2.0) == 1.0 ? 0.5 : 0.0;
+    const double half = std::fmod(width, 2.0) == 1.0 ? 0.5 : 0.0;
     area.adjust(-step, -step, step, step);
     painter.save();
     painter.setClipPath(path, Qt::IntersectClip);
     painter.resetTransform();
     std::vector<QLineF> lines;
     // Diagonals x ± y = c: c runs `diag` from line to line.
-    const double diag = pixels ? DiagonalStepPixels(dpi) : step * std::sqrt(2.0);
-    const double dx = origin.x(), dy = origin.y();
-    const double rising = pixels ? std::round(std::fmod(dx + dy, diag)) : std::fmod(dx + dy, diag);
-    const double falling = pixels ? std::round(std::fmod(dx - dy, diag)) : std::fmod(dx - dy, diag);
+    const double diag = DiagonalStepPixels(dpi);
+    const double rising = std::round(std::fmod(origin.x() + origin.y(), diag));
+    const double falling = std::round(std::fmod(origin.x() - origin.y(), diag));
     switch (kind) {
     case FillPattern::Horizontal: AddHatch(lines, area, 0, 1, step, oy + half); break;
     case FillPattern::Vertical: AddHatch(lines, area, 1, 0, step, ox + half); break;
@@ -166,15 +203,20 @@ void FillPatterned(QPainter &painter, const QPainterPath &path, ColorRef colour,
             break;
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
-        const double d = kPatternDotMm * perMm;
+        // Dots of whole pixels, square where they are too small to be
+        // round: a blurred dot of two pixels reads as a grey smudge.
+        const int d = std::max(1, int(std::lround(kPatternDotMm * perMm)));
+        const bool round = d >= 5;
+        painter.setRenderHint(QPainter::Antialiasing, round);
         for (int r = 0; r < int(rows); ++r)
             for (int c = 0; c < int(cols); ++c) {
                 const double x = x0 + c * step, y = y0 + r * step;
                 if (kind == FillPattern::Dots) {
-                    painter.drawEllipse(QPointF(x + step / 2, y + step / 2), d / 2, d / 2);
+                    const QRectF dot(x + std::floor((step - d) / 2), y + std::floor((step - d) / 2), d, d);
+                    round ? painter.drawEllipse(dot) : painter.fillRect(dot, ink);
                 } else if (((qint64(std::llround((x - ox) / step)) + qint64(std::llround((y - oy) / step))) &
                             1) == 0) {
-                    painter.drawRect(QRectF(x, y, step, step));
+                    painter.fillRect(QRectF(x, y, step, step), ink);
                 }
             }
         break;
@@ -206,7 +248,9 @@ QBrush PatternBrush(ColorRef colour, int pattern, double dpi, const QTransform &
     image.fill(Qt::white);
     {
         QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
+        // Lines on whole pixels stay crisp without smoothing; below print
+        // resolution, smoothed diagonals and dots only turn grey.
+        p.setRenderHint(QPainter::Antialiasing, dpi >= 200);
         QPainterPath all;
         all.addRect(0, 0, tile, tile);
         FillPatterned(p, all, colour, pattern, dpi);

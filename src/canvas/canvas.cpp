@@ -270,6 +270,11 @@ void Canvas::renderView(QPainter &painter, const QRectF &target, bool withSelect
         painter.drawImage(target.topLeft(), mBackPicture);
     RenderOptions o;
     o.selection = withSelection;
+    if (mPrintScale > 0 && mWidth > 0) {
+        // Device pixels across the view, over the printed inches it stands for.
+        const QTransform t = painter.combinedTransform();
+        o.patternDpi = target.width() * std::hypot(t.m11(), t.m12()) * 1440.0 / (mWidth * mPrintScale);
+    }
     RenderPicture(painter, mPicture, visiblePictureRect(), target, kNoHandle, o);
 }
 

@@ -19,6 +19,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -131,6 +132,11 @@ public:
     QRectF visiblePictureRect() const;
     double twipsPerPixel() const { return mTwipsPerPixel; }
     void setTwipsPerPixel(double v);
+    // How many times larger than the view (at 1440 twips an inch) the
+    // picture prints; the view draws fill patterns at the density they print
+    // at. 0: patterns at their size on whatever device draws the view.
+    double PrintScale() const { return mPrintScale; }
+    void setPrintScale(double v) { mPrintScale = v > 0 && std::isfinite(v) ? v : 0; }
 
     // ------------------------------------------------ objects
     // The current object's handle; any other number (5 by custom) means none,
@@ -353,6 +359,7 @@ private:
     QRectF mClip;
     QRectF mTarget;
     QHash<ColorRef, quint8> mExportPatterns;
+    double mPrintScale = 0;
     QImage mBackPicture;
 
     std::vector<std::pair<int, Listener>> mListeners;

@@ -29,10 +29,24 @@ constexpr double kMaxInk = 8;
 // Further than this many times round the view, an outline is filled by rows.
 constexpr double kCrossings = 16;
 
+// A brush that paints on the device as `brush` does under the painter's
+// transformation `t` (a pattern's tile keeps its size and place).
+QBrush DeviceBrush(const QBrush &brush, const QTransform &t)
+{
+    if (brush.style() == Qt::NoBrush || brush.style() == Qt::SolidPattern)
+        return brush;
+    QBrush device = brush;
+    device.setTransform(brush.transform() * t);
+    return device;
+}
+
 // From here on the painter's units are the device's (as mapped by
-// combinedTransform).
+// combinedTransform), and its brush still paints as before: a pattern's
+// transformation is relative to the painter's, and left as it was, the
+// tile grew by the whole zoom (patterns of 45-pixel squares on screen).
 void ToDeviceUnits(QPainter &painter)
 {
+    painter.setBrush(DeviceBrush(painter.brush(), painter.combinedTransform()));
     painter.setViewTransformEnabled(false);
     painter.setWorldTransform(QTransform());
 }
@@ -210,6 +224,7 @@ bool ScanlineFill(QPainter &painter, const std::vector<std::vector<QPointF>> &ri
     bool complete = true;
     painter.save();
     ToDeviceUnits(painter);
+    const QBrush deviceBrush = painter.brush();
     for (int bandTop = y0; bandTop < y1 && complete; bandTop += bandRows) {
         const int rows = std::min(bandRows, y1 - bandTop);
         band.fill(Qt::transparent);
@@ -259,8 +274,9 @@ bool ScanlineFill(QPainter &painter, const std::vector<std::vector<QPointF>> &ri
                 bp.fillRect(band.rect(), back);
             bp.setCompositionMode(opaqueBack ? QPainter::CompositionMode_SourceAtop
                                              : QPainter::CompositionMode_SourceIn);
-            bp.setBrushOrigin(-x0, -bandTop);
-            bp.fillRect(band.rect(), brush);
+            QBrush bandBrush = deviceBrush;
+            bandBrush.setTransform(deviceBrush.transform() * QTransform::fromTranslate(-x0, -bandTop));
+            bp.fillRect(band.rect(), bandBrush);
         }
         painter.drawImage(QPointF(x0, bandTop), band, QRectF(0, 0, width, rows));
     }

@@ -76,6 +76,7 @@ public:
         dpi = inRaster ? rasterOf : dev ? double(dev->logicalDpiY()) : 96.0;
         if (dpi <= 0)
             dpi = 96;
+        patternDpi = o.patternDpi > 0 && std::isfinite(o.patternDpi) ? o.patternDpi : dpi;
         QPaintEngine *engine = painter.paintEngine();
         vectorDevice = engine && engine->type() != QPaintEngine::Raster;
         paperWidths = o.paperWidths;
@@ -164,8 +165,10 @@ private:
         }
     }
 
-    QPen penFor(const Object &o) const { return penFor(o.lineColor, o.lineWidth, o.lineStyle); }
-    QPen penFor(ColorRef color, double width, int style) const
+    // A pen for the painter's own transformation, or (`deviceUnits`) for
+    // drawing with the transformation reset.
+    QPen penFor(const Object &o) const { return penFor(o.lineColor, o.lineWidth, o.lineStyle, false); }
+    QPen penFor(ColorRef color, double width, int style, bool deviceUnits) const
     {
         QPen pen(ToQColor(color));
         double px = PenWidthInPixels(width, dpi);
@@ -181,11 +184,18 @@ private:
             }
         }
         // Up to about one pixel Qt's fast thin-line path is used; it looks the same.
-        else if (px < 1.5)
+        else if (px < 1.5 && !vectorDevice)
             px = 0;
-        // Cosmetic: the width is in device pixels, whatever the transformation.
-        pen.setWidthF(px);
-        pen.setCosmetic(true);
+        if (vectorDevice && px > 0) {
+            // A width of the file's own, in the units the line is drawn in:
+            // SVG readers that ignore widths kept apart from the
+            // transformation drew those lines a seventh of a pixel wide.
+            pen.setWidthF(deviceUnits ? px : px / scale);
+        } else {
+            // Cosmetic: the width is in device pixels, whatever the transformation.
+            pen.setWidthF(px);
+            pen.setCosmetic(true);
+        }
         pen.setStyle(ToPenStyle(style));
         // Square caps close the joints between the separate segments of a
         // batch; round caps and joins would cost a curve at every vertex.
@@ -215,7 +225,7 @@ private:
         if (!(key == batchKey) || !haveBatch) {
             flush();
             batchKey = key;
-            batchPen = penFor(key.color, key.width, key.style);
+            batchPen = penFor(key.color, key.width, key.style, vectorDevice);
             haveBatch = true;
             ++dotStamp;
         }
@@ -484,7 +494,7 @@ private:
                 return;
             target.save();
             target.resetTransform();
-            FillPatterned(target, path, inkOf(o), patternOf(o), dpi);
+            FillPatterned(target, path, inkOf(o), patternOf(o), patternDpi);
             target.restore();
             return;
         }
@@ -493,7 +503,7 @@ private:
         // huge plane cost Qt's filler minutes).
         const int pattern = patternOf(o);
         target.setPen(Qt::NoPen);
-        target.setBrush(pattern ? PatternBrush(inkOf(o), pattern, dpi, target.combinedTransform())
+        target.setBrush(pattern ? PatternBrush(inkOf(o), pattern, patternDpi, target.combinedTransform())
                                 : QBrush(ToQColor(o.fillColor)));
         if (spentMs > kShapeBudgetMs) {
             DrawPlaceholder(target, o.bounds());
@@ -519,7 +529,7 @@ private:
         key.scaleY = t.m22();
         key.fractionX = t.dx() - std::floor(t.dx());
         key.fractionY = t.dy() - std::floor(t.dy());
-        key.dpi = dpi;
+        key.dpi = patternDpi;
         key.tolerance = tolerance;
         key.antialias = options.antialias;
         key.paperWidths = paperWidths;
@@ -538,7 +548,7 @@ private:
     void fillShape(const Object &o, const QPainterPath &path)
     {
         painter.save();
-        FillPatterned(painter, path, inkOf(o), patternOf(o), dpi);
+        FillPatterned(painter, path, inkOf(o), patternOf(o), patternDpi);
         painter.restore();
     }
 
@@ -756,6 +766,7 @@ private:
     QRectF cull;
     double scale = 1; // device pixels per picture unit
     double dpi = 96;
+    double patternDpi = 96;
     double tolerance = 1;
     double onePixel = 1;
     StyleKey batchKey{};

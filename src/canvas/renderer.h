@@ -26,6 +26,11 @@ struct RenderOptions {
     // colour is listed is drawn with that FillPattern instead, in black ink;
     // other colours draw as they are. Not owned; may be null.
     const QHash<ColorRef, quint8> *colourPatterns = nullptr;
+    // Device pixels per inch of the printed picture, when the target shows
+    // it at another size than it prints (a screen page at half its paper
+    // size): fill patterns are drawn at the density they print at. 0: the
+    // device's own resolution.
+    double patternDpi = 0;
 };
 
 // Draws the part `clip` (picture units) of `picture` into `target` (the

@@ -81,7 +81,7 @@ void PrintRoutines(QPainter &painter, Worksheet &ws, const AppSettingsData &s,
                    const WritingSpaceSink &writingSpaces)
 {
     PagePaintOptions o;
-    o.scale = 2.0;
+    o.scale = kPrintedScale;
     o.fillBackground = false;
     o.lineWidth = s.LineWidth * kTwipsPerLineWidthStep / o.scale;
     o.print = PrintColors{ColorRef(s.TextColor), ColorRef(s.LineColor)};

@@ -17,6 +17,9 @@ namespace kartavel {
 
 // A colour reference: red in the low byte, blue in the third.
 using ColorRef = quint32;
+// The page prints at twice its size on the screen: every position and font doubles.
+inline constexpr double kPrintedScale = 2.0;
+
 inline constexpr ColorRef kBlack = 0x000000;
 inline constexpr ColorRef kWhite = 0xFFFFFF;
 inline constexpr ColorRef kPureRed = 0x0000FF;

@@ -26,6 +26,8 @@ Worksheet::Worksheet()
 {
     // Every change of the map keeps its key in step, inside the same undo step.
     mdMap.setStepFinisher([this] { SyncMapKeys(mdMap); });
+    // The screen shows fill patterns as densely as the paper prints them.
+    mdMap.setPrintScale(kPrintedScale);
     auto &h = lblHeaderTextFields;
     h[0] = PageLabel(QStringLiteral("Name:"), Arial(6.75), false);
     h[1] = PageLabel(QStringLiteral("Date:"), Arial(6.75), false);

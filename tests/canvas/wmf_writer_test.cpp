@@ -377,7 +377,9 @@ TEST(WmfWriter, SaveWritesTheDataOrReportsWhyNot)
 
 // A filled area is one polypolygon (its lake a hole by the even-odd rule); a
 // patterned one the nearest hatched brush on white.
-TEST(WmfWriter, AreasArePolypolygonsAndPatternsHatchedBrushes)
+// A pattern is written as its lines inside the area, never as a hatched
+// brush: LibreOffice fills hatched brushes solid, libwmf has no dots.
+TEST(WmfWriter, AreasArePolypolygonsAndPatternsTheirLines)
 {
     Picture p;
     p.setSize(QSizeF(1440, 720));
@@ -399,19 +401,22 @@ TEST(WmfWriter, AreasArePolypolygonsAndPatternsHatchedBrushes)
         QPainter painter(&wmf);
         RenderPicture(painter, p, QRectF(0, 0, 1440, 720), QRectF(0, 0, 1440, 720));
     }
-    int polyPolygons = 0, twoRings = 0, hatchedBrushes = 0;
+    int polyPolygons = 0, twoRings = 0, hatchedBrushes = 0, lines = 0;
     for (const Rec &r : Records(wmf.data())) {
         if (r.fn == wmf::kPolyPolygon) {
             ++polyPolygons;
             twoRings += r.s(0) == 2;
         }
         // LOGBRUSH: style, colour (two words), hatch.
-        if (r.fn == wmf::kCreateBrushIndirect && r.s(0) == wmf::kBsHatched && r.s(3) == 3)
+        if (r.fn == wmf::kCreateBrushIndirect && r.s(0) == wmf::kBsHatched)
             ++hatchedBrushes;
+        lines += r.fn == wmf::kPolyline;
     }
     EXPECT_EQ(polyPolygons, 1);
     EXPECT_EQ(twoRings, 1);
-    EXPECT_EQ(hatchedBrushes, 1);
+    EXPECT_EQ(hatchedBrushes, 0);
+    // Diagonals 1.8 mm apart across a square of 8.8 mm (500 twips): about seven.
+    EXPECT_GE(lines, 5);
     const auto pic = WmfPicture::load(wmf.data(), nullptr);
     ASSERT_TRUE(pic);
     const QImage img = pic->toImage(QSize(288, 144));

@@ -3,6 +3,8 @@
 // our metafile reader and libwmf's wmf2svg for the metafile.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,9 +15,11 @@
 #include "../canvas/wmf_test_support.h"
 #include "canvas/wmf_reader.h"
 #include "print_fixture.h"
+#include "files/saved_worksheet.h"
 #include "files/worksheet_elements.h"
 #include "files/worksheet_record.h"
 #include "printing/map_export.h"
+#include "settings/app_settings.h"
 
 using namespace kartavel;
 using namespace kartavel::test;
@@ -186,6 +190,77 @@ TEST_F(MapExportTest, MetafileReadsBackHereAndInWmf2svg)
     EXPECT_TRUE(text.contains(QStringLiteral("stroke:blue")));
     EXPECT_TRUE(text.contains(QStringLiteral(">C</text>")));
     EXPECT_FALSE(RasteriseSvg(svg, px).isNull());
+}
+
+namespace {
+
+// The SVG drawn by librsvg at `size`, on white.
+QImage RsvgImage(const QString &svgPath, QSize size)
+{
+    const QByteArray png =
+        RunTool(QStringLiteral("rsvg-convert"),
+                {QStringLiteral("-w"), QString::number(size.width()), QStringLiteral("-h"),
+                 QString::number(size.height()), QStringLiteral("-b"), QStringLiteral("white"), svgPath});
+    return QImage::fromData(png).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// The sample of fills in black printing: its SVG drawn by librsvg is the
+// PNG of the same frame, patterns inside their countries and the key's
+// swatches, borders as dark as in the PNG.
+TEST_F(MapExportTest, BlackPrintingSvgInRsvgIsThePng)
+{
+    const QString sample = BinaryDir() + QStringLiteral("/Samples/Fills as Answers.mw1");
+    if (!QFileInfo::exists(sample))
+        GTEST_SKIP() << "the samples are not built (target samples)";
+    if (!HaveTool(QStringLiteral("rsvg-convert")))
+        GTEST_SKIP() << "rsvg-convert is not installed (librsvg2-bin; scripts/setup.sh installs it)";
+    Error mapError;
+    Worksheet &ws = OpenWorksheetDocument(sample, &mapError);
+    ASSERT_EQ(mapError.number, 0) << mapError.description.toStdString();
+    AppSettings().BWPrinting = true;
+    const QString svgPath = dir.filePath(QStringLiteral("fills.svg"));
+    const QString pngPath = dir.filePath(QStringLiteral("fills.png"));
+    ASSERT_EQ(WriteMapPicture(ws, svgPath, MapExportFormat::Svg).number, 0);
+    ASSERT_EQ(WriteMapPicture(ws, pngPath, MapExportFormat::Png, kScreenDpi).number, 0);
+    const QImage png = QImage(pngPath).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(png.isNull());
+    const QImage rsvg = RsvgImage(svgPath, png.size());
+    ASSERT_EQ(rsvg.size(), png.size());
+    const QString out = qEnvironmentVariable("KARTAVEL_TEST_OUTPUT");
+    if (!out.isEmpty()) {
+        png.save(out + QStringLiteral("/fills-bw-png.png"));
+        rsvg.save(out + QStringLiteral("/fills-bw-svg-rsvg.png"));
+    }
+    // The same map: shrunk by eight (more than a pattern's period, which the
+    // two draw at different phases), hardly a pixel (one in eighty) differs
+    // by more than a light grey. A pattern is about a seventh ink, so one
+    // spread over the sea fails it, and so do borders that vanish.
+    const ImageTolerance same{24, png.width() * png.height() / 64 / 80, INT_MAX, 8};
+    std::string why;
+    EXPECT_TRUE(Within(CompareImages(png, rsvg, same), same, &why)) << why;
+    // Black printing: the patterns are there, in black.
+    EXPECT_GT(CountColorShare(png, kBlack, 60), 0.03);
+
+    // A pattern that is not cut to its country, as a writer that loses the
+    // clip leaves it: diagonal lines over a box of sea and land.
+    QFile f(svgPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray svg = f.readAll();
+    f.close();
+    QByteArray lines = "<g stroke=\"#000000\" stroke-width=\"1\" fill=\"none\">";
+    for (int c = -png.height(); c < png.width() / 3; c += 10)
+        lines += QStringLiteral("<line x1=\"%1\" y1=\"0\" x2=\"%2\" y2=\"%3\"/>")
+                     .arg(c)
+                     .arg(c + png.height() / 3)
+                     .arg(png.height() / 3)
+                     .toLatin1();
+    lines += "</g>";
+    svg.replace("</svg>", lines + "</svg>");
+    const QString broken = dir.filePath(QStringLiteral("unclipped.svg"));
+    WriteFileBytes(broken, svg);
+    EXPECT_FALSE(Within(CompareImages(png, RsvgImage(broken, png.size()), same), same));
 }
 
 TEST_F(MapExportTest, CommandAsksForAFileAndHandlesCancelAndNothingOpen)

@@ -10,10 +10,12 @@
 // numbers, a line, a rectangle and three quick symbols; "resize-rectangle"
 // and "resize-label" then leave the rectangle or the label "Berlin" halfway
 // through a resize by its bottom-right handle; "turn" turns the page to
-// landscape after all that; "fill" colours every country, fills Brazil and
-// Australia with patterns through "Add Place" and leaves the Fill tool armed;
+// landscape after all that; "fill" colours every country, fills Brazil,
+// Chile, Argentina and Australia with patterns through "Add Place" and leaves
+// the Fill tool armed;
 // "colour-in" fills some countries (by their area codes) in three colours,
-// presses "Add Key" and types the rows' texts.
+// presses "Add Key" and types the rows' texts; "zoom100" shows the page at
+// 100 %.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +31,7 @@
 #include "canvas/canvas_view.h"
 #include "canvas/object_resize.h"
 #include "demo_support.h"
+#include "layout/page_area.h"
 #include "shell/map_window.h"
 #include "shell/add_place_dialog.h"
 #include "shell/swatch_combo.h"
@@ -130,7 +133,10 @@ void FillAll(kartavel::frmMap &w)
     const struct {
         const char *name;
         quint8 pattern;
-    } patterned[] = {{"Brazil", fillpattern::kDiagonalHatch}, {"Australia", fillpattern::kDots}};
+    } patterned[] = {{"Brazil", fillpattern::kChecks},
+                     {"Chile", fillpattern::kDots},
+                     {"Argentina", fillpattern::kDiagonalHatch},
+                     {"Australia", fillpattern::kVertical}};
     for (const auto &f : patterned) {
         w.setFillIndex(FillIndexOf(0, f.pattern));
         for (const GazetteerPlace &p : places)
@@ -240,6 +246,9 @@ int main(int argc, char **argv)
             ResizeHalfway(w, true);
         if (options.contains(QLatin1String("resize-label")))
             ResizeHalfway(w, false);
+        // The page at its designed size (half the paper's), as "100 %" shows it.
+        if (options.contains(QLatin1String("zoom100")))
+            w.pageArea->setZoom(1.0);
         // The page turned last, after the markup.
         if (options.contains(QLatin1String("turn"))) {
             w.SSTab1->setCurrentIndex(0);
