@@ -21,7 +21,7 @@ using kartavel::GazetteerPlace;
 
 namespace {
 
-std::vector<GazetteerPlace> GazetteerOf(const MapSpec &spec)
+std::vector<GazetteerPlace> GazetteerOf(const ManifestEntry &spec)
 {
     return kartavel::LoadGazetteer(
         QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + GazetteerFileName(spec)));
@@ -65,7 +65,7 @@ TEST(Gazetteer, PlacesStandWherePrintedMapsDrawThem)
                              "Toronto", "Mexico City", "Bogotá",  "Lima",     "Santiago",    "Buenos Aires"};
     const double tolerance = 0.1 * kUnitsPerPrintedMm;
     std::map<std::string, int> seen;
-    for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST)) {
+    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
         const std::vector<GazetteerPlace> places = GazetteerOf(spec);
         const MapCompiler compiler(spec);
         for (const GazetteerPlace &p : places) {
@@ -93,7 +93,7 @@ TEST(Gazetteer, EveryMapNamesWhatItShows)
         {"ASCOJapan.mw0", {"Japan", "Tokyo"}},         {"EUCOGermany.mw0", {"Germany", "Berlin"}},
         {"NACOMexico.mw0", {"Mexico", "Mexico City"}}, {"AFCOSouth Africa.mw0", {"South Africa", "Pretoria"}},
     };
-    for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST)) {
+    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
         SCOPED_TRACE(spec.FileName());
         const std::vector<GazetteerPlace> places = GazetteerOf(spec);
         const MapCompiler compiler(spec);

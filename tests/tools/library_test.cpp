@@ -40,7 +40,7 @@ const std::map<std::string, LayerKind> kTags{
 };
 
 struct LoadedMap {
-    MapSpec spec;
+    ManifestEntry spec;
     Picture picture;
     std::map<LayerKind, const Object *> layers;
 };
@@ -50,7 +50,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_maps = new std::vector<LoadedMap>;
-        for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST)) {
+        for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
             LoadedMap map{spec,
                           LoadPictureFile(
                               QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + spec.FileName())),
@@ -77,7 +77,7 @@ protected:
 
 std::vector<LoadedMap> *MapLibrary::s_maps = nullptr;
 
-bool InGazetteer(const MapSpec &spec, const char *name)
+bool InGazetteer(const ManifestEntry &spec, const char *name)
 {
     for (const kartavel::GazetteerPlace &p : kartavel::LoadGazetteer(
              QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + GazetteerFileName(spec))))

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace mapc {
 
@@ -57,11 +59,19 @@ std::vector<LineLL> JoinPieces(std::vector<LineLL> pieces)
         ends.emplace(EndKey(pieces[i].back()), i);
     }
     std::vector<bool> used(pieces.size(), false);
-    auto takeAt = [&](LonLat p, std::size_t self) -> std::ptrdiff_t {
-        auto [first, last] = ends.equal_range(EndKey(p));
-        for (auto it = first; it != last; ++it)
-            if (!used[it->second] && it->second != self)
+    // The next piece at the line's tail; never one that turns straight back along the
+    // line's last step (a piece's twin), which would fold the line onto itself.
+    auto takeAt = [&](const LineLL &line, std::size_t self) -> std::ptrdiff_t {
+        const std::uint64_t tail = EndKey(line.back()), before = EndKey(line[line.size() - 2]);
+        auto [first, last] = ends.equal_range(tail);
+        for (auto it = first; it != last; ++it) {
+            if (used[it->second] || it->second == self)
+                continue;
+            const LineLL &piece = pieces[it->second];
+            const LonLat next = EndKey(piece.front()) == tail ? piece[1] : piece[piece.size() - 2];
+            if (EndKey(next) != before)
                 return static_cast<std::ptrdiff_t>(it->second);
+        }
         return -1;
     };
 
@@ -77,7 +87,7 @@ std::vector<LineLL> JoinPieces(std::vector<LineLL> pieces)
                 for (;;) {
                     if (EndKey(line.front()) == EndKey(line.back()))
                         break;
-                    const std::ptrdiff_t next = takeAt(line.back(), i);
+                    const std::ptrdiff_t next = takeAt(line, i);
                     if (next < 0)
                         break;
                     used[static_cast<std::size_t>(next)] = true;
@@ -94,6 +104,36 @@ std::vector<LineLL> JoinPieces(std::vector<LineLL> pieces)
             joined.push_back(std::move(line));
     }
     return joined;
+}
+
+std::vector<LineLL> DropRepeatedSegments(const std::vector<LineLL> &pieces)
+{
+    struct SegmentHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t> &s) const
+        {
+            return std::hash<std::uint64_t>()(s.first * 0x9e3779b97f4a7c15ULL ^ s.second);
+        }
+    };
+    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, SegmentHash> seen;
+    std::vector<LineLL> out;
+    for (LineLL piece : pieces) {
+        DropDuplicatePoints(piece);
+        LineLL current;
+        for (std::size_t i = 0; i + 1 < piece.size(); ++i) {
+            const std::uint64_t a = EndKey(piece[i]), b = EndKey(piece[i + 1]);
+            if (seen.insert({std::min(a, b), std::max(a, b)}).second) {
+                if (current.empty())
+                    current.push_back(piece[i]);
+                current.push_back(piece[i + 1]);
+            } else if (!current.empty()) {
+                out.push_back(std::move(current));
+                current.clear();
+            }
+        }
+        if (current.size() >= 2)
+            out.push_back(std::move(current));
+    }
+    return out;
 }
 
 std::vector<LineLL> CutAtSeam(const std::vector<LineLL> &lines, double centre, double inset)
