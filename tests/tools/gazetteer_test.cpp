@@ -120,6 +120,43 @@ TEST(Gazetteer, EveryMapNamesWhatItShows)
     EXPECT_TRUE(expected.empty()) << expected.begin()->first << " is not in the library";
 }
 
+TEST(Gazetteer, CountryNamesStandInsideTheFrameAndOffDisputedGround)
+{
+    const std::vector<ManifestEntry> maps = ReadManifest(MAPC_MANIFEST);
+    auto entry = [&maps](const char *name) {
+        for (const ManifestEntry &spec : maps)
+            if (spec.name == name)
+                return spec;
+        ADD_FAILURE() << "no map " << name;
+        return ManifestEntry{};
+    };
+    // Finland shows as a strip along the top of the Estonia map: its name stands clear
+    // of the frame's line, not on it.
+    {
+        const ManifestEntry estonia = entry("Estonia");
+        const ConvexRegion frame(MapCompiler(estonia).Frame());
+        const GazetteerPlace *finland = Find(GazetteerOf(estonia), "Finland", GazetteerPlace::Kind::Country);
+        ASSERT_TRUE(finland);
+        EXPECT_TRUE(frame.Contains({finland->position.x(), finland->position.y()}, -3 * kUnitsPerPrintedMm))
+            << finland->position.x() << ", " << finland->position.y();
+    }
+    // Syria's name on the maps of Israel is not put in the Golan Heights (drawn here
+    // round the area Israel holds, from the Hermon to the Yarmouk).
+    const LineLL golan{{35.62, 33.25}, {35.76, 33.34}, {35.83, 33.28}, {35.81, 33.12}, {35.87, 32.90},
+                       {35.83, 32.70}, {35.64, 32.68}, {35.63, 32.85}, {35.58, 33.00}, {35.62, 33.25}};
+    int named = 0;
+    for (const char *name : {"Israel", "Israel and Lebanon"}) {
+        SCOPED_TRACE(name);
+        const GazetteerPlace *syria = Find(GazetteerOf(entry(name)), "Syria", GazetteerPlace::Kind::Country);
+        if (!syria)
+            continue; // no undisputed ground of its own on the map: no name for it
+        ++named;
+        EXPECT_FALSE(InsideRing(golan, BoxOf(golan), {syria->longitude, syria->latitude}))
+            << syria->longitude << ", " << syria->latitude;
+    }
+    EXPECT_GE(named, 1) << "the map of Israel and Lebanon shows Syria beyond the Golan Heights";
+}
+
 TEST(Gazetteer, SearchIgnoresAccentsAndCaseAndFindsWordStarts)
 {
     std::vector<GazetteerPlace> places;

@@ -450,6 +450,17 @@ TEST_F(MapLibrary, CatalogueSearchFindsTheMapTyped)
         ohio << search.entries()[i].text;
     EXPECT_TRUE(ohio.contains(QStringLiteral("Great Lakes - Conic Projection")));
     EXPECT_TRUE(ohio.contains(QStringLiteral("Midwest - Conic Projection")));
+    // Two words: the maps whose words begin with both, and no map matching a fragment only.
+    QStringList southAmerica;
+    for (const int i : search.Search(QStringLiteral("south am")))
+        southAmerica << search.entries()[i].text;
+    ASSERT_FALSE(southAmerica.isEmpty());
+    EXPECT_TRUE(southAmerica.front().startsWith(QStringLiteral("South America")))
+        << southAmerica.front().toStdString();
+    for (const LoadedMap &map : *s_maps)
+        if (map.spec.region == "US" && map.spec.name.rfind("South", 0) != 0) // South Dakota may come
+            EXPECT_FALSE(southAmerica.contains(QString::fromStdString(map.spec.DisplayName())))
+                << map.spec.DisplayName();
     for (const Case &c : cases) {
         QStringList found;
         for (const int i : search.Search(QString::fromUtf8(c.typed)))

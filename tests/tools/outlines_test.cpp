@@ -25,15 +25,15 @@ using namespace kartavel::canvas;
 
 namespace {
 
-struct Outline {
+struct ReferenceOutline {
     bool state = false;
     std::vector<LineLL> rings;
 };
 
 // outlines.tsv: "kind <tab> name <tab> rings", rings "lon,lat lon,lat ..." separated by "|".
-std::map<std::string, Outline> ReadOutlines(const char *path)
+std::map<std::string, ReferenceOutline> ReadOutlines(const char *path)
 {
-    std::map<std::string, Outline> outlines;
+    std::map<std::string, ReferenceOutline> outlines;
     QFile file(QString::fromUtf8(path));
     if (!file.open(QIODevice::ReadOnly))
         return outlines;
@@ -44,7 +44,7 @@ std::map<std::string, Outline> ReadOutlines(const char *path)
         const std::size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
         if (tab2 == std::string::npos)
             continue;
-        Outline &outline = outlines[line.substr(tab1 + 1, tab2 - tab1 - 1)];
+        ReferenceOutline &outline = outlines[line.substr(tab1 + 1, tab2 - tab1 - 1)];
         outline.state = line.compare(0, tab1, "state") == 0;
         std::istringstream rings(line.substr(tab2 + 1));
         for (std::string ring; std::getline(rings, ring, '|');) {
@@ -87,7 +87,7 @@ struct Coverage {
 
 // Walks the outline in steps of a tenth of a printed millimetre and measures how
 // much of it has no drawn line within `tolerance`.
-Coverage Measure(const MapCompiler &compiler, const Outline &outline, const SegmentCells &drawn,
+Coverage Measure(const MapCompiler &compiler, const ReferenceOutline &outline, const SegmentCells &drawn,
                  double tolerance)
 {
     const double step = 0.1 * kUnitsPerPrintedMm;
@@ -138,7 +138,7 @@ Coverage Measure(const MapCompiler &compiler, const Outline &outline, const Segm
 
 TEST(MapOutlines, EveryStateAndCountryMapDrawsItsWholeOutline)
 {
-    const std::map<std::string, Outline> outlines = ReadOutlines(MAPC_OUTLINES);
+    const std::map<std::string, ReferenceOutline> outlines = ReadOutlines(MAPC_OUTLINES);
     ASSERT_GT(outlines.size(), 200u)
         << "no outlines at " << MAPC_OUTLINES
         << "; tools/mapc/fetch-outlines.sh fetches them (scripts/setup.sh runs it)";

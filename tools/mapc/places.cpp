@@ -45,7 +45,15 @@ const std::vector<DisputedArea> &DisputedAreas()
     static const std::vector<DisputedArea> areas{
         {"Golan Heights",
          {"SY", "IL"},
-         {{35.62, 33.28}, {35.83, 33.36}, {35.96, 33.12}, {35.93, 32.68}, {35.63, 32.66}, {35.58, 32.95}}},
+         {{35.62, 33.25},
+          {35.76, 33.34},
+          {35.83, 33.28},
+          {35.81, 33.12},
+          {35.87, 32.90},
+          {35.83, 32.70},
+          {35.64, 32.68},
+          {35.63, 32.85},
+          {35.58, 33.00}}},
         {"Crimea", {"UA", "RU"}, {{32.3, 44.2}, {36.8, 44.2}, {36.8, 45.6}, {35.0, 46.2}, {32.3, 46.2}}},
         {"Northern Cyprus",
          {"CY"},
@@ -198,12 +206,13 @@ std::vector<Place> MapCompiler::Places(const ExtraData &extra) const
             auto at = [columns](int r, int c) { return static_cast<std::size_t>(r * columns + c); };
             // Cells inside the country, then each cell's distance (in cells) to the nearest
             // cell outside: the name goes where the country is widest. First only where the
-            // name has room inside the frame and the ground is not disputed, then anywhere
-            // in the frame off disputed ground, then anywhere the country shows.
+            // name has room inside the frame, then anywhere in the frame. Never on disputed
+            // ground: a country that shows only there (Syria on the map of Israel, in the
+            // Golan Heights) gets no name on the map.
             std::size_t best = globe.size();
-            for (int pass = 0; pass < 3 && best == globe.size(); ++pass) {
+            for (int pass = 0; pass < 2 && best == globe.size(); ++pass) {
                 auto holds = [&](std::size_t i) {
-                    return in[i] && (pass == 2 || !disputed[i]) && (pass >= 1 || roomyCell[i]);
+                    return in[i] && !disputed[i] && (pass == 1 || roomyCell[i]);
                 };
                 queue.clear();
                 for (int r = r0; r <= r1; ++r)
@@ -239,6 +248,8 @@ std::vector<Place> MapCompiler::Places(const ExtraData &extra) const
                     }
                 }
             }
+            if (best == globe.size())
+                continue;
             place.position = globe[best];
             place.paper = ToPaper(place.position);
         } else {
