@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 using namespace mapc;
 using kartavel::GazetteerPlace;
@@ -155,6 +156,42 @@ TEST(Gazetteer, CountryNamesStandInsideTheFrameAndOffDisputedGround)
             << syria->longitude << ", " << syria->latitude;
     }
     EXPECT_GE(named, 1) << "the map of Israel and Lebanon shows Syria beyond the Golan Heights";
+}
+
+TEST(Gazetteer, CityListsHoldNoQuartersNorBorrowedFigures)
+{
+    // Found in the lists before: quarters of a city (Bucharest's sectors, Vienna's
+    // districts, New Mosul, Old Basra) and figures that are not the place's own.
+    const std::set<QString> kNever{"Ironville",
+                                   "Meads",
+                                   "Sector 2",
+                                   "Sector 3",
+                                   "Favoriten",
+                                   "Pasragad Branch",
+                                   QString::fromUtf8("Al Mawşil al Jadīdah"),
+                                   QString::fromUtf8("Al Başrah al Qadīmah")};
+    int cities = 0;
+    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
+        SCOPED_TRACE(spec.FileName());
+        const std::vector<GazetteerPlace> places = GazetteerOf(spec);
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const GazetteerPlace &p = places[i];
+            if (p.kind != GazetteerPlace::Kind::City)
+                continue;
+            ++cities;
+            EXPECT_FALSE(kNever.count(p.name)) << p.name.toStdString();
+            // No two places of one country near each other with the very same figure.
+            for (std::size_t j = i + 1; j < places.size(); ++j) {
+                const GazetteerPlace &q = places[j];
+                if (q.kind == GazetteerPlace::Kind::City && q.country == p.country &&
+                    q.population == p.population &&
+                    AngularDistance({p.longitude, p.latitude}, {q.longitude, q.latitude}) < 0.25)
+                    ADD_FAILURE() << p.name.toStdString() << " and " << q.name.toStdString() << " both have "
+                                  << p.population;
+            }
+        }
+    }
+    EXPECT_GT(cities, 5000);
 }
 
 TEST(Gazetteer, SearchIgnoresAccentsAndCaseAndFindsWordStarts)

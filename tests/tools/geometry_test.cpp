@@ -73,6 +73,17 @@ TEST(MapGeometry, BordersTracedTwiceJoinOnceAndNeverThereAndBack)
     ASSERT_EQ(once[0].size(), 5u);
     EXPECT_EQ(std::min(once[0].front().lat, once[0].back().lat), 41);
     EXPECT_EQ(std::max(once[0].front().lat, once[0].back().lat), 45);
+    // A twin cut at other points along the same straight stretch: not joined back onto
+    // the line, and left out as a copy.
+    const std::vector<LineLL> cutElsewhere{{{-104.05, 41}, {-104.05, 45}},
+                                           {{-104.05, 45}, {-104.05, 43.5}, {-104.05, 41}}};
+    const std::vector<LineLL> joined = JoinPieces(cutElsewhere);
+    ASSERT_EQ(joined.size(), 2u) << "joined onto its twin";
+    const std::vector<LineLL> single = DropCoveredLines(joined);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(std::abs(single[0].front().lat - single[0].back().lat), 4);
+    // A line only partly along another stays.
+    EXPECT_EQ(DropCoveredLines({{{0, 0}, {0, 2}}, {{0, 1}, {0, 3}}}).size(), 2u);
     // A piece whose middle was drawn already is split round it.
     const std::vector<LineLL> split =
         DropRepeatedSegments({{{0, 1}, {0, 2}}, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}});

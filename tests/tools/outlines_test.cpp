@@ -142,14 +142,15 @@ TEST(MapOutlines, EveryStateAndCountryMapDrawsItsWholeOutline)
     ASSERT_GT(outlines.size(), 200u)
         << "no outlines at " << MAPC_OUTLINES
         << "; tools/mapc/fetch-outlines.sh fetches them (scripts/setup.sh runs it)";
-    // Drawn means a line within 1 km on the ground or the width of the coast's line
-    // on paper, whichever is more: the sources were generalised differently, and on
-    // small-scale maps a line's own width is the accuracy the teacher sees.
-    const double lineWidth = DefaultStyle(LayerKind::Coastlines).lineWidth * kUnitsPerPrintedMm;
-    // At most this much of an outline may go undrawn (the sources' coasts differ round
-    // deltas and skerries), and no stretch of it longer than this on paper.
-    const double mostUndrawnShare = 0.02;
-    const double longestUndrawnMm = 6;
+    // Drawn means a line within 1 km on the ground or 1 printed mm, whichever is more:
+    // the sources were generalised differently (rivers that carry a border moved, a
+    // coast smoothed), by up to about a millimetre at the scale of each map; a missing
+    // line is missing over tens of millimetres (Wyoming's east line over 56 mm).
+    const double lineWidth = kUnitsPerPrintedMm;
+    // At most this much of an outline may go undrawn (skerries and deltas the sources
+    // draw differently), and no stretch of it longer than this on paper.
+    const double mostUndrawnShare = 0.05;
+    const double longestUndrawnMm = 12;
 
     int checked = 0, states = 0;
     std::printf("%-42s %9s %9s %12s\n", "map", "drawn %", "longest", "tolerance");

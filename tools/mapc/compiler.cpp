@@ -428,7 +428,8 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
     }
 
     auto borders = [&](const char *level) {
-        return JoinPieces(DropRepeatedSegments(source.Extract(m_region, m_spec.resolution, level)));
+        return DropCoveredLines(
+            JoinPieces(DropRepeatedSegments(source.Extract(m_region, m_spec.resolution, level))));
     };
     std::vector<Line> national = Process(borders("-N2"));
     if (extra)
