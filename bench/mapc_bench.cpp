@@ -8,10 +8,10 @@
 
 namespace {
 
-const mapc::MapSpec &Spec(const std::string &file)
+const mapc::ManifestEntry &Spec(const std::string &file)
 {
-    static const std::vector<mapc::MapSpec> maps = mapc::ReadManifest(MAPC_MANIFEST);
-    for (const mapc::MapSpec &spec : maps)
+    static const std::vector<mapc::ManifestEntry> maps = mapc::ReadManifest(MAPC_MANIFEST);
+    for (const mapc::ManifestEntry &spec : maps)
         if (spec.FileName() == file)
             return spec;
     throw std::runtime_error("no map " + file);

@@ -251,11 +251,11 @@ void ColourIn(frmMap *w, const Sample &s)
     ws.chkFillsAreAnswers = true;
 }
 
-void Make(const Sample &s, const std::vector<mapc::MapSpec> &manifest, const QString &maps,
+void Make(const Sample &s, const std::vector<mapc::ManifestEntry> &manifest, const QString &maps,
           const QString &out)
 {
-    const mapc::MapSpec *spec = nullptr;
-    for (const mapc::MapSpec &m : manifest)
+    const mapc::ManifestEntry *spec = nullptr;
+    for (const mapc::ManifestEntry &m : manifest)
         if (m.region == s.region && m.projection == s.projection && m.name == s.map)
             spec = &m;
     if (!spec)
@@ -373,7 +373,7 @@ int main(int argc, char **argv)
     FillFontList(&FontList());
     ChooseDefaultFont(FontList());
 
-    std::vector<mapc::MapSpec> manifest;
+    std::vector<mapc::ManifestEntry> manifest;
     try {
         manifest = mapc::ReadManifest(argv[1]);
     } catch (const std::exception &e) {

@@ -92,7 +92,9 @@ QVector<int> CatalogueSearch::Search(const QString &typed) const
             if (BeginsAWord(f.other, f.otherStarts, w))
                 continue;
             allStarts = false;
-            if (!f.name.contains(w) && !f.other.contains(w)) {
+            // Inside a word only when one word is typed ("exas"): of several, a fragment
+            // matches too much ("am" inside every "America").
+            if (words.size() > 1 || (!f.name.contains(w) && !f.other.contains(w))) {
                 all = false;
                 break;
             }

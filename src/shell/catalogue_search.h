@@ -26,8 +26,9 @@ public:
     // best first: names that begin with the text, then names with each word
     // beginning a word of theirs, then maps whose region or places have those
     // word starts (maps of fewer places first, the map more about the place),
-    // then matches inside words. The catalogue's order breaks ties. Blank text
-    // finds nothing.
+    // then matches inside words (only for a single typed word: of several, each
+    // must begin a word). The catalogue's order breaks ties. Blank text finds
+    // nothing.
     QVector<int> Search(const QString &typed) const;
 
 private:

@@ -51,6 +51,9 @@ CatalogueSearch Fixture()
         {QStringLiteral("Andes - Mercator Projection"),
          sa,
          {QStringLiteral("Peru"), QStringLiteral("Chile")}},
+        {QStringLiteral("Southern Africa - Conic Projection"),
+         {QStringLiteral("Maps of Africa")},
+         {QStringLiteral("South Africa"), QStringLiteral("Namibia"), QStringLiteral("Zambia")}},
     });
 }
 
@@ -89,6 +92,11 @@ TEST(CatalogueSearch, TypedTextFindsTheBestMapsFirst)
         {"ande", {"Andes"}},
         {"exas", {"Texas", "United States"}},
         {"georgia", {"United States", "Europe"}},
+        // Of several words each must begin a word: "am" inside "Namibia" and "Zambia" does
+        // not make Southern Africa a match for "south am".
+        {"south am", {"São Paulo", "Andes"}},
+        {"africa south", {"Southern Africa"}},
+        {"south ibia", {}},
         {"", {}},
         {"   ", {}},
         {"-", {}},

@@ -22,10 +22,10 @@ using namespace kartavel::canvas;
 
 namespace {
 
-const MapSpec &Spec(const std::string &file)
+const ManifestEntry &Spec(const std::string &file)
 {
-    static const std::vector<MapSpec> specs = ReadManifest(MAPC_MANIFEST);
-    for (const MapSpec &spec : specs)
+    static const std::vector<ManifestEntry> specs = ReadManifest(MAPC_MANIFEST);
+    for (const ManifestEntry &spec : specs)
         if (spec.FileName() == file)
             return spec;
     throw std::runtime_error("no map " + file);
@@ -207,7 +207,7 @@ TEST(MapAreas, TouchesAreSymmetricAndKnowTheNeighbours)
 
 TEST(MapAreas, EveryMapsNeighboursAreMutualAndItsSubjectMarked)
 {
-    for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST)) {
+    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
         SCOPED_TRACE(spec.FileName());
         const Picture map =
             LoadPictureFile(QStringLiteral(MAPC_LIBRARY_DIR "/") + QString::fromStdString(spec.FileName()));

@@ -79,10 +79,10 @@ bool ProjAlone(const std::string &definition, const ReferencePlace &place, doubl
 TEST(MapCompiler, ReferencePlacesLandWhereProjPutsThem)
 {
     const double tolerance = 0.1 * kUnitsPerPrintedMm; // 0.1 mm on paper
-    const std::vector<MapSpec> maps = ReadManifest(MAPC_MANIFEST);
+    const std::vector<ManifestEntry> maps = ReadManifest(MAPC_MANIFEST);
     std::map<std::string, int> shownOn;
     int checked = 0;
-    for (const MapSpec &spec : maps) {
+    for (const ManifestEntry &spec : maps) {
         const MapCompiler compiler(spec);
         const ConvexRegion frame(compiler.Frame());
         for (const ReferencePlace &place : kPlaces) {
@@ -117,7 +117,7 @@ TEST(MapCompiler, ReferencePlacesLandWhereProjPutsThem)
 
 TEST(MapCompiler, FramesFitTheMaximumSize)
 {
-    for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST)) {
+    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
         const MapCompiler compiler(spec);
         EXPECT_LE(compiler.Width(), kMaxWidth + 1e-6) << spec.FileName();
         EXPECT_LE(compiler.Height(), kMaxHeight + 1e-6) << spec.FileName();
@@ -147,7 +147,7 @@ TEST(MapCompiler, FramesFitTheMaximumSize)
 
 TEST(MapCompiler, BadProjectionsAreRefused)
 {
-    MapSpec spec;
+    ManifestEntry spec;
     spec.region = "WL";
     spec.projection = "AZ";
     spec.name = "Bad";

@@ -19,7 +19,7 @@ class LibraryFitFrame : public WorksheetFixture {};
 
 TEST_F(LibraryFitFrame, FittedFrameShowsEveryMapWhole)
 {
-    for (const mapc::MapSpec &spec : mapc::ReadManifest(MAPC_MANIFEST)) {
+    for (const mapc::ManifestEntry &spec : mapc::ReadManifest(MAPC_MANIFEST)) {
         SCOPED_TRACE(spec.FileName());
         const canvas::Picture picture = canvas::LoadPictureFile(
             QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + spec.FileName()));

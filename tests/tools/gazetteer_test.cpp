@@ -15,13 +15,14 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 using namespace mapc;
 using kartavel::GazetteerPlace;
 
 namespace {
 
-std::vector<GazetteerPlace> GazetteerOf(const MapSpec &spec)
+std::vector<GazetteerPlace> GazetteerOf(const ManifestEntry &spec)
 {
     return kartavel::LoadGazetteer(
         QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + GazetteerFileName(spec)));
@@ -65,7 +66,7 @@ TEST(Gazetteer, PlacesStandWherePrintedMapsDrawThem)
                              "Toronto", "Mexico City", "Bogotá",  "Lima",     "Santiago",    "Buenos Aires"};
     const double tolerance = 0.1 * kUnitsPerPrintedMm;
     std::map<std::string, int> seen;
-    for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST)) {
+    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
         const std::vector<GazetteerPlace> places = GazetteerOf(spec);
         const MapCompiler compiler(spec);
         for (const GazetteerPlace &p : places) {
@@ -93,7 +94,7 @@ TEST(Gazetteer, EveryMapNamesWhatItShows)
         {"ASCOJapan.mw0", {"Japan", "Tokyo"}},         {"EUCOGermany.mw0", {"Germany", "Berlin"}},
         {"NACOMexico.mw0", {"Mexico", "Mexico City"}}, {"AFCOSouth Africa.mw0", {"South Africa", "Pretoria"}},
     };
-    for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST)) {
+    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
         SCOPED_TRACE(spec.FileName());
         const std::vector<GazetteerPlace> places = GazetteerOf(spec);
         const MapCompiler compiler(spec);
@@ -118,6 +119,79 @@ TEST(Gazetteer, EveryMapNamesWhatItShows)
         }
     }
     EXPECT_TRUE(expected.empty()) << expected.begin()->first << " is not in the library";
+}
+
+TEST(Gazetteer, CountryNamesStandInsideTheFrameAndOffDisputedGround)
+{
+    const std::vector<ManifestEntry> maps = ReadManifest(MAPC_MANIFEST);
+    auto entry = [&maps](const char *name) {
+        for (const ManifestEntry &spec : maps)
+            if (spec.name == name)
+                return spec;
+        ADD_FAILURE() << "no map " << name;
+        return ManifestEntry{};
+    };
+    // Finland shows as a strip along the top of the Estonia map: its name stands clear
+    // of the frame's line, not on it.
+    {
+        const ManifestEntry estonia = entry("Estonia");
+        const ConvexRegion frame(MapCompiler(estonia).Frame());
+        const GazetteerPlace *finland = Find(GazetteerOf(estonia), "Finland", GazetteerPlace::Kind::Country);
+        ASSERT_TRUE(finland);
+        EXPECT_TRUE(frame.Contains({finland->position.x(), finland->position.y()}, -3 * kUnitsPerPrintedMm))
+            << finland->position.x() << ", " << finland->position.y();
+    }
+    // Syria's name on the maps of Israel is not put in the Golan Heights (drawn here
+    // round the area Israel holds, from the Hermon to the Yarmouk).
+    const LineLL golan{{35.62, 33.25}, {35.76, 33.34}, {35.83, 33.28}, {35.81, 33.12}, {35.87, 32.90},
+                       {35.83, 32.70}, {35.64, 32.68}, {35.63, 32.85}, {35.58, 33.00}, {35.62, 33.25}};
+    int named = 0;
+    for (const char *name : {"Israel", "Israel and Lebanon"}) {
+        SCOPED_TRACE(name);
+        const GazetteerPlace *syria = Find(GazetteerOf(entry(name)), "Syria", GazetteerPlace::Kind::Country);
+        if (!syria)
+            continue; // no undisputed ground of its own on the map: no name for it
+        ++named;
+        EXPECT_FALSE(InsideRing(golan, BoxOf(golan), {syria->longitude, syria->latitude}))
+            << syria->longitude << ", " << syria->latitude;
+    }
+    EXPECT_GE(named, 1) << "the map of Israel and Lebanon shows Syria beyond the Golan Heights";
+}
+
+TEST(Gazetteer, CityListsHoldNoQuartersNorBorrowedFigures)
+{
+    // Found in the lists before: quarters of a city (Bucharest's sectors, Vienna's
+    // districts, New Mosul, Old Basra) and figures that are not the place's own.
+    const std::set<QString> kNever{"Ironville",
+                                   "Meads",
+                                   "Sector 2",
+                                   "Sector 3",
+                                   "Favoriten",
+                                   "Pasragad Branch",
+                                   QString::fromUtf8("Al Mawşil al Jadīdah"),
+                                   QString::fromUtf8("Al Başrah al Qadīmah")};
+    int cities = 0;
+    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
+        SCOPED_TRACE(spec.FileName());
+        const std::vector<GazetteerPlace> places = GazetteerOf(spec);
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const GazetteerPlace &p = places[i];
+            if (p.kind != GazetteerPlace::Kind::City)
+                continue;
+            ++cities;
+            EXPECT_FALSE(kNever.count(p.name)) << p.name.toStdString();
+            // No two places of one country near each other with the very same figure.
+            for (std::size_t j = i + 1; j < places.size(); ++j) {
+                const GazetteerPlace &q = places[j];
+                if (q.kind == GazetteerPlace::Kind::City && q.country == p.country &&
+                    q.population == p.population &&
+                    AngularDistance({p.longitude, p.latitude}, {q.longitude, q.latitude}) < 0.25)
+                    ADD_FAILURE() << p.name.toStdString() << " and " << q.name.toStdString() << " both have "
+                                  << p.population;
+            }
+        }
+    }
+    EXPECT_GT(cities, 5000);
 }
 
 TEST(Gazetteer, SearchIgnoresAccentsAndCaseAndFindsWordStarts)

@@ -2,6 +2,7 @@
 
 #include "geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace mapc;
@@ -46,6 +47,49 @@ TEST(MapGeometry, JoinPiecesFollowsSharedEndsInAnyDirection)
     const LonLat last = forward ? line.back() : line.front();
     EXPECT_EQ(first.lon, 0);
     EXPECT_EQ(last.lon, 3);
+}
+
+TEST(MapGeometry, BordersTracedTwiceJoinOnceAndNeverThereAndBack)
+{
+    // A straight border as the database returns it: every piece twice, the twin
+    // reversed, and one piece overlapping its neighbour by a step.
+    const LineLL a{{-104.05, 41}, {-104.05, 42}}, b{{-104.05, 42}, {-104.05, 43}, {-104.05, 44}},
+        c{{-104.05, 43}, {-104.05, 44}, {-104.05, 45}};
+    auto reversed = [](LineLL l) {
+        std::reverse(l.begin(), l.end());
+        return l;
+    };
+    const std::vector<LineLL> pieces{a, reversed(a), b, b, reversed(c), c};
+    // Joined as they come, a piece meets its twin first and folds back onto itself.
+    for (const LineLL &line : JoinPieces(pieces)) {
+        ASSERT_GE(line.size(), 2u);
+        for (std::size_t i = 2; i < line.size(); ++i)
+            EXPECT_FALSE(line[i].lon == line[i - 2].lon && line[i].lat == line[i - 2].lat)
+                << "the line turns back on itself at point " << i;
+    }
+    // Each segment once: one line from 41 to 45 degrees north.
+    const std::vector<LineLL> once = JoinPieces(DropRepeatedSegments(pieces));
+    ASSERT_EQ(once.size(), 1u);
+    ASSERT_EQ(once[0].size(), 5u);
+    EXPECT_EQ(std::min(once[0].front().lat, once[0].back().lat), 41);
+    EXPECT_EQ(std::max(once[0].front().lat, once[0].back().lat), 45);
+    // A twin cut at other points along the same straight stretch: not joined back onto
+    // the line, and left out as a copy.
+    const std::vector<LineLL> cutElsewhere{{{-104.05, 41}, {-104.05, 45}},
+                                           {{-104.05, 45}, {-104.05, 43.5}, {-104.05, 41}}};
+    const std::vector<LineLL> joined = JoinPieces(cutElsewhere);
+    ASSERT_EQ(joined.size(), 2u) << "joined onto its twin";
+    const std::vector<LineLL> single = DropCoveredLines(joined);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(std::abs(single[0].front().lat - single[0].back().lat), 4);
+    // A line only partly along another stays.
+    EXPECT_EQ(DropCoveredLines({{{0, 0}, {0, 2}}, {{0, 1}, {0, 3}}}).size(), 2u);
+    // A piece whose middle was drawn already is split round it.
+    const std::vector<LineLL> split =
+        DropRepeatedSegments({{{0, 1}, {0, 2}}, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}});
+    ASSERT_EQ(split.size(), 3u);
+    EXPECT_EQ(split[1].size(), 2u);
+    EXPECT_EQ(split[2].front().lat, 2);
 }
 
 TEST(MapGeometry, CutAtSeamSplitsOnlyRealCrossings)

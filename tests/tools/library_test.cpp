@@ -40,7 +40,7 @@ const std::map<std::string, LayerKind> kTags{
 };
 
 struct LoadedMap {
-    MapSpec spec;
+    ManifestEntry spec;
     Picture picture;
     std::map<LayerKind, const Object *> layers;
 };
@@ -50,7 +50,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_maps = new std::vector<LoadedMap>;
-        for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST)) {
+        for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
             LoadedMap map{spec,
                           LoadPictureFile(
                               QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + spec.FileName())),
@@ -77,7 +77,7 @@ protected:
 
 std::vector<LoadedMap> *MapLibrary::s_maps = nullptr;
 
-bool InGazetteer(const MapSpec &spec, const char *name)
+bool InGazetteer(const ManifestEntry &spec, const char *name)
 {
     for (const kartavel::GazetteerPlace &p : kartavel::LoadGazetteer(
              QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + GazetteerFileName(spec))))
@@ -450,6 +450,17 @@ TEST_F(MapLibrary, CatalogueSearchFindsTheMapTyped)
         ohio << search.entries()[i].text;
     EXPECT_TRUE(ohio.contains(QStringLiteral("Great Lakes - Conic Projection")));
     EXPECT_TRUE(ohio.contains(QStringLiteral("Midwest - Conic Projection")));
+    // Two words: the maps whose words begin with both, and no map matching a fragment only.
+    QStringList southAmerica;
+    for (const int i : search.Search(QStringLiteral("south am")))
+        southAmerica << search.entries()[i].text;
+    ASSERT_FALSE(southAmerica.isEmpty());
+    EXPECT_TRUE(southAmerica.front().startsWith(QStringLiteral("South America")))
+        << southAmerica.front().toStdString();
+    for (const LoadedMap &map : *s_maps)
+        if (map.spec.region == "US" && map.spec.name.rfind("South", 0) != 0) // South Dakota may come
+            EXPECT_FALSE(southAmerica.contains(QString::fromStdString(map.spec.DisplayName())))
+                << map.spec.DisplayName();
     for (const Case &c : cases) {
         QStringList found;
         for (const int i : search.Search(QString::fromUtf8(c.typed)))

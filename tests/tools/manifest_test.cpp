@@ -16,7 +16,7 @@ TEST(MapManifest, ParsesEveryExtentForm)
         "WL\tRO\tWorld\tglobe\t+proj=robin +lon_0=150\tl\t30\t1/2\n"
         "WL\tAZ\tArctic\tcap:35\t+proj=laea +lat_0=90\tl\t10\t-\n"
         "AR\tAZ\tAustralia\tplane:2250/2000\t+proj=laea +lon_0=134 +lat_0=-27\ti\t5\tr\n";
-    const std::vector<MapSpec> maps = ParseManifest(text, "test");
+    const std::vector<ManifestEntry> maps = ParseManifest(text, "test");
     ASSERT_EQ(maps.size(), 4u);
     EXPECT_EQ(maps[0].FileName(), "WLMEWorld.mw0");
     EXPECT_EQ(maps[0].DisplayName(), "World - Mercator Projection");
@@ -76,7 +76,7 @@ TEST(MapManifest, RejectsBadLinesNamingTheLine)
 
 TEST(MapManifest, MarksMapsAboutSubdivisions)
 {
-    const std::vector<MapSpec> maps =
+    const std::vector<ManifestEntry> maps =
         ParseManifest("US\tCO\tTexas\t-107/-93/25/37\t+proj=lcc\th\t2\tauto\tsubdivisions\n"
                       "EU\tCO\tFrance\t-5/10/41/52\t+proj=lcc\th\t2\tauto\n",
                       "maps.tsv");
@@ -86,7 +86,7 @@ TEST(MapManifest, MarksMapsAboutSubdivisions)
     // The library marks the maps a "States" worksheet is made on, and no map of a
     // country without states in the outlines.
     std::set<std::string> marked;
-    for (const MapSpec &spec : ReadManifest(MAPC_MANIFEST))
+    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST))
         if (spec.subdivisions)
             marked.insert(spec.DisplayName());
     for (const char *name :
@@ -136,10 +136,10 @@ TEST(MapManifest, ProjectionSuffixes)
 
 TEST(MapManifest, LibraryCoversRegionsProjectionsAndTheWorld)
 {
-    const std::vector<MapSpec> maps = ReadManifest(MAPC_MANIFEST);
+    const std::vector<ManifestEntry> maps = ReadManifest(MAPC_MANIFEST);
     EXPECT_GE(maps.size(), 60u);
     std::set<std::string> regions, projections, worldProjections, names;
-    for (const MapSpec &m : maps) {
+    for (const ManifestEntry &m : maps) {
         regions.insert(m.region);
         projections.insert(m.projection);
         if (m.region == "WL")
@@ -155,7 +155,7 @@ TEST(MapManifest, LibraryCoversRegionsProjectionsAndTheWorld)
           "EUMEMediterranean.mw0", "ASMEMiddle East.mw0", "NAMECentral America and the Caribbean.mw0",
           "ASMESouth-East Asia.mw0", "WLAZArctic.mw0", "WLAZAntarctica.mw0"}) {
         bool found = false;
-        for (const MapSpec &m : maps)
+        for (const ManifestEntry &m : maps)
             found = found || m.FileName() == hemisphere;
         EXPECT_TRUE(found) << hemisphere;
     }
@@ -164,7 +164,7 @@ TEST(MapManifest, LibraryCoversRegionsProjectionsAndTheWorld)
 TEST(MapManifest, EveryCountryOfTheEuropeanUnionAndTheG20HasAMapOfItsOwn)
 {
     std::set<std::string> names;
-    for (const MapSpec &m : ReadManifest(MAPC_MANIFEST))
+    for (const ManifestEntry &m : ReadManifest(MAPC_MANIFEST))
         names.insert(m.name);
     for (const char *country :
          {// The European Union

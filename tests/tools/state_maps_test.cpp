@@ -6,6 +6,7 @@
 #include "counties.h"
 #include "manifest.h"
 #include "writer.h"
+#include "segment_cells.h"
 
 #include "canvas/picture.h"
 #include "worksheet/gazetteer.h"
@@ -33,9 +34,9 @@ std::vector<UsState> States()
     return ParseUsStates(f.readAll().toStdString(), MAPC_US_STATES);
 }
 
-const MapSpec *MapOf(const std::vector<MapSpec> &maps, const UsState &state)
+const ManifestEntry *MapOf(const std::vector<ManifestEntry> &maps, const UsState &state)
 {
-    for (const MapSpec &spec : maps)
+    for (const ManifestEntry &spec : maps)
         if (StateOfMap({state}, spec.region, spec.name))
             return &spec;
     return nullptr;
@@ -61,52 +62,6 @@ bool IsCountyLine(const Object &part)
            float(part.lineWidth) == float(county.lineWidth) && part.lineStyle == county.lineStyle;
 }
 
-// The drawn segments of lines in cells of `cell` units, for "how near is the nearest?".
-class SegmentCells {
-public:
-    explicit SegmentCells(double cell) : m_cell(cell) {}
-    void Add(const QVector<QPointF> &line)
-    {
-        for (qsizetype i = 0; i + 1 < line.size(); ++i) {
-            const QPointF a = line[i], b = line[i + 1];
-            const std::size_t id = m_segments.size();
-            m_segments.push_back({a, b});
-            for (long long x = Cell(std::min(a.x(), b.x())); x <= Cell(std::max(a.x(), b.x())); ++x)
-                for (long long y = Cell(std::min(a.y(), b.y())); y <= Cell(std::max(a.y(), b.y())); ++y)
-                    m_cells[Key(x, y)].push_back(id);
-        }
-    }
-    // The distance to the nearest segment, or the cell size when none is nearer.
-    double Nearest(QPointF p) const
-    {
-        double best = m_cell;
-        for (long long x = Cell(p.x()) - 1; x <= Cell(p.x()) + 1; ++x) {
-            for (long long y = Cell(p.y()) - 1; y <= Cell(p.y()) + 1; ++y) {
-                const auto it = m_cells.find(Key(x, y));
-                if (it == m_cells.end())
-                    continue;
-                for (std::size_t id : it->second) {
-                    const auto &[a, b] = m_segments[id];
-                    const QPointF d = b - a;
-                    const double len2 = d.x() * d.x() + d.y() * d.y();
-                    const double t =
-                        len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / len2, 0.0, 1.0) : 0.0;
-                    const QPointF q = a + t * d;
-                    best = std::min(best, std::hypot(p.x() - q.x(), p.y() - q.y()));
-                }
-            }
-        }
-        return best;
-    }
-
-private:
-    long long Cell(double v) const { return static_cast<long long>(std::floor(v / m_cell)); }
-    static long long Key(long long x, long long y) { return x * 1000003 + y; }
-    double m_cell;
-    std::vector<std::pair<QPointF, QPointF>> m_segments;
-    std::unordered_map<long long, std::vector<std::size_t>> m_cells;
-};
-
 } // namespace
 
 TEST(StateMaps, EveryStateHasAMapWithExactlyItsCountiesAndCapital)
@@ -116,10 +71,10 @@ TEST(StateMaps, EveryStateHasAMapWithExactlyItsCountiesAndCapital)
     // The table against what the Census Bureau counts.
     const std::map<std::string, std::size_t> kKnown{{"TX", 254}, {"DE", 3},   {"LA", 64}, {"CT", 8},
                                                     {"RI", 5},   {"GA", 159}, {"DC", 1},  {"VA", 133}};
-    const std::vector<MapSpec> maps = ReadManifest(MAPC_MANIFEST);
+    const std::vector<ManifestEntry> maps = ReadManifest(MAPC_MANIFEST);
     for (const UsState &state : states) {
         SCOPED_TRACE(state.name);
-        const MapSpec *spec = MapOf(maps, state);
+        const ManifestEntry *spec = MapOf(maps, state);
         ASSERT_TRUE(spec) << "no map named " << state.name << " in region US";
         const std::vector<County> counties = ReadCounties(MAPC_COUNTIES, state.postal);
         const auto known = kKnown.find(state.postal);
@@ -152,9 +107,9 @@ TEST(StateMaps, CountyLinesShowAndNeverRunAlongStateLinesOrCoast)
     // where it meets them.
     const double step = 0.05 * kUnitsPerPrintedMm, apart = 0.1 * kUnitsPerPrintedMm,
                  meeting = 0.6 * kUnitsPerPrintedMm, along = 1.5 * kUnitsPerPrintedMm;
-    const std::vector<MapSpec> maps = ReadManifest(MAPC_MANIFEST);
+    const std::vector<ManifestEntry> maps = ReadManifest(MAPC_MANIFEST);
     for (const UsState &state : States()) {
-        const MapSpec *spec = MapOf(maps, state);
+        const ManifestEntry *spec = MapOf(maps, state);
         ASSERT_TRUE(spec);
         SCOPED_TRACE(spec->FileName());
         const Picture picture = LoadPictureFile(QString::fromStdString(MapPath(spec->FileName())));
@@ -220,9 +175,9 @@ TEST(StateMaps, CountyLinesShowAndNeverRunAlongStateLinesOrCoast)
 
 TEST(StateMaps, CountiesAreTheStateMapsAreasAndNeighboursAreNot)
 {
-    const std::vector<MapSpec> maps = ReadManifest(MAPC_MANIFEST);
+    const std::vector<ManifestEntry> maps = ReadManifest(MAPC_MANIFEST);
     for (const UsState &state : States()) {
-        const MapSpec *spec = MapOf(maps, state);
+        const ManifestEntry *spec = MapOf(maps, state);
         ASSERT_TRUE(spec);
         SCOPED_TRACE(spec->FileName());
         // Every county of the table with an area (Falls Church has none at its scale).

@@ -68,7 +68,7 @@ std::vector<ShownPlace> IndexPlaces(Gshhg &source, const ExtraData &data)
     return places;
 }
 
-std::vector<std::string> PlacesShown(const MapSpec &spec, const std::vector<ShownPlace> &places)
+std::vector<std::string> PlacesShown(const ManifestEntry &spec, const std::vector<ShownPlace> &places)
 {
     const MapCompiler compiler(spec);
     const ConvexRegion frame(compiler.Frame());
@@ -126,12 +126,12 @@ std::vector<std::string> PlacesShown(const MapSpec &spec, const std::vector<Show
     return shown;
 }
 
-void WriteCatalogueIndex(const std::vector<MapSpec> &maps, const std::vector<ShownPlace> &places,
+void WriteCatalogueIndex(const std::vector<ManifestEntry> &maps, const std::vector<ShownPlace> &places,
                          const std::string &path)
 {
     std::string text =
         "Kartavel catalogue 1\n# map file, then the countries and states it shows; tab-separated\n";
-    for (const MapSpec &spec : maps) {
+    for (const ManifestEntry &spec : maps) {
         text += spec.FileName();
         for (const std::string &name : PlacesShown(spec, places))
             text += "\t" + name;

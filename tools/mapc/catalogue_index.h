@@ -24,11 +24,11 @@ std::vector<ShownPlace> IndexPlaces(Gshhg &source, const ExtraData &data);
 
 // The places a map shows in good part: at least half of the place, or enough of
 // it to cover a twentieth of the frame. In the outlines' order.
-std::vector<std::string> PlacesShown(const MapSpec &spec, const std::vector<ShownPlace> &places);
+std::vector<std::string> PlacesShown(const ManifestEntry &spec, const std::vector<ShownPlace> &places);
 
 // Writes the index of `maps` to `path` (through a temporary file); throws
 // std::runtime_error when it cannot.
-void WriteCatalogueIndex(const std::vector<MapSpec> &maps, const std::vector<ShownPlace> &places,
+void WriteCatalogueIndex(const std::vector<ManifestEntry> &maps, const std::vector<ShownPlace> &places,
                          const std::string &path);
 
 } // namespace mapc

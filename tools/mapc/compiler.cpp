@@ -49,7 +49,7 @@ const CompiledLayer *CompiledMap::Find(LayerKind kind) const
     return nullptr;
 }
 
-MapCompiler::MapCompiler(const MapSpec &spec) : m_spec(spec)
+MapCompiler::MapCompiler(const ManifestEntry &spec) : m_spec(spec)
 {
     m_projection = std::make_unique<Projection>(spec.proj);
     m_projName = ProjValue(spec.proj, "proj");
@@ -427,7 +427,11 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
         map.areas = Areas(*extra, water);
     }
 
-    std::vector<Line> national = Process(raw("-N2"));
+    auto borders = [&](const char *level) {
+        return DropCoveredLines(
+            JoinPieces(DropRepeatedSegments(source.Extract(m_region, m_spec.resolution, level))));
+    };
+    std::vector<Line> national = Process(borders("-N2"));
     if (extra)
         for (Line &line : SubdivisionBorders(*extra))
             national.push_back(std::move(line));
@@ -436,7 +440,7 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
     map.layers.push_back({LayerKind::Graticule, Process(GraticuleLines(), kFinestTolerance, false)});
     map.layers.push_back({LayerKind::Rivers, std::move(riverLines)});
     map.layers.push_back({LayerKind::National, std::move(national)});
-    map.layers.push_back({LayerKind::International, Process(raw("-N1"))});
+    map.layers.push_back({LayerKind::International, Process(borders("-N1"))});
     std::vector<Line> coast = Process(raw("-W", minArea(SmallestIslandMm(), "/1/1")));
     for (Line &shore : Process(lakes))
         coast.push_back(std::move(shore));

@@ -60,7 +60,7 @@ struct CompiledArea {
 };
 
 struct CompiledMap {
-    MapSpec spec;
+    ManifestEntry spec;
     double width = 0, height = 0; // picture units
     Line frame;                   // closed polygon
     // In drawing order: the feature layers that have data, and always Rivers.
@@ -76,9 +76,9 @@ struct CompiledMap {
 
 class MapCompiler {
 public:
-    explicit MapCompiler(const MapSpec &spec);
+    explicit MapCompiler(const ManifestEntry &spec);
 
-    const MapSpec &Spec() const { return m_spec; }
+    const ManifestEntry &Spec() const { return m_spec; }
     // Paper position of a place (no clipping); infinities outside the projection's domain.
     Point ToPaper(LonLat p) const;
     // Back from picture units to the globe; false outside the projection's domain.
@@ -146,7 +146,7 @@ private:
     void SetUpFrame();
     void SetUpRegion(const Line &frameMetres);
 
-    MapSpec m_spec;
+    ManifestEntry m_spec;
     std::unique_ptr<Projection> m_projection;
     std::string m_projName;
     bool m_continuousAcrossSeam = false; // azimuthal projections have no seam

@@ -174,15 +174,16 @@ std::vector<City> ParseCities(const std::string &text, const std::string &source
         if (line.empty() || line[0] == '#')
             continue;
         const std::string where = sourceName + ":" + std::to_string(number);
-        const std::vector<std::string> f = Split(line, '\t', 8);
-        if (f.size() != 7)
-            throw std::runtime_error(where + ": a city needs 7 tab-separated fields");
+        const std::vector<std::string> f = Split(line, '\t', 9);
+        if (f.size() != 8)
+            throw std::runtime_error(where + ": a city needs 8 tab-separated fields");
         City city;
         city.name = f[1];
         city.country = f[2];
         city.feature = f[3];
-        city.population = static_cast<long long>(Number(f[4], where));
-        city.position = {Number(f[5], where), Number(f[6], where)};
+        city.admin = f[4];
+        city.population = static_cast<long long>(Number(f[5], where));
+        city.position = {Number(f[6], where), Number(f[7], where)};
         if (city.name.empty() || city.country.size() != 2 || city.population < 0 ||
             std::abs(city.position.lon) > 180 || std::abs(city.position.lat) > 90)
             throw std::runtime_error(where + ": the city is not a name, country, population and place");
@@ -232,7 +233,7 @@ ExtraData ReadExtraData(const std::string &dcwDir, const std::string &citiesPath
             data.subdivisions[f[0]].push_back(f[1]);
         data.states.push_back({f[0], f[1], f[2], StateLabel(f[2])});
     }
-    data.cities = ParseCities(ReadText(citiesPath), citiesPath);
+    data.cities = CitiesToList(ParseCities(ReadText(citiesPath), citiesPath));
     return data;
 }
 

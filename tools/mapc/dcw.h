@@ -20,6 +20,7 @@ struct DcwCountry {
 
 struct City {
     std::string name, country, feature; // feature: GeoNames code, PPLC for a capital
+    std::string admin;                  // GeoNames' first-order division code ("KY", "09")
     long long population = 0;
     LonLat position;
 };
@@ -86,6 +87,11 @@ bool ShorelineDatabaseHasSubdivisions(const std::string &countryCode);
 // throws std::runtime_error naming the file and line of anything malformed.
 ExtraData ReadExtraData(const std::string &dcwDir, const std::string &citiesPath);
 std::vector<City> ParseCities(const std::string &text, const std::string &sourceName);
+// The places a gazetteer lists (cities.cpp; the rules in docs/map-library.md): populated
+// places and capitals, not sections of a city, historical, abandoned or destroyed places,
+// nor a figure that cannot be the place's own (one shared with a place close by, or a
+// place in its division's seat's town counting more people than the seat).
+std::vector<City> CitiesToList(std::vector<City> cities);
 
 // A number field of a committed data table; anything else is an error naming `where`.
 double Number(const std::string &text, const std::string &where);

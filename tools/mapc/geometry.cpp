@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace mapc {
 
@@ -57,11 +59,27 @@ std::vector<LineLL> JoinPieces(std::vector<LineLL> pieces)
         ends.emplace(EndKey(pieces[i].back()), i);
     }
     std::vector<bool> used(pieces.size(), false);
-    auto takeAt = [&](LonLat p, std::size_t self) -> std::ptrdiff_t {
-        auto [first, last] = ends.equal_range(EndKey(p));
-        for (auto it = first; it != last; ++it)
-            if (!used[it->second] && it->second != self)
+    // The next piece at the line's tail; never one that turns straight back along the
+    // line's last step (a piece's twin), which would fold the line onto itself.
+    // Its twin may have its vertices elsewhere along the same straight stretch, so the
+    // test is the direction of the first step, not the point it reaches.
+    auto turnsBack = [](LonLat before, LonLat tail, LonLat next) {
+        const double ax = tail.lon - before.lon, ay = tail.lat - before.lat;
+        const double bx = next.lon - tail.lon, by = next.lat - tail.lat;
+        const double dot = ax * bx + ay * by, cross = ax * by - ay * bx;
+        return dot < 0 && std::abs(cross) <= 1e-6 * std::hypot(ax, ay) * std::hypot(bx, by);
+    };
+    auto takeAt = [&](const LineLL &line, std::size_t self) -> std::ptrdiff_t {
+        const std::uint64_t tail = EndKey(line.back());
+        auto [first, last] = ends.equal_range(tail);
+        for (auto it = first; it != last; ++it) {
+            if (used[it->second] || it->second == self)
+                continue;
+            const LineLL &piece = pieces[it->second];
+            const LonLat next = EndKey(piece.front()) == tail ? piece[1] : piece[piece.size() - 2];
+            if (!turnsBack(line[line.size() - 2], line.back(), next))
                 return static_cast<std::ptrdiff_t>(it->second);
+        }
         return -1;
     };
 
@@ -77,7 +95,7 @@ std::vector<LineLL> JoinPieces(std::vector<LineLL> pieces)
                 for (;;) {
                     if (EndKey(line.front()) == EndKey(line.back()))
                         break;
-                    const std::ptrdiff_t next = takeAt(line.back(), i);
+                    const std::ptrdiff_t next = takeAt(line, i);
                     if (next < 0)
                         break;
                     used[static_cast<std::size_t>(next)] = true;
@@ -94,6 +112,94 @@ std::vector<LineLL> JoinPieces(std::vector<LineLL> pieces)
             joined.push_back(std::move(line));
     }
     return joined;
+}
+
+std::vector<LineLL> DropRepeatedSegments(const std::vector<LineLL> &pieces)
+{
+    struct SegmentHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t> &s) const
+        {
+            return std::hash<std::uint64_t>()(s.first * 0x9e3779b97f4a7c15ULL ^ s.second);
+        }
+    };
+    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, SegmentHash> seen;
+    std::vector<LineLL> out;
+    for (LineLL piece : pieces) {
+        DropDuplicatePoints(piece);
+        LineLL current;
+        for (std::size_t i = 0; i + 1 < piece.size(); ++i) {
+            const std::uint64_t a = EndKey(piece[i]), b = EndKey(piece[i + 1]);
+            if (seen.insert({std::min(a, b), std::max(a, b)}).second) {
+                if (current.empty())
+                    current.push_back(piece[i]);
+                current.push_back(piece[i + 1]);
+            } else if (!current.empty()) {
+                out.push_back(std::move(current));
+                current.clear();
+            }
+        }
+        if (current.size() >= 2)
+            out.push_back(std::move(current));
+    }
+    return out;
+}
+
+std::vector<LineLL> DropCoveredLines(std::vector<LineLL> lines, double epsilon)
+{
+    // Longest first, so that of two copies the one that holds the other stays.
+    auto length = [](const LineLL &l) {
+        double total = 0;
+        for (std::size_t i = 1; i < l.size(); ++i)
+            total += std::hypot(l[i].lon - l[i - 1].lon, l[i].lat - l[i - 1].lat);
+        return total;
+    };
+    std::vector<std::pair<double, std::size_t>> order;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        order.push_back({-length(lines[i]), i});
+    std::sort(order.begin(), order.end());
+
+    // The kept lines' segments in a grid of cells.
+    constexpr double kCell = 0.25;
+    std::unordered_map<std::uint64_t, std::vector<std::pair<LonLat, LonLat>>> grid;
+    auto key = [](long long x, long long y) {
+        return (static_cast<std::uint64_t>(x) << 32) ^ static_cast<std::uint64_t>(y & 0xffffffff);
+    };
+    auto cell = [](double v) { return static_cast<long long>(std::floor(v / kCell)); };
+    auto near = [&](LonLat p) {
+        const auto found = grid.find(key(cell(p.lon), cell(p.lat)));
+        if (found == grid.end())
+            return false;
+        for (const auto &[a, b] : found->second) {
+            const double dx = b.lon - a.lon, dy = b.lat - a.lat, len2 = dx * dx + dy * dy;
+            const double t =
+                len2 > 0 ? std::clamp(((p.lon - a.lon) * dx + (p.lat - a.lat) * dy) / len2, 0.0, 1.0) : 0.0;
+            if (std::hypot(p.lon - (a.lon + t * dx), p.lat - (a.lat + t * dy)) <= epsilon)
+                return true;
+        }
+        return false;
+    };
+    std::vector<LineLL> kept;
+    for (const auto &[negative, i] : order) {
+        const LineLL &line = lines[i];
+        bool covered = true;
+        for (std::size_t k = 0; k < line.size() && covered; ++k) {
+            covered = near(line[k]);
+            if (covered && k + 1 < line.size())
+                covered = near({(line[k].lon + line[k + 1].lon) / 2, (line[k].lat + line[k + 1].lat) / 2});
+        }
+        if (covered)
+            continue;
+        for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+            const LonLat a = line[k], b = line[k + 1];
+            for (long long x = cell(std::min(a.lon, b.lon) - epsilon);
+                 x <= cell(std::max(a.lon, b.lon) + epsilon); ++x)
+                for (long long y = cell(std::min(a.lat, b.lat) - epsilon);
+                     y <= cell(std::max(a.lat, b.lat) + epsilon); ++y)
+                    grid[key(x, y)].push_back({a, b});
+        }
+        kept.push_back(line);
+    }
+    return kept;
 }
 
 std::vector<LineLL> CutAtSeam(const std::vector<LineLL> &lines, double centre, double inset)

@@ -33,8 +33,20 @@ Box BoxOf(const LineLL &ring);
 bool InsideRing(const LineLL &ring, const Box &box, LonLat p);
 
 // Joins pieces whose end points meet (in either direction) into longer lines and
-// drops repeated points. Pieces of fewer than two distinct points are dropped.
+// drops repeated points. Pieces of fewer than two distinct points are dropped. A
+// piece whose first step turns straight back along the line's last step (a twin of it,
+// whatever its vertices) is not joined there.
 std::vector<LineLL> JoinPieces(std::vector<LineLL> pieces);
+
+// Keeps each segment once, whichever way it runs: the database returns some border
+// pieces twice (once per side), and a line traced there and back draws twice and
+// simplifies to nothing. Pieces are split where a repeated stretch was taken out.
+std::vector<LineLL> DropRepeatedSegments(const std::vector<LineLL> &pieces);
+
+// Leaves out each line that runs wholly along a longer one (every vertex and the middle
+// of every step within `epsilon` degrees of it): a border's two copies whose vertices
+// differ along a straight stretch.
+std::vector<LineLL> DropCoveredLines(std::vector<LineLL> lines, double epsilon = 1e-5);
 
 // Removes consecutive points closer than `epsilon` degrees.
 void DropDuplicatePoints(LineLL &line, double epsilon = 1e-9);

@@ -92,7 +92,7 @@ Options Parse(int argc, char **argv)
     return o;
 }
 
-void CompileOne(const mapc::MapSpec &spec, mapc::Gshhg &source, const mapc::ExtraData *extra,
+void CompileOne(const mapc::ManifestEntry &spec, mapc::Gshhg &source, const mapc::ExtraData *extra,
                 const std::string &outDir)
 {
     QElapsedTimer timer;
@@ -116,10 +116,10 @@ void CompileOne(const mapc::MapSpec &spec, mapc::Gshhg &source, const mapc::Extr
 
 // Each map in its own process: the shoreline library keeps per-session state and
 // is not meant to be shared between threads.
-bool CompileInChildren(const Options &o, const std::vector<mapc::MapSpec> &maps)
+bool CompileInChildren(const Options &o, const std::vector<mapc::ManifestEntry> &maps)
 {
-    std::deque<const mapc::MapSpec *> waiting;
-    for (const mapc::MapSpec &spec : maps)
+    std::deque<const mapc::ManifestEntry *> waiting;
+    for (const mapc::ManifestEntry &spec : maps)
         waiting.push_back(&spec);
     std::vector<std::pair<std::unique_ptr<QProcess>, std::string>> running;
     bool ok = true;
@@ -164,7 +164,7 @@ bool CompileInChildren(const Options &o, const std::vector<mapc::MapSpec> &maps)
 
 int Build(const Options &o)
 {
-    const std::vector<mapc::MapSpec> maps = mapc::ReadManifest(o.manifest);
+    const std::vector<mapc::ManifestEntry> maps = mapc::ReadManifest(o.manifest);
     if (!QDir().mkpath(QString::fromStdString(o.out)))
         throw std::runtime_error("cannot create the folder " + o.out);
     // The country outlines are read through GMT once and handed to every map.
@@ -178,7 +178,7 @@ int Build(const Options &o)
         if (!o.outlines.empty() && QFileInfo::exists(QString::fromStdString(o.outlines))) {
             // One map's process takes only the rings its region may show.
             std::unique_ptr<mapc::MapCompiler> only;
-            for (const mapc::MapSpec &spec : maps)
+            for (const mapc::ManifestEntry &spec : maps)
                 if (!o.only.empty() && spec.FileName() == o.only)
                     only = std::make_unique<mapc::MapCompiler>(spec);
             extra->outlines = mapc::ReadOutlines(o.outlines, only ? &only->DataRegion() : nullptr);
@@ -200,7 +200,7 @@ int Build(const Options &o)
         }
     }
     if (!o.only.empty()) {
-        for (const mapc::MapSpec &spec : maps) {
+        for (const mapc::ManifestEntry &spec : maps) {
             if (spec.FileName() == o.only) {
                 mapc::Gshhg source;
                 CompileOne(spec, source, extra.get(), o.out);
@@ -226,7 +226,7 @@ int Build(const Options &o)
         ok = CompileInChildren(options, maps);
     } else {
         mapc::Gshhg source;
-        for (const mapc::MapSpec &spec : maps)
+        for (const mapc::ManifestEntry &spec : maps)
             CompileOne(spec, source, extra.get(), o.out);
     }
     if (index.valid())
@@ -236,10 +236,10 @@ int Build(const Options &o)
 
     // Maps dropped from the manifest leave the library too.
     std::set<QString> wanted;
-    for (const mapc::MapSpec &spec : maps)
+    for (const mapc::ManifestEntry &spec : maps)
         wanted.insert(QString::fromStdString(spec.FileName()));
     QDir dir(QString::fromStdString(o.out));
-    for (const mapc::MapSpec &spec : maps)
+    for (const mapc::ManifestEntry &spec : maps)
         wanted.insert(QString::fromStdString(mapc::GazetteerFileName(spec)));
     for (const QString &name : dir.entryList({"*.mw0", "*.mwg"}, QDir::Files))
         if (!wanted.count(name))
@@ -266,7 +266,7 @@ int main(int argc, char **argv)
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
             QGuiApplication app(argc, argv);
-            const std::vector<mapc::MapSpec> maps = mapc::ReadManifest(options.manifest);
+            const std::vector<mapc::ManifestEntry> maps = mapc::ReadManifest(options.manifest);
             mapc::DrawContactSheet(maps, options.maps, options.sheet);
             return 0;
         }

@@ -127,26 +127,26 @@ bool IsRegionCode(const std::string &code)
     return false;
 }
 
-std::string MapSpec::FileName() const
+std::string ManifestEntry::FileName() const
 {
     return region + projection + name + ".mw0";
 }
-std::string MapSpec::DisplayName() const
+std::string ManifestEntry::DisplayName() const
 {
     return name + ProjectionSuffix(projection);
 }
-double MapSpec::CentralMeridian() const
+double ManifestEntry::CentralMeridian() const
 {
     return ProjNumber(proj, "lon_0", 0);
 }
-double MapSpec::CentralLatitude() const
+double ManifestEntry::CentralLatitude() const
 {
     return ProjNumber(proj, "lat_0", 0);
 }
 
-std::vector<MapSpec> ParseManifest(const std::string &text, const std::string &sourceName)
+std::vector<ManifestEntry> ParseManifest(const std::string &text, const std::string &sourceName)
 {
-    std::vector<MapSpec> maps;
+    std::vector<ManifestEntry> maps;
     std::set<std::string> displayNames;
     std::istringstream stream(text);
     std::string raw;
@@ -163,7 +163,7 @@ std::vector<MapSpec> ParseManifest(const std::string &text, const std::string &s
         if (fields.size() != 8 && fields.size() != 9)
             throw std::runtime_error(where + ": expected 8 tab-separated fields (9 with a subject), found " +
                                      std::to_string(fields.size()));
-        MapSpec map;
+        ManifestEntry map;
         map.line = lineNumber;
         map.region = fields[0];
         map.projection = fields[1];
@@ -224,7 +224,7 @@ std::vector<MapSpec> ParseManifest(const std::string &text, const std::string &s
     return maps;
 }
 
-std::vector<MapSpec> ReadManifest(const std::string &path)
+std::vector<ManifestEntry> ReadManifest(const std::string &path)
 {
     std::ifstream file(path);
     if (!file)

@@ -14,7 +14,8 @@ enum class ExtentKind {
     Plane, // a rectangle of given half width and height (km) round the projection centre
 };
 
-struct MapSpec {
+// One line of the manifest: a map of the library and how it is compiled.
+struct ManifestEntry {
     std::string region;     // two-letter region code
     std::string projection; // two-letter projection code
     std::string name;
@@ -47,7 +48,7 @@ std::string ProjectionSuffix(const std::string &code);
 bool IsRegionCode(const std::string &code);
 
 // Reads and checks a manifest; throws std::runtime_error naming the file and line.
-std::vector<MapSpec> ReadManifest(const std::string &path);
-std::vector<MapSpec> ParseManifest(const std::string &text, const std::string &sourceName);
+std::vector<ManifestEntry> ReadManifest(const std::string &path);
+std::vector<ManifestEntry> ParseManifest(const std::string &text, const std::string &sourceName);
 
 } // namespace mapc

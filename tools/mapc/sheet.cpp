@@ -18,7 +18,8 @@ constexpr int kTitle = 22;
 
 } // namespace
 
-void DrawContactSheet(const std::vector<MapSpec> &maps, const std::string &folder, const std::string &pngPath)
+void DrawContactSheet(const std::vector<ManifestEntry> &maps, const std::string &folder,
+                      const std::string &pngPath)
 {
     const int rows = (static_cast<int>(maps.size()) + kColumns - 1) / kColumns;
     QImage image(kColumns * kCell, std::max(1, rows) * kCell, QImage::Format_RGB32);

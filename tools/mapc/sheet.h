@@ -12,7 +12,7 @@ namespace mapc {
 // Reads each map of `maps` from `folder` and draws them, with every layer shown,
 // in a grid into `pngPath`.
 // A map file that is missing or unreadable shows as a crossed cell with the reason.
-void DrawContactSheet(const std::vector<MapSpec> &maps, const std::string &folder,
+void DrawContactSheet(const std::vector<ManifestEntry> &maps, const std::string &folder,
                       const std::string &pngPath);
 
 } // namespace mapc

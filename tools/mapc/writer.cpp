@@ -145,7 +145,7 @@ void WriteMapFile(const CompiledMap &map, const std::string &path)
     kartavel::canvas::SavePictureFile(BuildPicture(map), QString::fromStdString(path));
 }
 
-std::string GazetteerFileName(const MapSpec &spec)
+std::string GazetteerFileName(const ManifestEntry &spec)
 {
     std::string name = spec.FileName();
     return name.substr(0, name.size() - 4) + ".mwg";
