@@ -16,7 +16,9 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 # checkers (the desktop entry, the software centre's metainfo).
 # fonts-font-awesome is the default symbol font of the font-symbol grid.
 # libqpdf-dev adds the form fields of a fillable PDF to the page Qt writes
-# (and the tests read them back with it).
+# (and the tests read them back with it). The fillable PDF's tests fill it in
+# with pdf.js and pdf-lib (Node and npm; the packages go into the build, see
+# below) and draw it with poppler, mupdf (mupdf-tools) and Ghostscript.
 PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
@@ -27,7 +29,7 @@ PACKAGES=(
   qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
   desktop-file-utils libxml2-utils appstream dpkg-dev
   poppler-utils cups cups-client printer-driver-cups-pdf
-  libqpdf-dev
+  libqpdf-dev mupdf-tools ghostscript
 )
 
 missing=()
@@ -43,7 +45,25 @@ if ((${#missing[@]})); then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# Node (any from Debian 12's own 18 on) and npm, unless a Node is installed already.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  SUDO=
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get install -y -qq --no-install-recommends nodejs npm
+fi
+
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+
+# The PDF programs the fillable PDF's tests fill it in with, at the versions
+# the lock file names, into the build (nothing outside it changes).
+NPM_DIR="$BUILD_DIR/npm"
+CLIENTS=tests/printing/clients
+if ! cmp -s "$CLIENTS/package-lock.json" "$NPM_DIR/package-lock.json" || [ ! -d "$NPM_DIR/node_modules" ]; then
+  mkdir -p "$NPM_DIR"
+  cp "$CLIENTS/package.json" "$CLIENTS/package-lock.json" "$NPM_DIR/"
+  (cd "$NPM_DIR" && npm ci --no-audit --no-fund --loglevel=error)
+fi

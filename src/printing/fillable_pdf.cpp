@@ -21,6 +21,7 @@
 
 #include "files/saved_worksheet.h"
 #include "printing/pdf_export.h"
+#include "printing/pdf_form_font.h"
 #include "printing/print_rendering.h"
 #include "util/atomic_write.h"
 #include "worksheet/worksheet.h"
@@ -29,19 +30,30 @@ namespace kartavel {
 
 namespace {
 
-const char *const kFontName = "/Helv";
+// The resource name the fields' default appearance gives the font.
+const char *const kFontName = "/LiberationSans";
 
 QPDFObjectHandle Number(double v)
 {
     return QPDFObjectHandle::newReal(v, 2, true);
 }
 
-std::string DefaultAppearance(double fontSize)
+// Black text in the form's font at the size that fits the field (0: readers
+// shrink a long answer to fit instead of cutting it).
+std::string DefaultAppearance()
 {
-    // Black text in Helvetica at the size of the text beside the field.
-    return QStringLiteral("%1 %2 Tf 0 g")
+    return QStringLiteral("%1 0 Tf 0 g").arg(QLatin1String(kFontName)).toStdString();
+}
+
+// The empty field as a reader that does not draw appearances shows it:
+// nothing, the page's own line shows through; the font is set as a reader
+// that draws the typed text sets it.
+std::string EmptyAppearance(const PdfTextField &f)
+{
+    const double size = std::max(1.0, std::min(f.fontSize, f.rect.height() - 2));
+    return QStringLiteral("/Tx BMC\nq\nBT\n%1 %2 Tf\n0 g\nET\nQ\nEMC\n")
         .arg(QLatin1String(kFontName))
-        .arg(QString::number(fontSize, 'f', 2))
+        .arg(QString::number(size, 'f', 2))
         .toStdString();
 }
 
@@ -66,8 +78,25 @@ PdfTextField ToPdfField(const WritingSpace &s, const QPageLayout &layout, double
 
 } // namespace
 
+bool IsAnswerField(const QString &name)
+{
+    static const QStringList header{QStringLiteral("name"), QStringLiteral("date"), QStringLiteral("class"),
+                                    QStringLiteral("teacher")};
+    return !header.contains(name);
+}
+
+QString NoAnswerFieldsWarning()
+{
+    return QStringLiteral("This worksheet gives students nowhere to type an answer: the place names list has no "
+                          "answer lines, and no map label or auto number is hidden (answers coloured in on the "
+                          "map cannot be typed). The fillable PDF has fields only for the header.");
+}
+
 Error AddPdfTextFields(const QByteArray &pdf, const std::vector<PdfTextField> &fields, QByteArray &result)
 {
+    FormFont formFont;
+    if (const Error e = LoadFormFont(formFont); e.number)
+        return e;
     try {
         QPDF q;
         q.setSuppressWarnings(true);
@@ -77,8 +106,7 @@ Error AddPdfTextFields(const QByteArray &pdf, const std::vector<PdfTextField> &f
             return Error{err::kBadFileFormat, QStringLiteral("The PDF has no page to put the fields on.")};
         QPDFObjectHandle page = pages.front().getObjectHandle();
 
-        const QPDFObjectHandle font = q.makeIndirectObject(QPDFObjectHandle::parse(
-            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+        const QPDFObjectHandle font = EmbedFormFont(q, formFont);
         // Each user of the font gets its own resource dictionary naming it.
         const auto resources = [&font] {
             QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
@@ -93,9 +121,7 @@ Error AddPdfTextFields(const QByteArray &pdf, const std::vector<PdfTextField> &f
         QPDFObjectHandle annots = page.getKey("/Annots");
         QPDFAcroFormDocumentHelper form(q);
         for (const PdfTextField &f : fields) {
-            // An empty field's appearance: nothing drawn, the page's own line
-            // shows through; readers draw what is typed.
-            QPDFObjectHandle appearance = QPDFObjectHandle::newStream(&q, "/Tx BMC\nEMC\n");
+            QPDFObjectHandle appearance = QPDFObjectHandle::newStream(&q, EmptyAppearance(f));
             QPDFObjectHandle ad = appearance.getDict();
             ad.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
             ad.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
@@ -121,17 +147,18 @@ Error AddPdfTextFields(const QByteArray &pdf, const std::vector<PdfTextField> &f
                                       Number(f.rect.left()), Number(f.rect.top()), Number(f.rect.right()),
                                       Number(f.rect.bottom())}));
             w.replaceKey("/P", page);
-            w.replaceKey("/DA", QPDFObjectHandle::newString(DefaultAppearance(f.fontSize)));
+            w.replaceKey("/DA", QPDFObjectHandle::newString(DefaultAppearance()));
             w.replaceKey("/MK", QPDFObjectHandle::newDictionary());
             w.replaceKey("/AP", ap);
             annots.appendItem(w);
             form.addFormField(QPDFFormFieldObjectHelper(w));
         }
-        form.setNeedAppearances(true);
         QPDFObjectHandle acroForm = q.getRoot().getKey("/AcroForm");
         if (acroForm.isDictionary()) {
             acroForm.replaceKey("/DR", resources());
-            acroForm.replaceKey("/DA", QPDFObjectHandle::newString(DefaultAppearance(0)));
+            acroForm.replaceKey("/DA", QPDFObjectHandle::newString(DefaultAppearance()));
+            // Every field carries its appearance: readers draw what is stored.
+            acroForm.removeKey("/NeedAppearances");
         }
 
         QPDFWriter writer(q);
@@ -150,7 +177,7 @@ Error AddPdfTextFields(const QByteArray &pdf, const std::vector<PdfTextField> &f
 }
 
 Error ExportFillableWorksheetPdf(Worksheet &ws, const QString &path, const AppSettingsData &s,
-                                 const QStringList &inputs)
+                                 const QStringList &inputs, const NoAnswerFieldsCheck &noAnswers)
 {
     const QFileInfo target(path);
     if (target.fileName().isEmpty())
@@ -167,7 +194,7 @@ Error ExportFillableWorksheetPdf(Worksheet &ws, const QString &path, const AppSe
     scratch.close();
     QPrinter printer(QPrinter::HighResolution);
     ConfigurePdfPrinter(printer, scratch.fileName());
-    printer.setDocName(target.completeBaseName());
+    printer.setDocName(DocumentTitle(ws));
     std::vector<PdfTextField> fields;
     const auto collect = [&](const WritingSpace &w) {
         fields.push_back(ToPdfField(w, printer.pageLayout(), printer.resolution()));
@@ -176,6 +203,11 @@ Error ExportFillableWorksheetPdf(Worksheet &ws, const QString &path, const AppSe
         return e;
     if (const Error e = VerifyPdfFile(scratch.fileName()); e.number)
         return Error{e.number, QString(e.description).replace(scratch.fileName(), path), e.forUser};
+    if (noAnswers && std::none_of(fields.begin(), fields.end(),
+                                  [](const PdfTextField &f) { return IsAnswerField(f.name); })) {
+        if (!noAnswers())
+            return Error{err::kDialogCancelled, QString()};
+    }
     QFile page(scratch.fileName());
     if (!page.open(QIODevice::ReadOnly))
         return OpenProblem(scratch.fileName());

@@ -26,7 +26,7 @@ struct PdfFormField {
     QString fieldType; // "/Tx" for text
     // Points from the page's lower-left corner, y up: left, bottom, right, top.
     double llx = 0, lly = 0, urx = 0, ury = 0;
-    QString font; // of the default appearance: "/Helv"
+    QString font; // of the default appearance: "/LiberationSans"
     double fontSize = 0;
     int flags = 0;              // /Ff
     bool hasAppearance = false; // a normal appearance stream
@@ -36,7 +36,12 @@ struct PdfFormField {
 struct PdfForm {
     std::vector<PdfFormField> fields;
     bool needAppearances = false;
-    QString defaultResourceFont; // /DR's /Helv /BaseFont
+    // The form's default resources: the first font's resource name ("/LiberationSans"),
+    // its /BaseFont and /Subtype, and whether it carries a font file.
+    QString defaultResourceName;
+    QString defaultResourceFont;
+    QString defaultResourceSubtype;
+    bool defaultResourceEmbedded = false;
 };
 
 inline PdfForm ReadPdfForm(const QString &pdf)
@@ -52,9 +57,18 @@ inline PdfForm ReadPdfForm(const QString &pdf)
         return form;
     QPDFObjectHandle need = root.getKey("/NeedAppearances");
     form.needAppearances = need.isBool() && need.getBoolValue();
-    QPDFObjectHandle helv = root.getKey("/DR").getKey("/Font").getKey("/Helv");
-    if (helv.isDictionary())
-        form.defaultResourceFont = QString::fromStdString(helv.getKey("/BaseFont").getName());
+    QPDFObjectHandle fonts = root.getKey("/DR").getKey("/Font");
+    if (fonts.isDictionary() && !fonts.getKeys().empty()) {
+        const std::string key = *fonts.getKeys().begin();
+        QPDFObjectHandle font = fonts.getKey(key);
+        form.defaultResourceName = QString::fromStdString(key);
+        form.defaultResourceFont = QString::fromStdString(font.getKey("/BaseFont").getName());
+        form.defaultResourceSubtype = QString::fromStdString(font.getKey("/Subtype").getName());
+        QPDFObjectHandle descendant = font.getKey("/DescendantFonts").isArray()
+                                          ? font.getKey("/DescendantFonts").getArrayItem(0)
+                                          : font;
+        form.defaultResourceEmbedded = descendant.getKey("/FontDescriptor").getKey("/FontFile2").isStream();
+    }
     QPDFObjectHandle page = q.getAllPages().at(0);
     QPDFObjectHandle annots = page.getKey("/Annots");
     for (QPDFFormFieldObjectHelper &f : acro.getFormFields()) {
