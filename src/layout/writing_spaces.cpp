@@ -127,10 +127,16 @@ std::vector<WritingSpace> MapLabelWritingSpaces(const Worksheet &ws)
         }
         if (!number && !text)
             continue;
-        const QRectF r = toPage(o.rect);
+        QRectF r = toPage(o.rect);
         if (!r.intersects(frame))
             continue;
-        Found f{number, r & frame, o.fontSize * kTwipsPerPoint * sy, 0, o.fontName};
+        const double size = o.fontSize * kTwipsPerPoint * sy;
+        // As high as a line of the label's text and a reader's padding, so
+        // a short answer typed there takes about the label's size.
+        const double high = size * 1.35 + 2 * kTwipsPerPoint;
+        if (r.height() > high)
+            r = QRectF(r.left(), r.center().y() - high / 2, r.width(), high);
+        Found f{number, r & frame, size, 0, o.fontName};
         QFont font(QStringLiteral("Liberation Sans"));
         font.setPixelSize(std::max(1, int(std::lround(f.size))));
         f.width = QFontMetricsF(font).horizontalAdvance(o.text.trimmed());

@@ -231,38 +231,42 @@ TEST_F(PdfClientsTest, AWorldSheetsAnswersShowWholeInEveryReader)
     fillAndCheck(form, QStringLiteral("world"), 24);
 }
 
-TEST_F(PdfClientsTest, EverySamplesAnswersShowWholeInEveryReader)
+struct SampleCase {
+    const char *file;
+    const char *fieldPrefix; // of its answer fields
+    int fields;
+    int longestName;
+};
+
+class PdfClientsSampleTest : public PdfClientsTest, public ::testing::WithParamInterface<SampleCase> {};
+
+TEST_P(PdfClientsSampleTest, AnswersShowWholeInEveryReader)
 {
-    const QString samples = BinaryDir() + QStringLiteral("/Samples");
-    struct Case {
-        const char *file;
-        const char *fieldPrefix; // of its answer fields
-        int fields;
-        int longestName;
-    } cases[] = {
-        {"Auto Numbers as Answers", "number-", 20, 10},
-        {"Map Labels as Answers", "label-", 15, 12},
-        {"Place Names as Answers", "answer-", 20, 12},
-        {"Fills as Answers", "", 0, 11},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
-        const QString sheet = samples + u'/' + QLatin1String(c.file) + QStringLiteral(".mw1");
-        ASSERT_TRUE(QFile::exists(sheet)) << "no " << sheet.toStdString() << ": build the samples";
-        QString said;
-        const QString name = QString::fromLatin1(c.file).replace(u' ', u'-');
-        const QString form = exportForm(sheet, name, &said);
-        const PdfForm f = ReadPdfForm(form);
-        int answers = 0;
-        for (const PdfFormField &field : f.fields)
-            answers += *c.fieldPrefix && field.name.startsWith(QLatin1String(c.fieldPrefix));
-        EXPECT_EQ(answers, c.fields);
-        // Nothing to type an answer into is said, and the form still written.
-        EXPECT_EQ(said.contains(QLatin1String("warning: This worksheet gives students nowhere to type")), c.fields == 0)
-            << said.toStdString();
-        fillAndCheck(form, name, std::max(24, c.longestName));
-    }
+    const SampleCase &c = GetParam();
+    const QString sheet = BinaryDir() + QStringLiteral("/Samples/") + QLatin1String(c.file) + QStringLiteral(".mw1");
+    ASSERT_TRUE(QFile::exists(sheet)) << "no " << sheet.toStdString() << ": build the samples";
+    QString said;
+    const QString name = QString::fromLatin1(c.file).replace(u' ', u'-');
+    const QString form = exportForm(sheet, name, &said);
+    const PdfForm f = ReadPdfForm(form);
+    int answers = 0;
+    for (const PdfFormField &field : f.fields)
+        answers += *c.fieldPrefix && field.name.startsWith(QLatin1String(c.fieldPrefix));
+    EXPECT_EQ(answers, c.fields);
+    // Nothing to type an answer into is said, and the form still written.
+    EXPECT_EQ(said.contains(QLatin1String("warning: This worksheet gives students nowhere to type")), c.fields == 0)
+        << said.toStdString();
+    fillAndCheck(form, name, std::max(24, c.longestName));
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, PdfClientsSampleTest,
+                         ::testing::Values(SampleCase{"Auto Numbers as Answers", "number-", 20, 10},
+                                           SampleCase{"Map Labels as Answers", "label-", 15, 12},
+                                           SampleCase{"Place Names as Answers", "answer-", 20, 12},
+                                           SampleCase{"Fills as Answers", "", 0, 11}),
+                         [](const ::testing::TestParamInfo<SampleCase> &info) {
+                             return QString::fromLatin1(info.param.file).remove(u' ').toStdString();
+                         });
 
 // The check itself: an answer typed at a fixed size too large for its field
 // is cut by the reader, and the check says so (in poppler's text and in
