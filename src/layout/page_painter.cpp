@@ -238,8 +238,9 @@ void PaintPage(QPainter &painter, const Worksheet &ws, const PagePaintOptions &o
     if (options.writingSpaces && ws.mdMap.Visible()) {
         // After the list, so a reader's Tab key goes through the list first.
         painter.save();
-        painter.setClipRect(d.scaled(QRectF(ws.mdMap.Left(), ws.mdMap.Top(), ws.mdMap.Width(), ws.mdMap.Height())),
-                            Qt::IntersectClip);
+        painter.setClipRect(
+            d.scaled(QRectF(ws.mdMap.Left(), ws.mdMap.Top(), ws.mdMap.Width(), ws.mdMap.Height())),
+            Qt::IntersectClip);
         for (const WritingSpace &s : MapLabelWritingSpaces(ws))
             d.writingSpace(s);
         painter.restore();

@@ -87,8 +87,9 @@ std::vector<WritingSpace> MapLabelWritingSpaces(const Worksheet &ws)
     if (!md.Visible() || md.Width() <= 0 || md.Height() <= 0 || md.PicXSize() <= 0 || md.PicYSize() <= 0)
         return spaces;
     // The part of the picture the frame shows, as printing draws it.
-    const QRectF clip(md.PicXOfs() * md.OrigWidth() / md.PicXSize(), md.PicYOfs() * md.OrigHeight() / md.PicYSize(),
-                      md.Width() * md.OrigWidth() / md.PicXSize(), md.Height() * md.OrigHeight() / md.PicYSize());
+    const QRectF clip(
+        md.PicXOfs() * md.OrigWidth() / md.PicXSize(), md.PicYOfs() * md.OrigHeight() / md.PicYSize(),
+        md.Width() * md.OrigWidth() / md.PicXSize(), md.Height() * md.OrigHeight() / md.PicYSize());
     if (clip.width() <= 0 || clip.height() <= 0)
         return spaces;
     const QRectF frame(md.Left(), md.Top(), md.Width(), md.Height());
@@ -198,10 +199,11 @@ std::vector<WritingSpace> MapLabelWritingSpaces(const Worksheet &ws)
     for (size_t i = 0; i < found.size(); ++i) {
         WritingSpace s;
         const int n = found[i].number ? ++numbers : ++labels;
-        s.name = QStringLiteral("%1-%2").arg(found[i].number ? QStringLiteral("number") : QStringLiteral("label"))
+        s.name = QStringLiteral("%1-%2")
+                     .arg(found[i].number ? QStringLiteral("number") : QStringLiteral("label"))
                      .arg(n);
-        s.tooltip = QStringLiteral("%1 %2").arg(found[i].number ? QStringLiteral("Map number")
-                                                                 : QStringLiteral("Map label"))
+        s.tooltip = QStringLiteral("%1 %2")
+                        .arg(found[i].number ? QStringLiteral("Map number") : QStringLiteral("Map label"))
                         .arg(n);
         s.rect = rects[i];
         s.fontSize = found[i].size;

@@ -87,9 +87,10 @@ bool IsAnswerField(const QString &name)
 
 QString NoAnswerFieldsWarning()
 {
-    return QStringLiteral("This worksheet gives students nowhere to type an answer: the place names list has no "
-                          "answer lines, and no map label or auto number is hidden (answers coloured in on the "
-                          "map cannot be typed). The fillable PDF has fields only for the header.");
+    return QStringLiteral(
+        "This worksheet gives students nowhere to type an answer: the place names list has no "
+        "answer lines, and no map label or auto number is hidden (answers coloured in on the "
+        "map cannot be typed). The fillable PDF has fields only for the header.");
 }
 
 Error AddPdfTextFields(const QByteArray &pdf, const std::vector<PdfTextField> &fields, QByteArray &result)

@@ -31,7 +31,7 @@ class Worksheet;
 struct PdfTextField {
     QString name;
     QString tooltip;
-    QRectF rect; // x, y of the lower-left corner, width, height
+    QRectF rect;         // x, y of the lower-left corner, width, height
     double fontSize = 0; // of the text beside it: the largest the typed text takes
 };
 

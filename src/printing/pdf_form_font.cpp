@@ -23,10 +23,11 @@ const char *const kFontFiles[] = {
 
 Error MissingFont()
 {
-    return Error{err::kFileNotFound,
-                 QStringLiteral("The fillable PDF writes its fields in Liberation Sans, which is not installed "
-                                "(the package fonts-liberation2 brings it)."),
-                 true};
+    return Error{
+        err::kFileNotFound,
+        QStringLiteral("The fillable PDF writes its fields in Liberation Sans, which is not installed "
+                       "(the package fonts-liberation2 brings it)."),
+        true};
 }
 
 quint16 Be16(const QByteArray &table, int at)
@@ -143,9 +144,9 @@ QPDFObjectHandle EmbedFormFont(QPDF &q, const FormFont &font)
     descriptor.replaceKey("/Type", QPDFObjectHandle::newName("/FontDescriptor"));
     descriptor.replaceKey("/FontName", QPDFObjectHandle::newName(name));
     descriptor.replaceKey("/Flags", QPDFObjectHandle::newInteger(32)); // non-symbolic
-    descriptor.replaceKey("/FontBBox", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-                                           Num(font.bbox[0]), Num(font.bbox[1]), Num(font.bbox[2]),
-                                           Num(font.bbox[3])}));
+    descriptor.replaceKey("/FontBBox",
+                          QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                              Num(font.bbox[0]), Num(font.bbox[1]), Num(font.bbox[2]), Num(font.bbox[3])}));
     descriptor.replaceKey("/ItalicAngle", QPDFObjectHandle::newInteger(0));
     descriptor.replaceKey("/Ascent", Num(font.ascent));
     descriptor.replaceKey("/Descent", Num(font.descent));

@@ -95,8 +95,9 @@ void ExportFillablePdfCommand(Worksheet *ws, QWidget *parent)
     // nothing to answer in, which the teacher may not mean to hand out.
     const auto writeAnyway = [] {
         QApplication::restoreOverrideCursor();
-        const bool yes = ShowMessageBox(NoAnswerFieldsWarning() + QStringLiteral("\n\nWrite it all the same?"),
-                                        box::kYesNo | box::kExclamation, kAppTitle) == BoxAnswer::Yes;
+        const bool yes =
+            ShowMessageBox(NoAnswerFieldsWarning() + QStringLiteral("\n\nWrite it all the same?"),
+                           box::kYesNo | box::kExclamation, kAppTitle) == BoxAnswer::Yes;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return yes;
     };

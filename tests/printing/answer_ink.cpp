@@ -44,9 +44,9 @@ struct WordBox {
 
 std::vector<WordBox> PopplerWords(const QString &pdf)
 {
-    const QString html = QString::fromUtf8(
-        Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                          QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")}));
+    const QString html = QString::fromUtf8(Run(
+        QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                      QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")}));
     static const QRegularExpression word(QStringLiteral(
         "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     std::vector<WordBox> words;
@@ -97,14 +97,15 @@ QImage RenderPdfPage(PdfRenderer r, const QString &pdf, int dpi, const QString &
                                          QStringLiteral("-singlefile"), pdf, png.chopped(4)});
         break;
     case PdfRenderer::Mupdf:
-        Run(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), res,
-                                       QStringLiteral("-o"), png, pdf, QStringLiteral("1")});
+        Run(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                       res, QStringLiteral("-o"), png, pdf, QStringLiteral("1")});
         break;
     case PdfRenderer::Ghostscript:
         Run(QStringLiteral("gs"),
-            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-dSAFER"),
-             QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r") + res, QStringLiteral("-dTextAlphaBits=4"),
-             QStringLiteral("-dGraphicsAlphaBits=4"), QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+             QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r") + res,
+             QStringLiteral("-dTextAlphaBits=4"), QStringLiteral("-dGraphicsAlphaBits=4"),
+             QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
              QStringLiteral("-sOutputFile=") + png, pdf});
         break;
     }
@@ -118,20 +119,20 @@ QString PdfPageText(PdfRenderer r, const QString &pdf, const QString &)
 {
     switch (r) {
     case PdfRenderer::Poppler:
-        return QString::fromUtf8(Run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                                   QStringLiteral("-l"), QStringLiteral("1"), pdf,
-                                                                   QStringLiteral("-")}));
-    case PdfRenderer::Mupdf:
-        return QString::fromUtf8(Run(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"),
-                                                                QStringLiteral("-F"), QStringLiteral("txt"),
-                                                                QStringLiteral("-o"), QStringLiteral("-"), pdf,
-                                                                QStringLiteral("1")}));
-    case PdfRenderer::Ghostscript:
         return QString::fromUtf8(
-            Run(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                                       QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=txtwrite"),
-                                       QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
-                                       QStringLiteral("-sOutputFile=-"), pdf}));
+            Run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                              QStringLiteral("1"), pdf, QStringLiteral("-")}));
+    case PdfRenderer::Mupdf:
+        return QString::fromUtf8(
+            Run(QStringLiteral("mutool"),
+                {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
+                 QStringLiteral("-o"), QStringLiteral("-"), pdf, QStringLiteral("1")}));
+    case PdfRenderer::Ghostscript:
+        return QString::fromUtf8(Run(
+            QStringLiteral("gs"),
+            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+             QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=txtwrite"), QStringLiteral("-dFirstPage=1"),
+             QStringLiteral("-dLastPage=1"), QStringLiteral("-sOutputFile=-"), pdf}));
     }
     return {};
 }
@@ -145,7 +146,8 @@ QStringList AnswerFaults(const QString &blank, const QString &filled, const std:
     std::vector<WordBox> before = PopplerWords(blank), typedWords;
     for (const WordBox &w : PopplerWords(filled)) {
         const bool old = std::any_of(before.begin(), before.end(), [&](const WordBox &b) {
-            return b.text == w.text && std::abs(b.box.x() - w.box.x()) < 0.1 && std::abs(b.box.y() - w.box.y()) < 0.1;
+            return b.text == w.text && std::abs(b.box.x() - w.box.x()) < 0.1 &&
+                   std::abs(b.box.y() - w.box.y()) < 0.1;
         });
         if (!old)
             typedWords.push_back(w);
@@ -164,7 +166,8 @@ QStringList AnswerFaults(const QString &blank, const QString &filled, const std:
             textBox[i] = textBox[i] ? textBox[i]->united(w.box) : w.box;
         }
         if (seen.join(u' ') != a.text.simplified()) {
-            faults << QStringLiteral("%1: poppler reads \"%2\", typed \"%3\"").arg(a.field, seen.join(u' '), a.text);
+            faults << QStringLiteral("%1: poppler reads \"%2\", typed \"%3\"")
+                          .arg(a.field, seen.join(u' '), a.text);
             continue;
         }
         // Horizontally the glyphs' advance boxes, vertically poppler's font
@@ -235,7 +238,8 @@ QStringList AnswerFaults(const QString &blank, const QString &filled, const std:
                                       .arg(name, word, a.field);
             // The ink reaches as far as the text does: nothing of it is lost
             // at a clip of the renderer's own.
-            if (textBox[i] && ink[i].box.right() < textBox[i]->right() - std::max(1.5, 0.25 * textBox[i]->height()))
+            if (textBox[i] &&
+                ink[i].box.right() < textBox[i]->right() - std::max(1.5, 0.25 * textBox[i]->height()))
                 faults << QStringLiteral("%1: %2 (\"%3\") ends at %4 pt, its text at %5 pt")
                               .arg(name, a.field, a.text)
                               .arg(ink[i].box.right(), 0, 'f', 1)
@@ -275,8 +279,10 @@ QStringList AnswerFaults(const QString &blank, const QString &filled, const std:
                                           uncovered(typedInk[0], typedInk[r], field));
             if (std::abs(o.box.left() - p.box.left()) > 2 || std::abs(o.box.right() - p.box.right()) > 2 ||
                 apart > 0.2)
-                faults << QStringLiteral("%1 draws %2 (\"%3\") at %4 (%5 px, %6 % apart), poppler at %7 (%8 px)")
-                              .arg(RendererName(PdfRenderer(r)), answers[i].field, answers[i].text, Where(o.box))
+                faults << QStringLiteral(
+                              "%1 draws %2 (\"%3\") at %4 (%5 px, %6 % apart), poppler at %7 (%8 px)")
+                              .arg(RendererName(PdfRenderer(r)), answers[i].field, answers[i].text,
+                                   Where(o.box))
                               .arg(o.pixels)
                               .arg(std::lround(apart * 100))
                               .arg(Where(p.box))

@@ -247,7 +247,8 @@ TEST_F(FillablePdfTest, HiddenMapLabelsGetAFieldWhereTheyStand)
     const QString key = path(QStringLiteral("key.pdf")), form = path(QStringLiteral("form.pdf"));
     ASSERT_EQ(ExportWorksheetPdf(ws, key, PdfPages::AnswerKey, AppSettings()).number, 0);
     int asked = 0;
-    ASSERT_EQ(ExportFillableWorksheetPdf(ws, form, AppSettings(), {}, [&] { return ++asked, true; }).number, 0);
+    ASSERT_EQ(ExportFillableWorksheetPdf(ws, form, AppSettings(), {}, [&] { return ++asked, true; }).number,
+              0);
     EXPECT_EQ(asked, 0) << "the label is somewhere to answer";
     EXPECT_FALSE(PdfText(form, 1).contains(QStringLiteral("Carpathia"))) << "the answer shows on the sheet";
 
@@ -287,7 +288,8 @@ TEST_F(FillablePdfTest, ASheetWithNowhereToAnswerIsSaidBeforeWriting)
     EXPECT_EQ(no.number, err::kDialogCancelled);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(QFileInfo::exists(form));
-    EXPECT_EQ(ExportFillableWorksheetPdf(ws, form, AppSettings(), {}, [&] { return ++asked, true; }).number, 0);
+    EXPECT_EQ(ExportFillableWorksheetPdf(ws, form, AppSettings(), {}, [&] { return ++asked, true; }).number,
+              0);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(ReadPdfFormFields(form).size(), 3u); // name, class, teacher
 
@@ -341,7 +343,8 @@ TEST_F(FillablePdfTest, OutputsCarryTheTitleAndNoFolder)
     const QString form = path(QStringLiteral("form.pdf")), plain = path(QStringLiteral("plain.pdf"));
     ASSERT_EQ(ExportFillableWorksheetPdf(ws, form, AppSettings()).number, 0);
     ASSERT_EQ(ExportWorksheetPdf(ws, plain, PdfPages::Both, AppSettings()).number, 0);
-    std::vector<std::pair<QString, QByteArray>> outputs{{form, uncompressed(form)}, {plain, uncompressed(plain)}};
+    std::vector<std::pair<QString, QByteArray>> outputs{{form, uncompressed(form)},
+                                                        {plain, uncompressed(plain)}};
     for (const QString &pdf : {form, plain}) {
         const QString info = QString::fromUtf8(RunTool(QStringLiteral("pdfinfo"), {pdf}));
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Rivers of Europe\\n"))))
@@ -357,8 +360,8 @@ TEST_F(FillablePdfTest, OutputsCarryTheTitleAndNoFolder)
         SCOPED_TRACE(file.toStdString());
         for (const QString &secret : {QStringLiteral("Private Folder"), dir.path()}) {
             EXPECT_FALSE(bytes.contains(secret.toUtf8()));
-            EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char *>(secret.utf16()),
-                                                   secret.size() * 2)))
+            EXPECT_FALSE(
+                bytes.contains(QByteArray(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2)))
                 << "as UTF-16";
         }
     }

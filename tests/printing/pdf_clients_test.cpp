@@ -116,7 +116,8 @@ std::map<QString, QString> TypedValues(const PdfForm &form, int longest)
 }
 
 // Fills `in` with `client` ("pdfjs", "pdflib") into `out`.
-bool Fill(const QString &client, const QString &in, const QString &out, const std::map<QString, QString> &values)
+bool Fill(const QString &client, const QString &in, const QString &out,
+          const std::map<QString, QString> &values)
 {
     QJsonObject json;
     for (const auto &[k, v] : values)
@@ -127,24 +128,25 @@ bool Fill(const QString &client, const QString &in, const QString &out, const st
         return false;
     f.write(QJsonDocument(json).toJson());
     f.close();
-    const ToolRun r =
-        Start(QStringLiteral("node"),
-              {SourceDir() + QStringLiteral("/tests/printing/clients/fill_form.mjs"), client, in, out, valuesFile},
-              NpmDir());
+    const ToolRun r = Start(
+        QStringLiteral("node"),
+        {SourceDir() + QStringLiteral("/tests/printing/clients/fill_form.mjs"), client, in, out, valuesFile},
+        NpmDir());
     EXPECT_EQ(r.code, 0) << client.toStdString() << ": " << r.err.toStdString()
-                         << "\n(npm packages: scripts/setup.sh installs them into " << NpmDir().toStdString() << ")";
+                         << "\n(npm packages: scripts/setup.sh installs them into " << NpmDir().toStdString()
+                         << ")";
     return r.code == 0 && QFile::exists(out);
 }
 
-std::vector<TypedAnswer> ToAnswers(const QString &pdf, const PdfForm &form, const std::map<QString, QString> &typed)
+std::vector<TypedAnswer> ToAnswers(const QString &pdf, const PdfForm &form,
+                                   const std::map<QString, QString> &typed)
 {
-    const QString info = QString::fromUtf8(
-        [&] {
-            QProcess p;
-            p.start(QStringLiteral("pdfinfo"), {pdf});
-            p.waitForFinished(30000);
-            return p.readAllStandardOutput();
-        }());
+    const QString info = QString::fromUtf8([&] {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {pdf});
+        p.waitForFinished(30000);
+        return p.readAllStandardOutput();
+    }());
     double height = 0;
     for (const QString &line : info.split(u'\n'))
         if (line.startsWith(QLatin1String("Page size:")))
@@ -173,7 +175,7 @@ protected:
     {
         const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
         const ToolRun r = Start(BinaryDir() + QStringLiteral("/kartavel"),
-                            {QStringLiteral("--export-pdf"), pdf, QStringLiteral("--fillable"), sheet});
+                                {QStringLiteral("--export-pdf"), pdf, QStringLiteral("--fillable"), sheet});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         if (stderrText)
             *stderrText = r.err;
@@ -204,7 +206,8 @@ protected:
         if (shots.isEmpty())
             return;
         QDir().mkpath(shots);
-        for (const QString &r : {QStringLiteral("poppler"), QStringLiteral("mupdf"), QStringLiteral("ghostscript")}) {
+        for (const QString &r :
+             {QStringLiteral("poppler"), QStringLiteral("mupdf"), QStringLiteral("ghostscript")}) {
             const QString to = shots + u'/' + stem + u'-' + r + QStringLiteral(".png");
             QFile::remove(to);
             QFile::copy(folder + u'/' + r + QStringLiteral(".png"), to);
@@ -220,7 +223,8 @@ TEST_F(PdfClientsTest, AWorldSheetsAnswersShowWholeInEveryReader)
 {
     const QString map = BinaryDir() + QStringLiteral("/maps/WLMEWorld.mw0");
     ASSERT_TRUE(QFile::exists(map)) << "no " << map.toStdString() << ": build the maps";
-    const ToolRun demo = Start(BinaryDir() + QStringLiteral("/tests/printing/fillable_demo"), {map, dir.path()});
+    const ToolRun demo =
+        Start(BinaryDir() + QStringLiteral("/tests/printing/fillable_demo"), {map, dir.path()});
     ASSERT_EQ(demo.code, 0) << demo.err.toStdString();
     const QString form = exportForm(dir.filePath(QStringLiteral("capitals.mw1")), QStringLiteral("world"));
     const PdfForm f = ReadPdfForm(form);
@@ -243,7 +247,8 @@ class PdfClientsSampleTest : public PdfClientsTest, public ::testing::WithParamI
 TEST_P(PdfClientsSampleTest, AnswersShowWholeInEveryReader)
 {
     const SampleCase &c = GetParam();
-    const QString sheet = BinaryDir() + QStringLiteral("/Samples/") + QLatin1String(c.file) + QStringLiteral(".mw1");
+    const QString sheet =
+        BinaryDir() + QStringLiteral("/Samples/") + QLatin1String(c.file) + QStringLiteral(".mw1");
     ASSERT_TRUE(QFile::exists(sheet)) << "no " << sheet.toStdString() << ": build the samples";
     QString said;
     const QString name = QString::fromLatin1(c.file).replace(u' ', u'-');
@@ -254,7 +259,8 @@ TEST_P(PdfClientsSampleTest, AnswersShowWholeInEveryReader)
         answers += *c.fieldPrefix && field.name.startsWith(QLatin1String(c.fieldPrefix));
     EXPECT_EQ(answers, c.fields);
     // Nothing to type an answer into is said, and the form still written.
-    EXPECT_EQ(said.contains(QLatin1String("warning: This worksheet gives students nowhere to type")), c.fields == 0)
+    EXPECT_EQ(said.contains(QLatin1String("warning: This worksheet gives students nowhere to type")),
+              c.fields == 0)
         << said.toStdString();
     fillAndCheck(form, name, std::max(24, c.longestName));
 }
@@ -275,7 +281,8 @@ TEST_F(PdfClientsTest, ACutAnswerIsFound)
 {
     const QString map = BinaryDir() + QStringLiteral("/maps/WLMEWorld.mw0");
     ASSERT_TRUE(QFile::exists(map)) << "no " << map.toStdString() << ": build the maps";
-    const ToolRun demo = Start(BinaryDir() + QStringLiteral("/tests/printing/fillable_demo"), {map, dir.path()});
+    const ToolRun demo =
+        Start(BinaryDir() + QStringLiteral("/tests/printing/fillable_demo"), {map, dir.path()});
     ASSERT_EQ(demo.code, 0) << demo.err.toStdString();
     const QString form = exportForm(dir.filePath(QStringLiteral("capitals.mw1")), QStringLiteral("world"));
 
@@ -287,7 +294,8 @@ TEST_F(PdfClientsTest, ACutAnswerIsFound)
         q.processFile(in.constData());
         for (QPDFFormFieldObjectHelper &field : QPDFAcroFormDocumentHelper(q).getFormFields())
             if (field.getFullyQualifiedName() == "answer-2")
-                field.getObjectHandle().replaceKey("/DA", QPDFObjectHandle::newString("/LiberationSans 18 Tf 0 g"));
+                field.getObjectHandle().replaceKey("/DA",
+                                                   QPDFObjectHandle::newString("/LiberationSans 18 Tf 0 g"));
         QPDFWriter w(q, out.constData());
         w.write();
     }
