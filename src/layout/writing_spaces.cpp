@@ -115,7 +115,6 @@ std::vector<WritingSpace> MapLabelWritingSpaces(const Worksheet &ws)
         QRectF rect;  // page twips
         double size;  // font size in page twips
         double width; // of its own text at that size
-        QString fontName;
     };
     std::vector<Found> found;
     for (const canvas::Object &o : picture.objects()) {
@@ -128,19 +127,19 @@ std::vector<WritingSpace> MapLabelWritingSpaces(const Worksheet &ws)
         }
         if (!number && !text)
             continue;
-        QRectF r = toPage(o.rect);
-        if (!r.intersects(frame))
+        const QRectF box = toPage(o.rect);
+        if (!box.intersects(frame))
             continue;
         const double size = o.fontSize * kTwipsPerPoint * sy;
-        // As high as a line of the label's text and a reader's padding, so
-        // a short answer typed there takes about the label's size.
-        const double high = size * 1.35 + 2 * kTwipsPerPoint;
-        if (r.height() > high)
-            r = QRectF(r.left(), r.center().y() - high / 2, r.width(), high);
-        Found f{number, r & frame, size, 0, o.fontName};
         QFont font(QStringLiteral("Liberation Sans"));
-        font.setPixelSize(std::max(1, int(std::lround(f.size))));
-        f.width = QFontMetricsF(font).horizontalAdvance(o.text.trimmed());
+        font.setPixelSize(std::max(1, int(std::lround(size))));
+        const double width = QFontMetricsF(font).horizontalAdvance(o.text.trimmed());
+        // The text stands at its box's top-left corner: the space is as
+        // high as a line of it and a reader's padding, so a short answer
+        // typed there takes about the label's size.
+        const double high = size * 1.35 + 2 * kTwipsPerPoint;
+        const QRectF r(box.topLeft(), QSizeF(std::max(box.width(), width), high));
+        Found f{number, r & frame, size, width};
         found.push_back(f);
     }
     // Reading order: by rows of the labels' height, then left to right.

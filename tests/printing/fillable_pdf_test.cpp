@@ -12,6 +12,7 @@
 #include "layout/map_frame.h"
 #include "pdf_form.h"
 #include <qpdf/Buffer.hh>
+#include <qpdf/QPDFWriter.hh>
 #include "print_fixture.h"
 #include "files/saved_worksheet.h"
 #include "printing/fillable_pdf.h"

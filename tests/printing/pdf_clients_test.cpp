@@ -17,6 +17,7 @@
 
 #include "answer_ink.h"
 #include "pdf_form.h"
+#include <qpdf/QPDFWriter.hh>
 #include "test_support.h"
 
 using namespace kartavel::test;
@@ -241,6 +242,11 @@ struct SampleCase {
     int fields;
     int longestName;
 };
+
+void PrintTo(const SampleCase &c, std::ostream *os)
+{
+    *os << c.file;
+}
 
 class PdfClientsSampleTest : public PdfClientsTest, public ::testing::WithParamInterface<SampleCase> {};
 

@@ -1,9 +1,7 @@
 #pragma once
-// Reads a PDF form back with qpdf, and fills it in as a reader would: the
-// fields' names, rectangles and fonts, and values set with their appearances
-// drawn by qpdf.
+// Reads a PDF form back with qpdf: the fields' names, rectangles and fonts.
+// (Filling it in is left to real readers: printing/clients/fill_form.mjs.)
 #include <QByteArray>
-#include <QMap>
 #include <QRegularExpression>
 #include <QString>
 
@@ -14,7 +12,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFFormFieldObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <vector>
 
@@ -102,30 +99,6 @@ inline PdfForm ReadPdfForm(const QString &pdf)
 inline std::vector<PdfFormField> ReadPdfFormFields(const QString &pdf)
 {
     return ReadPdfForm(pdf).fields;
-}
-
-// Types `values` (field name to text) into the form at `in` and saves it as
-// `out`, with the typed text drawn by qpdf as a reader that saves does;
-// answers how many of the fields were found.
-inline int FillPdfForm(const QString &in, const QString &out, const QMap<QString, QString> &values)
-{
-    // qpdf keeps the names while it reads and writes.
-    const QByteArray inName = in.toLocal8Bit(), outName = out.toLocal8Bit();
-    QPDF q;
-    q.processFile(inName.constData());
-    QPDFAcroFormDocumentHelper acro(q);
-    int set = 0;
-    for (QPDFFormFieldObjectHelper &f : acro.getFormFields()) {
-        const QString name = QString::fromStdString(f.getFullyQualifiedName());
-        if (values.contains(name)) {
-            f.setV(values.value(name).toStdString());
-            ++set;
-        }
-    }
-    acro.generateAppearancesIfNeeded();
-    QPDFWriter w(q, outName.constData());
-    w.write();
-    return set;
 }
 
 } // namespace kartavel::test
