@@ -217,17 +217,30 @@ protected:
         QFile::copy(folder + QStringLiteral("/filled.pdf"), shots + u'/' + stem + QStringLiteral(".pdf"));
     }
 
+    // fillable_demo's world sheet of twenty capitals as a fillable PDF ("" when it cannot be made).
+    QString worldForm()
+    {
+        const QString map = BinaryDir() + QStringLiteral("/maps/WLMEWorld.mw0");
+        if (!QFile::exists(map)) {
+            ADD_FAILURE() << "no " << map.toStdString() << ": build the maps";
+            return {};
+        }
+        const ToolRun demo =
+            Start(BinaryDir() + QStringLiteral("/tests/printing/fillable_demo"), {map, dir.path()});
+        if (demo.code != 0) {
+            ADD_FAILURE() << demo.err.toStdString();
+            return {};
+        }
+        return exportForm(dir.filePath(QStringLiteral("capitals.mw1")), QStringLiteral("world"));
+    }
+
     QTemporaryDir dir;
 };
 
 TEST_F(PdfClientsTest, AWorldSheetsAnswersShowWholeInEveryReader)
 {
-    const QString map = BinaryDir() + QStringLiteral("/maps/WLMEWorld.mw0");
-    ASSERT_TRUE(QFile::exists(map)) << "no " << map.toStdString() << ": build the maps";
-    const ToolRun demo =
-        Start(BinaryDir() + QStringLiteral("/tests/printing/fillable_demo"), {map, dir.path()});
-    ASSERT_EQ(demo.code, 0) << demo.err.toStdString();
-    const QString form = exportForm(dir.filePath(QStringLiteral("capitals.mw1")), QStringLiteral("world"));
+    const QString form = worldForm();
+    ASSERT_FALSE(form.isEmpty());
     const PdfForm f = ReadPdfForm(form);
     int answers = 0;
     for (const PdfFormField &field : f.fields)
@@ -285,12 +298,8 @@ INSTANTIATE_TEST_SUITE_P(Samples, PdfClientsSampleTest,
 // every renderer it is the same field).
 TEST_F(PdfClientsTest, ACutAnswerIsFound)
 {
-    const QString map = BinaryDir() + QStringLiteral("/maps/WLMEWorld.mw0");
-    ASSERT_TRUE(QFile::exists(map)) << "no " << map.toStdString() << ": build the maps";
-    const ToolRun demo =
-        Start(BinaryDir() + QStringLiteral("/tests/printing/fillable_demo"), {map, dir.path()});
-    ASSERT_EQ(demo.code, 0) << demo.err.toStdString();
-    const QString form = exportForm(dir.filePath(QStringLiteral("capitals.mw1")), QStringLiteral("world"));
+    const QString form = worldForm();
+    ASSERT_FALSE(form.isEmpty());
 
     // The field of answer 2 at a fixed size too large for the answer.
     const QString fixed = dir.filePath(QStringLiteral("fixed.pdf"));
