@@ -38,6 +38,54 @@ QPDFObjectHandle Number(double v)
     return QPDFObjectHandle::newReal(v, 2, true);
 }
 
+// The form's font as an indirect object of `q`, ready to be named in
+// resources: Type0 over a CIDFontType2 whose CIDs are glyph indexes.
+QPDFObjectHandle EmbedFormFont(QPDF &q, const FormFont &font)
+{
+    const std::string name = "/" + font.postScriptName.toStdString();
+    QPDFObjectHandle file = QPDFObjectHandle::newStream(&q, font.file.toStdString());
+    file.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(font.file.size()));
+
+    QPDFObjectHandle descriptor = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    descriptor.replaceKey("/Type", QPDFObjectHandle::newName("/FontDescriptor"));
+    descriptor.replaceKey("/FontName", QPDFObjectHandle::newName(name));
+    descriptor.replaceKey("/Flags", QPDFObjectHandle::newInteger(32)); // non-symbolic
+    descriptor.replaceKey("/FontBBox", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                           Number(font.bbox[0]), Number(font.bbox[1]), Number(font.bbox[2]),
+                                           Number(font.bbox[3])}));
+    descriptor.replaceKey("/ItalicAngle", QPDFObjectHandle::newInteger(0));
+    descriptor.replaceKey("/Ascent", Number(font.ascent));
+    descriptor.replaceKey("/Descent", Number(font.descent));
+    descriptor.replaceKey("/CapHeight", Number(font.capHeight));
+    descriptor.replaceKey("/StemV", QPDFObjectHandle::newInteger(80));
+    descriptor.replaceKey("/FontFile2", file);
+
+    std::vector<QPDFObjectHandle> widths;
+    widths.reserve(font.advances.size());
+    for (double w : font.advances)
+        widths.push_back(Number(w));
+    QPDFObjectHandle cid = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    cid.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+    cid.replaceKey("/Subtype", QPDFObjectHandle::newName("/CIDFontType2"));
+    cid.replaceKey("/BaseFont", QPDFObjectHandle::newName(name));
+    cid.replaceKey("/CIDSystemInfo",
+                   QPDFObjectHandle::parse("<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"));
+    cid.replaceKey("/FontDescriptor", descriptor);
+    cid.replaceKey("/DW", Number(kFormFontDefaultWidth));
+    cid.replaceKey("/W", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                             QPDFObjectHandle::newInteger(0), QPDFObjectHandle::newArray(widths)}));
+    cid.replaceKey("/CIDToGIDMap", QPDFObjectHandle::newName("/Identity"));
+
+    QPDFObjectHandle type0 = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    type0.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+    type0.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type0"));
+    type0.replaceKey("/BaseFont", QPDFObjectHandle::newName(name));
+    type0.replaceKey("/Encoding", QPDFObjectHandle::newName("/Identity-H"));
+    type0.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{cid}));
+    type0.replaceKey("/ToUnicode", QPDFObjectHandle::newStream(&q, ToUnicodeCMap(font).toStdString()));
+    return type0;
+}
+
 // Black text in the form's font at the size that fits the field (0: readers
 // shrink a long answer to fit instead of cutting it).
 std::string DefaultAppearance()

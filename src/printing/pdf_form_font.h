@@ -9,14 +9,6 @@
 
 #include "util/error.h"
 
-// qpdf's headers without the old PointerHolder shims (std::shared_ptr throughout).
-#ifndef POINTERHOLDER_TRANSITION
-#define POINTERHOLDER_TRANSITION 4
-#endif
-#include <qpdf/QPDFObjectHandle.hh>
-
-class QPDF;
-
 namespace kartavel {
 
 struct FormFont {
@@ -34,7 +26,18 @@ struct FormFont {
 // install when it is missing or unreadable.
 Error LoadFormFont(FormFont &font);
 
-// The font as an indirect object of `q`, ready to be named in resources.
-QPDFObjectHandle EmbedFormFont(QPDF &q, const FormFont &font);
+// The ToUnicode CMap of the font's two-byte codes (glyph indexes).
+QByteArray ToUnicodeCMap(const FormFont &font);
+
+// Readers that lay out typed text themselves measure it by this font's
+// widths. pdf.js (up to at least 5.6) measures a field's text for its
+// automatic size before encoding it, so with a two-byte encoding it sees
+// pairs of Latin letters as one code missing from the width table (the
+// default width applies) and any other letter as code 0 (.notdef). Both are
+// set to what 0.7 em a letter comes to, a little more than the widest
+// common words need: its estimate then errs on the small side and a typed
+// word is never cut. Neither width is ever used for a real glyph.
+inline constexpr double kFormFontDefaultWidth = 1400;
+inline constexpr double kFormFontNotdefWidth = 700;
 
 } // namespace kartavel
