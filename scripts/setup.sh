@@ -21,8 +21,10 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 # USB stick (a disk without hard links); fusefat mounts it where the kernel
 # has no FAT driver.
 # libqpdf-dev adds the form fields of a fillable PDF to the page Qt writes
-# (and the tests read them back with it).
-# nodejs and npm fetch the independent state and country outlines the map
+# (and the tests read them back with it). The fillable PDF's tests fill it in
+# with pdf.js and pdf-lib (Node and npm; the packages go into the build, see
+# below) and draw it with poppler, mupdf (mupdf-tools) and Ghostscript.
+# Node and npm also fetch the independent state and country outlines the map
 # library's test holds every map against (into the build folder).
 PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
@@ -34,12 +36,9 @@ PACKAGES=(
   qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite
   desktop-file-utils libxml2-utils appstream dpkg-dev lintian man-db
   poppler-utils cups cups-client printer-driver-cups-pdf
-  libqpdf-dev
+  libqpdf-dev mupdf-tools ghostscript
   dosfstools fusefat
-  nodejs
 )
-# Debian's npm is a package of its own; a Node.js from elsewhere brings its npm along.
-command -v npm >/dev/null || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -54,9 +53,27 @@ if ((${#missing[@]})); then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# Node (any from Debian 12's own 18 on) and npm, unless a Node is installed already.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  SUDO=
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get install -y -qq --no-install-recommends nodejs npm
+fi
+
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 # The outlines the map library's test needs (npm; nothing when already there).
 bash tools/mapc/fetch-outlines.sh "$BUILD_DIR/outlines"
+
+# The PDF programs the fillable PDF's tests fill it in with, at the versions
+# the lock file names, into the build (nothing outside it changes).
+NPM_DIR="$BUILD_DIR/npm"
+CLIENTS=tests/printing/clients
+if ! cmp -s "$CLIENTS/package-lock.json" "$NPM_DIR/package-lock.json" || [ ! -d "$NPM_DIR/node_modules" ]; then
+  mkdir -p "$NPM_DIR"
+  cp "$CLIENTS/package.json" "$CLIENTS/package-lock.json" "$NPM_DIR/"
+  (cd "$NPM_DIR" && npm ci --no-audit --no-fund --loglevel=error)
+fi

@@ -235,6 +235,16 @@ void PaintPage(QPainter &painter, const Worksheet &ws, const PagePaintOptions &o
         d.wordBank(bank, bank.font);
     }
     painter.restore();
+    if (options.writingSpaces && ws.mdMap.Visible()) {
+        // After the list, so a reader's Tab key goes through the list first.
+        painter.save();
+        painter.setClipRect(
+            d.scaled(QRectF(ws.mdMap.Left(), ws.mdMap.Top(), ws.mdMap.Width(), ws.mdMap.Height())),
+            Qt::IntersectClip);
+        for (const WritingSpace &s : MapLabelWritingSpaces(ws))
+            d.writingSpace(s);
+        painter.restore();
+    }
     d.line(ws.linFooter);
     for (const PageLabel &l : ws.lblFooterTextFields)
         d.label(l);

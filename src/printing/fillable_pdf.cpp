@@ -21,6 +21,7 @@
 
 #include "files/saved_worksheet.h"
 #include "printing/pdf_export.h"
+#include "printing/pdf_form_font.h"
 #include "printing/print_rendering.h"
 #include "util/atomic_write.h"
 #include "util/error_reporting.h"
@@ -30,19 +31,78 @@ namespace kartavel {
 
 namespace {
 
-const char *const kFontName = "/Helv";
+// The resource name the fields' default appearance gives the font.
+const char *const kFontName = "/LiberationSans";
 
 QPDFObjectHandle Number(double v)
 {
     return QPDFObjectHandle::newReal(v, 2, true);
 }
 
-std::string DefaultAppearance(double fontSize)
+// The form's font as an indirect object of `q`, ready to be named in
+// resources: Type0 over a CIDFontType2 whose CIDs are glyph indexes.
+QPDFObjectHandle EmbedFormFont(QPDF &q, const FormFont &font)
 {
-    // Black text in Helvetica at the size of the text beside the field.
-    return QStringLiteral("%1 %2 Tf 0 g")
+    const std::string name = "/" + font.postScriptName.toStdString();
+    QPDFObjectHandle file = QPDFObjectHandle::newStream(&q, font.file.toStdString());
+    file.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(font.file.size()));
+
+    QPDFObjectHandle descriptor = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    descriptor.replaceKey("/Type", QPDFObjectHandle::newName("/FontDescriptor"));
+    descriptor.replaceKey("/FontName", QPDFObjectHandle::newName(name));
+    descriptor.replaceKey("/Flags", QPDFObjectHandle::newInteger(32)); // non-symbolic
+    descriptor.replaceKey("/FontBBox", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                           Number(font.bbox[0]), Number(font.bbox[1]), Number(font.bbox[2]),
+                                           Number(font.bbox[3])}));
+    descriptor.replaceKey("/ItalicAngle", QPDFObjectHandle::newInteger(0));
+    descriptor.replaceKey("/Ascent", Number(font.ascent));
+    descriptor.replaceKey("/Descent", Number(font.descent));
+    descriptor.replaceKey("/CapHeight", Number(font.capHeight));
+    descriptor.replaceKey("/StemV", QPDFObjectHandle::newInteger(80));
+    descriptor.replaceKey("/FontFile2", file);
+
+    std::vector<QPDFObjectHandle> widths;
+    widths.reserve(font.advances.size());
+    for (double w : font.advances)
+        widths.push_back(Number(w));
+    QPDFObjectHandle cid = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    cid.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+    cid.replaceKey("/Subtype", QPDFObjectHandle::newName("/CIDFontType2"));
+    cid.replaceKey("/BaseFont", QPDFObjectHandle::newName(name));
+    cid.replaceKey("/CIDSystemInfo",
+                   QPDFObjectHandle::parse("<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"));
+    cid.replaceKey("/FontDescriptor", descriptor);
+    cid.replaceKey("/DW", Number(kFormFontDefaultWidth));
+    cid.replaceKey("/W", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                             QPDFObjectHandle::newInteger(0), QPDFObjectHandle::newArray(widths)}));
+    cid.replaceKey("/CIDToGIDMap", QPDFObjectHandle::newName("/Identity"));
+
+    QPDFObjectHandle type0 = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    type0.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+    type0.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type0"));
+    type0.replaceKey("/BaseFont", QPDFObjectHandle::newName(name));
+    type0.replaceKey("/Encoding", QPDFObjectHandle::newName("/Identity-H"));
+    type0.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{cid}));
+    type0.replaceKey("/ToUnicode", QPDFObjectHandle::newStream(&q, ToUnicodeCMap(font).toStdString()));
+    return type0;
+}
+
+// Black text in the form's font at the size that fits the field (0: readers
+// shrink a long answer to fit instead of cutting it).
+std::string DefaultAppearance()
+{
+    return QStringLiteral("%1 0 Tf 0 g").arg(QLatin1String(kFontName)).toStdString();
+}
+
+// The empty field as a reader that does not draw appearances shows it:
+// nothing, the page's own line shows through; the font is set as a reader
+// that draws the typed text sets it.
+std::string EmptyAppearance(const PdfTextField &f)
+{
+    const double size = std::max(1.0, std::min(f.fontSize, f.rect.height() - 2));
+    return QStringLiteral("/Tx BMC\nq\nBT\n%1 %2 Tf\n0 g\nET\nQ\nEMC\n")
         .arg(QLatin1String(kFontName))
-        .arg(QString::number(fontSize, 'f', 2))
+        .arg(QString::number(size, 'f', 2))
         .toStdString();
 }
 
@@ -67,8 +127,26 @@ PdfTextField ToPdfField(const WritingSpace &s, const QPageLayout &layout, double
 
 } // namespace
 
+bool IsAnswerField(const QString &name)
+{
+    static const QStringList header{QStringLiteral("name"), QStringLiteral("date"), QStringLiteral("class"),
+                                    QStringLiteral("teacher")};
+    return !header.contains(name);
+}
+
+QString NoAnswerFieldsWarning()
+{
+    return QStringLiteral(
+        "This worksheet gives students nowhere to type an answer: the place names list has no "
+        "answer lines, and no map label or auto number is hidden (answers coloured in on the "
+        "map cannot be typed). The fillable PDF has fields only for the header.");
+}
+
 Error AddPdfTextFields(const QByteArray &pdf, const std::vector<PdfTextField> &fields, QByteArray &result)
 {
+    FormFont formFont;
+    if (const Error e = LoadFormFont(formFont); e.number)
+        return e;
     try {
         QPDF q;
         q.setSuppressWarnings(true);
@@ -78,8 +156,7 @@ Error AddPdfTextFields(const QByteArray &pdf, const std::vector<PdfTextField> &f
             return Error{err::kBadFileFormat, QStringLiteral("The PDF has no page to put the fields on.")};
         QPDFObjectHandle page = pages.front().getObjectHandle();
 
-        const QPDFObjectHandle font = q.makeIndirectObject(QPDFObjectHandle::parse(
-            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+        const QPDFObjectHandle font = EmbedFormFont(q, formFont);
         // Each user of the font gets its own resource dictionary naming it.
         const auto resources = [&font] {
             QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
@@ -94,9 +171,7 @@ Error AddPdfTextFields(const QByteArray &pdf, const std::vector<PdfTextField> &f
         QPDFObjectHandle annots = page.getKey("/Annots");
         QPDFAcroFormDocumentHelper form(q);
         for (const PdfTextField &f : fields) {
-            // An empty field's appearance: nothing drawn, the page's own line
-            // shows through; readers draw what is typed.
-            QPDFObjectHandle appearance = QPDFObjectHandle::newStream(&q, "/Tx BMC\nEMC\n");
+            QPDFObjectHandle appearance = QPDFObjectHandle::newStream(&q, EmptyAppearance(f));
             QPDFObjectHandle ad = appearance.getDict();
             ad.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
             ad.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
@@ -122,17 +197,18 @@ Error AddPdfTextFields(const QByteArray &pdf, const std::vector<PdfTextField> &f
                                       Number(f.rect.left()), Number(f.rect.top()), Number(f.rect.right()),
                                       Number(f.rect.bottom())}));
             w.replaceKey("/P", page);
-            w.replaceKey("/DA", QPDFObjectHandle::newString(DefaultAppearance(f.fontSize)));
+            w.replaceKey("/DA", QPDFObjectHandle::newString(DefaultAppearance()));
             w.replaceKey("/MK", QPDFObjectHandle::newDictionary());
             w.replaceKey("/AP", ap);
             annots.appendItem(w);
             form.addFormField(QPDFFormFieldObjectHelper(w));
         }
-        form.setNeedAppearances(true);
         QPDFObjectHandle acroForm = q.getRoot().getKey("/AcroForm");
         if (acroForm.isDictionary()) {
             acroForm.replaceKey("/DR", resources());
-            acroForm.replaceKey("/DA", QPDFObjectHandle::newString(DefaultAppearance(0)));
+            acroForm.replaceKey("/DA", QPDFObjectHandle::newString(DefaultAppearance()));
+            // Every field carries its appearance: readers draw what is stored.
+            acroForm.removeKey("/NeedAppearances");
         }
 
         QPDFWriter writer(q);
@@ -151,7 +227,7 @@ Error AddPdfTextFields(const QByteArray &pdf, const std::vector<PdfTextField> &f
 }
 
 Error ExportFillableWorksheetPdf(Worksheet &ws, const QString &path, const AppSettingsData &s,
-                                 const QStringList &inputs)
+                                 const QStringList &inputs, const NoAnswerFieldsCheck &noAnswers)
 {
     const QFileInfo target(path);
     if (target.fileName().isEmpty())
@@ -170,7 +246,7 @@ Error ExportFillableWorksheetPdf(Worksheet &ws, const QString &path, const AppSe
     scratch.close();
     QPrinter printer(QPrinter::HighResolution);
     ConfigurePdfPrinter(printer, scratch.fileName());
-    printer.setDocName(target.completeBaseName());
+    printer.setDocName(DocumentTitle(ws));
     std::vector<PdfTextField> fields;
     const auto collect = [&](const WritingSpace &w) {
         fields.push_back(ToPdfField(w, printer.pageLayout(), printer.resolution()));
@@ -185,6 +261,11 @@ Error ExportFillableWorksheetPdf(Worksheet &ws, const QString &path, const AppSe
         return drawn;
     if (FailedStepCount() != failures)
         return IncompletePage(path);
+    if (noAnswers && std::none_of(fields.begin(), fields.end(),
+                                  [](const PdfTextField &f) { return IsAnswerField(f.name); })) {
+        if (!noAnswers())
+            return Error{err::kDialogCancelled, QString()};
+    }
     QFile page(scratch.fileName());
     if (!page.open(QIODevice::ReadOnly))
         return OpenProblem(scratch.fileName());

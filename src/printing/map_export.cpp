@@ -22,6 +22,7 @@
 
 #include "canvas/wmf_writer.h"
 #include "files/saved_worksheet.h"
+#include "printing/pdf_export.h"
 #include "settings/app_settings.h"
 #include "settings/dialog_folders.h"
 #include "settings/settings_store.h"
@@ -200,7 +201,7 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
             svg.setSize(px.toSize());
             svg.setViewBox(QRectF(QPointF(0, 0), px));
             svg.setResolution(96);
-            svg.setTitle(ws.caption);
+            svg.setTitle(DocumentTitle(ws));
             svg.setDescription(QStringLiteral("Map exported by Kartavel 2"));
             {
                 QPainter p(&svg);
@@ -213,7 +214,7 @@ Error WriteMapPicture(Worksheet &ws, const QString &path, MapExportFormat format
             result = WriteAtomically(path, sources, [&](QIODevice &d) {
                 QPdfWriter pdf(&d);
                 pdf.setCreator(QStringLiteral("Kartavel 2"));
-                pdf.setTitle(ws.caption);
+                pdf.setTitle(DocumentTitle(ws));
                 pdf.setPageSize(QPageSize(twips / 20.0, QPageSize::Point, QString(), QPageSize::ExactMatch));
                 pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
                 pdf.setResolution(1200);

@@ -15,6 +15,19 @@
 
 namespace kartavel {
 
+QString DocumentTitle(const Worksheet &ws)
+{
+    const PageLabel &title = ws.lblHeaderTextFields[4];
+    QString text = title.visible ? title.caption().simplified() : QString();
+    if (text.isEmpty()) {
+        // A saved worksheet's caption is its file's path.
+        text = ws.caption.simplified();
+        if (text.contains(u'/') || text.contains(u'\\'))
+            text = QFileInfo(QString(text).replace(u'\\', u'/')).completeBaseName();
+    }
+    return text.isEmpty() ? QStringLiteral("Map Worksheet") : text;
+}
+
 void ConfigurePdfPrinter(QPrinter &printer, const QString &path)
 {
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -98,7 +111,7 @@ Error ExportWorksheetPdf(Worksheet &ws, const QString &path, PdfPages pages, con
         return Error{err::kBadFileName, QStringLiteral("No file name was given for the PDF.")};
     QPrinter printer(QPrinter::HighResolution);
     ConfigurePdfPrinter(printer, path);
-    printer.setDocName(target.completeBaseName());
+    printer.setDocName(DocumentTitle(ws));
     const int w = pages == PdfPages::AnswerKey ? 0 : 1;
     const int a = pages == PdfPages::Worksheet ? 0 : 1;
     return PrintJobToFile(ws, printer, w, a, s, inputs);

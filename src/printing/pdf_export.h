@@ -17,6 +17,12 @@ class Worksheet;
 
 enum class PdfPages { Worksheet, AnswerKey, Both };
 
+// The title an output of the worksheet carries (PDF Title, SVG title, print
+// job name): the worksheet's title as its header shows it, else the
+// window's caption, never a folder: a file handed round the class must not
+// tell where the teacher keeps it.
+QString DocumentTitle(const Worksheet &ws);
+
 // A printer writing PDF to `path`, with the printable area of a common
 // office printer (a quarter inch all round) so the page lands as on paper.
 void ConfigurePdfPrinter(QPrinter &printer, const QString &path);

@@ -91,8 +91,20 @@ void ExportFillablePdfCommand(Worksheet *ws, QWidget *parent)
     if (path.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Error e = ExportFillableWorksheetPdf(*ws, path, AppSettings());
+    // Asked before anything is written: a colour-in sheet makes a form with
+    // nothing to answer in, which the teacher may not mean to hand out.
+    const auto writeAnyway = [] {
+        QApplication::restoreOverrideCursor();
+        const bool yes =
+            ShowMessageBox(NoAnswerFieldsWarning() + QStringLiteral("\n\nWrite it all the same?"),
+                           box::kYesNo | box::kExclamation, kAppTitle) == BoxAnswer::Yes;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return yes;
+    };
+    const Error e = ExportFillableWorksheetPdf(*ws, path, AppSettings(), {}, writeAnyway);
     QApplication::restoreOverrideCursor();
+    if (e.number == err::kDialogCancelled)
+        return;
     if (e.number)
         ShowMessageBox(QStringLiteral("The PDF was not written. ") + e.description, box::kExclamation,
                        kAppTitle);

@@ -531,7 +531,7 @@ void frmPrintMenu::cmdPrint_Click()
     }
     QPrinter printer(QPrinter::HighResolution);
     SetUpJobPrinter(printer, name);
-    printer.setDocName(ws->caption);
+    printer.setDocName(DocumentTitle(*ws));
     hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PauseForEvents(1);

@@ -260,7 +260,10 @@ int RunBatchCommand(int &argc, char **argv)
     Error e;
     exporting = true;
     if (pdf && parser.isSet(fillable)) {
-        e = ExportFillableWorksheetPdf(*ws, output, AppSettings(), {in.absoluteFilePath()});
+        e = ExportFillableWorksheetPdf(*ws, output, AppSettings(), {in.absoluteFilePath()}, [] {
+            Say(QStringLiteral("warning: ") + NoAnswerFieldsWarning());
+            return true;
+        });
     } else if (pdf) {
         const PdfPages pages = parser.isSet(both)        ? PdfPages::Both
                                : parser.isSet(answerKey) ? PdfPages::AnswerKey

@@ -98,7 +98,7 @@ TEST_F(CupsPrintTest, EachJobPrintsTheOptionsCountsOnTheNamedPrinterWhateverPrin
 
     Worksheet &ws = fullWorksheet();
     const QString title = QStringLiteral("kartavel_counts_%1").arg(QCoreApplication::applicationPid());
-    ws.caption = title;
+    ws.lblHeaderTextFields[4].setCaption(title); // the job's title: the worksheet's
     const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     auto *dialog = new frmPrintMenu;
     dialog->worksheet = [&ws] { return &ws; };
@@ -134,7 +134,7 @@ TEST_F(CupsPrintTest, WorksheetAndAnswerKeyArriveAsOneJob)
     const QString title = QStringLiteral("kartavel_cups_%1").arg(QCoreApplication::applicationPid());
 
     Worksheet &ws = fullWorksheet();
-    ws.caption = title; // the job's title
+    ws.lblHeaderTextFields[4].setCaption(title); // the job's title: the worksheet's
     const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     auto *dialog = new frmPrintMenu;
     dialog->worksheet = [&ws] { return &ws; };

@@ -1,9 +1,8 @@
 // Not a test: a world worksheet of twenty capitals with answer lines, saved
-// as a worksheet pair, exported as a fillable PDF, and that PDF filled in as
-// a student would (the typed text drawn by qpdf), for screenshots and for
-// bench/export_fillable_pdf_timing.sh.
+// as a worksheet pair and exported as a fillable PDF, for the PDF client
+// tests, screenshots and bench/export_fillable_pdf_timing.sh.
 //   fillable_demo MAP.mw0 OUT_FOLDER
-// writes OUT_FOLDER/capitals.mw1 (.mw2), capitals.pdf and capitals-filled.pdf.
+// writes OUT_FOLDER/capitals.mw1 (.mw2) and capitals.pdf.
 #include <QApplication>
 #include <QDir>
 
@@ -12,7 +11,6 @@
 #include "files/saved_worksheet.h"
 #include "layout/map_frame.h"
 #include "layout/word_list_layout.h"
-#include "pdf_form.h"
 #include "printing/fillable_pdf.h"
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
@@ -41,13 +39,17 @@ int main(int argc, char **argv)
     QueryRegistrySettings();
     Worksheet &ws = NewWorksheetOfMap(QString::fromLocal8Bit(argv[1]));
 
-    const char *capitals[] = {"Ottawa",    "Washington", "Mexico City", "Brasilia", "Buenos Aires",
-                              "Lima",      "London",     "Paris",       "Madrid",   "Rome",
-                              "Berlin",    "Moscow",     "Cairo",       "Nairobi",  "Pretoria",
-                              "New Delhi", "Beijing",    "Tokyo",       "Jakarta",  "Canberra"};
+    // The list's longest names are among the longest capitals' names.
+    const char *capitals[] = {"Ottawa",    "Washington, D.C.", "Mexico City", "Brasilia",     "Buenos Aires",
+                              "Lima",      "London",           "Paris",       "Ouagadougou",  "Rome",
+                              "Berlin",    "Moscow",           "Cairo",       "Nairobi",      "Pretoria",
+                              "New Delhi", "Beijing",          "Tokyo",       "Kuala Lumpur", "Canberra"};
     ws.mintPlaceNameCount = 0;
-    for (const char *c : capitals)
+    ws.lstPlaceNames.clear();
+    for (const char *c : capitals) {
+        ws.lstPlaceNames << QString::fromLatin1(c);
         ws.lblWordList(++ws.mintPlaceNameCount).setCaption(QString::fromLatin1(c));
+    }
     ws.optPlaceNamesList = kShowNumbers;
     WordListLayout(ws);
     AdjustLayout(ws);
@@ -60,12 +62,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.description.toLocal8Bit().constData());
         return 1;
     }
-    QMap<QString, QString> typed{{QStringLiteral("name"), QStringLiteral("Maya Lindqvist")},
-                                 {QStringLiteral("date"), QStringLiteral("14 December")},
-                                 {QStringLiteral("class"), QStringLiteral("6B")},
-                                 {QStringLiteral("teacher"), QStringLiteral("Mr Okafor")}};
-    for (int k = 1; k <= 20; k += (k < 6 ? 1 : 4))
-        typed.insert(QStringLiteral("answer-%1").arg(k), QString::fromLatin1(capitals[k - 1]));
-    const int found = kartavel::test::FillPdfForm(form, out + QStringLiteral("/capitals-filled.pdf"), typed);
-    return found == typed.size() ? 0 : 1;
+    return 0;
 }

@@ -1,18 +1,25 @@
 // The fillable PDF: its fields read back with qpdf lie on the lines the
-// plain export draws, carry the list's size in Helvetica, show what is typed
-// into them, and leave the page itself exactly as the plain export draws it.
+// plain export draws (and over the map labels the sheet hides), write in the
+// embedded Liberation Sans at a size that fits, and leave the page itself
+// exactly as the plain export draws it. (What is typed into them, in real
+// readers: pdf_clients_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include "image_comparison.h"
 #include "layout/map_frame.h"
 #include "pdf_form.h"
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDFWriter.hh>
 #include "print_fixture.h"
+#include "files/saved_worksheet.h"
 #include "printing/fillable_pdf.h"
 #include "printing/pdf_export.h"
 #include "printing/print_commands.h"
 #include "printing/map_export.h"
+#include "test_support.h"
 #include "worksheet/views.h"
 
 using namespace kartavel;
@@ -144,8 +151,13 @@ TEST_F(FillablePdfTest, FieldsLieOnTheDrawnLinesInTheListsSize)
         ASSERT_EQ(e.number, 0) << e.description.toStdString();
 
         const PdfForm f = ReadPdfForm(form);
-        EXPECT_TRUE(f.needAppearances);
-        EXPECT_EQ(f.defaultResourceFont, QStringLiteral("/Helvetica"));
+        // Every field draws its own appearance; the form's font is embedded
+        // whole, a composite font for any script.
+        EXPECT_FALSE(f.needAppearances);
+        EXPECT_EQ(f.defaultResourceName, QStringLiteral("/LiberationSans"));
+        EXPECT_EQ(f.defaultResourceFont, QStringLiteral("/LiberationSans"));
+        EXPECT_EQ(f.defaultResourceSubtype, QStringLiteral("/Type0"));
+        EXPECT_TRUE(f.defaultResourceEmbedded);
         // The header first (the order a reader's Tab key follows); the date
         // field carries the automatic date, so there is nothing to write there.
         QStringList expected{QStringLiteral("name")};
@@ -168,12 +180,10 @@ TEST_F(FillablePdfTest, FieldsLieOnTheDrawnLinesInTheListsSize)
             EXPECT_EQ(field.flags & (1 << 12), 0) << "multiline";
             EXPECT_TRUE(field.hasAppearance);
             EXPECT_TRUE(field.onFirstPage);
-            EXPECT_EQ(field.font, QStringLiteral("/Helv"));
+            EXPECT_EQ(field.font, QStringLiteral("/LiberationSans"));
+            EXPECT_EQ(field.fontSize, 0) << "a long answer must shrink to fit";
             EXPECT_FALSE(field.tooltip.isEmpty());
             const bool answer = field.name.startsWith(QLatin1String("answer-"));
-            const double labelSize =
-                answer ? ws.lblNumber(1).font().size : ws.lblHeaderTextFields[0].font().size;
-            EXPECT_NEAR(field.fontSize, 2 * labelSize, 0.01); // printed at twice the screen's size
 
             // Its bottom edge is the line drawn on the page.
             const double middle = (field.llx + field.urx) / 2;
@@ -181,8 +191,12 @@ TEST_F(FillablePdfTest, FieldsLieOnTheDrawnLinesInTheListsSize)
             ASSERT_TRUE(line) << "no line under the field at " << field.lly;
             EXPECT_NEAR(*line, field.lly, 1.0);
             if (answer) {
+                // From the line's start on, past its end (a long answer
+                // needs the room) up to the next column's numbers.
                 EXPECT_NEAR(page.lineEnd(middle, *line, -1), field.llx, 1.0);
-                EXPECT_NEAR(page.lineEnd(middle, *line, +1), field.urx, 1.0);
+                const double end = page.lineEnd(middle, *line, +1);
+                EXPECT_GE(field.urx, end - 1.0);
+                EXPECT_GE(field.urx - field.llx, 90) << "no wider than the line";
             } else {
                 // A header field runs along its row's rule line.
                 for (double x = field.llx + 0.5; x < field.urx; x += 1)
@@ -203,7 +217,7 @@ TEST_F(FillablePdfTest, FieldsLieOnTheDrawnLinesInTheListsSize)
     }
 }
 
-TEST_F(FillablePdfTest, ThePageIsThePlainExportsAndTypedAnswersShow)
+TEST_F(FillablePdfTest, ThePageIsThePlainExports)
 {
     Worksheet &ws = quiz(12, kShowNumbers, kPortrait);
     const QString plain = path(QStringLiteral("plain.pdf")), form = path(QStringLiteral("form.pdf"));
@@ -223,34 +237,134 @@ TEST_F(FillablePdfTest, ThePageIsThePlainExportsAndTypedAnswersShow)
     EXPECT_TRUE(Within(CompareImages(plainPage, hidden, exact), exact, &why)) << why;
     EXPECT_TRUE(Within(CompareImages(plainPage, PdfPageImage(form, 1, 100, dir.path()), exact), exact, &why))
         << why;
+}
 
-    // A student types two answers and a name; a reader that saves draws them.
-    const QString filled = path(QStringLiteral("filled.pdf"));
-    ASSERT_EQ(FillPdfForm(form, filled,
-                          {{QStringLiteral("answer-1"), QStringLiteral("Danube")},
-                           {QStringLiteral("answer-12"), QStringLiteral("Volga")},
-                           {QStringLiteral("name"), QStringLiteral("Ada")}}),
-              3);
-    EXPECT_FALSE(PdfText(form, 1).contains(QStringLiteral("Danube")));
-    const QString text = PdfText(filled, 1);
-    for (const char *typed : {"Danube", "Volga", "Ada"})
-        EXPECT_TRUE(text.contains(QLatin1String(typed))) << typed << " not in:\n" << text.toStdString();
-    // Each on its own line: within the field, the field on the line.
-    const double height = PdfPageSize(filled).height();
-    for (const PdfFormField &field : ReadPdfFormFields(filled)) {
-        const QString typed = field.name == QLatin1String("answer-1")    ? QStringLiteral("Danube")
-                              : field.name == QLatin1String("answer-12") ? QStringLiteral("Volga")
-                              : field.name == QLatin1String("name")      ? QStringLiteral("Ada")
-                                                                         : QString();
-        if (typed.isEmpty())
-            continue;
-        SCOPED_TRACE(typed.toStdString());
-        const std::optional<QRectF> box = WordBox(filled, typed);
-        ASSERT_TRUE(box);
-        const QRectF fieldBox(QPointF(field.llx, height - field.ury), QPointF(field.urx, height - field.lly));
-        EXPECT_TRUE(fieldBox.adjusted(-1, -1, 1, 1).contains(box->center()))
-            << "word at " << box->x() << "," << box->y() << " field at " << fieldBox.x() << ","
-            << fieldBox.y();
+TEST_F(FillablePdfTest, HiddenMapLabelsGetAFieldWhereTheyStand)
+{
+    // Names shown in the list, the map's label hidden: the student writes
+    // the name on the map.
+    Worksheet &ws = quiz(5, kShowBoth, kPortrait);
+    ws.chkMapLabels[0] = false;
+    const QString key = path(QStringLiteral("key.pdf")), form = path(QStringLiteral("form.pdf"));
+    ASSERT_EQ(ExportWorksheetPdf(ws, key, PdfPages::AnswerKey, AppSettings()).number, 0);
+    int asked = 0;
+    ASSERT_EQ(ExportFillableWorksheetPdf(ws, form, AppSettings(), {}, [&] { return ++asked, true; }).number,
+              0);
+    EXPECT_EQ(asked, 0) << "the label is somewhere to answer";
+    EXPECT_FALSE(PdfText(form, 1).contains(QStringLiteral("Carpathia"))) << "the answer shows on the sheet";
+
+    std::vector<PdfFormField> labels;
+    for (const PdfFormField &f : ReadPdfFormFields(form))
+        if (f.name.startsWith(QLatin1String("label-")))
+            labels.push_back(f);
+    ASSERT_EQ(labels.size(), 1u);
+    const PdfFormField &field = labels[0];
+    EXPECT_EQ(field.name, QStringLiteral("label-1"));
+    EXPECT_EQ(field.tooltip, QStringLiteral("Map label 1")) << "a tooltip must not give the answer away";
+    EXPECT_EQ(field.fontSize, 0);
+    EXPECT_TRUE(field.hasAppearance);
+    // Where the answer key prints the label, the field lies, and it holds it whole.
+    const std::optional<QRectF> word = WordBox(key, QStringLiteral("Carpathia"));
+    ASSERT_TRUE(word);
+    const double height = PdfPageSize(form).height();
+    const QRectF fieldBox(QPointF(field.llx, height - field.ury), QPointF(field.urx, height - field.lly));
+    EXPECT_TRUE(fieldBox.adjusted(-0.5, -2, 0.5, 2).contains(*word))
+        << "label at " << word->x() << "," << word->y() << " " << word->width() << "x" << word->height()
+        << ", field at " << fieldBox.x() << "," << fieldBox.y() << " " << fieldBox.width() << "x"
+        << fieldBox.height();
+
+    // Shown on the sheet, it is no answer and gets none.
+    ws.chkMapLabels[0] = true;
+    ASSERT_EQ(ExportFillableWorksheetPdf(ws, form, AppSettings()).number, 0);
+    for (const PdfFormField &f : ReadPdfFormFields(form))
+        EXPECT_FALSE(f.name.startsWith(QLatin1String("label-"))) << f.name.toStdString();
+}
+
+TEST_F(FillablePdfTest, ASheetWithNowhereToAnswerIsSaidBeforeWriting)
+{
+    Worksheet &ws = quiz(5, kShowBoth, kPortrait); // names shown, the label shown: nothing to type
+    const QString form = path(QStringLiteral("form.pdf"));
+    int asked = 0;
+    const Error no = ExportFillableWorksheetPdf(ws, form, AppSettings(), {}, [&] { return ++asked, false; });
+    EXPECT_EQ(no.number, err::kDialogCancelled);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QFileInfo::exists(form));
+    EXPECT_EQ(ExportFillableWorksheetPdf(ws, form, AppSettings(), {}, [&] { return ++asked, true; }).number,
+              0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(ReadPdfFormFields(form).size(), 3u); // name, class, teacher
+
+    // In the window: the question first; No writes nothing and says no more.
+    const ExportFileChooser oldFile = ExportSaveDialog();
+    const QString chosen = path(QStringLiteral("window.pdf"));
+    ExportSaveDialog() = [&](QWidget *, const QString &, const QString &) { return chosen; };
+    BoxRecorder sayNo(BoxAnswer::No);
+    ExportFillablePdfCommand(&ws, nullptr);
+    ASSERT_EQ(sayNo.boxes.size(), 1u);
+    EXPECT_TRUE(sayNo.boxes[0].text.startsWith(NoAnswerFieldsWarning())) << sayNo.boxes[0].text.toStdString();
+    EXPECT_EQ(sayNo.boxes[0].style & box::kYesNo, box::kYesNo);
+    EXPECT_FALSE(QFileInfo::exists(chosen));
+    {
+        BoxRecorder sayYes(BoxAnswer::Yes);
+        ExportFillablePdfCommand(&ws, nullptr);
+        EXPECT_EQ(sayYes.boxes.size(), 1u);
+        EXPECT_TRUE(QFileInfo::exists(chosen));
+    }
+    // A sheet with answer lines asks nothing.
+    Worksheet &lines = quiz(5, kShowNumbers, kPortrait);
+    BoxRecorder silent(BoxAnswer::No);
+    ExportFillablePdfCommand(&lines, nullptr);
+    EXPECT_TRUE(silent.boxes.empty());
+    ExportSaveDialog() = oldFile;
+}
+
+TEST_F(FillablePdfTest, OutputsCarryTheTitleAndNoFolder)
+{
+    // A worksheet saved in a folder whose name must not travel: its caption
+    // is the file's path.
+    Worksheet &ws = quiz(4, kShowNumbers, kPortrait);
+    const QString folder = path(QStringLiteral("Private Folder of Ms Smith"));
+    QDir().mkpath(folder);
+    WriteWorksheetPair(ws, nullptr, folder + QStringLiteral("/quiz.mw1"));
+    ws.caption = folder + QStringLiteral("/quiz.mw1");
+    ASSERT_EQ(DocumentTitle(ws), QStringLiteral("Rivers of Europe"));
+
+    const auto uncompressed = [](const QString &file) {
+        // qpdf writes every stream out plain, so metadata cannot hide in a compressed one.
+        const QByteArray name = file.toLocal8Bit();
+        QPDF q;
+        q.processFile(name.constData());
+        QPDFWriter w(q);
+        w.setOutputMemory();
+        w.setStreamDataMode(qpdf_s_uncompress);
+        w.write();
+        const std::shared_ptr<Buffer> b = w.getBufferSharedPointer();
+        return QByteArray(reinterpret_cast<const char *>(b->getBuffer()), qsizetype(b->getSize()));
+    };
+    const QString form = path(QStringLiteral("form.pdf")), plain = path(QStringLiteral("plain.pdf"));
+    ASSERT_EQ(ExportFillableWorksheetPdf(ws, form, AppSettings()).number, 0);
+    ASSERT_EQ(ExportWorksheetPdf(ws, plain, PdfPages::Both, AppSettings()).number, 0);
+    std::vector<std::pair<QString, QByteArray>> outputs{{form, uncompressed(form)},
+                                                        {plain, uncompressed(plain)}};
+    for (const QString &pdf : {form, plain}) {
+        const QString info = QString::fromUtf8(RunTool(QStringLiteral("pdfinfo"), {pdf}));
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Rivers of Europe\\n"))))
+            << info.toStdString();
+    }
+    for (const MapExportFormat f :
+         {MapExportFormat::Svg, MapExportFormat::Png, MapExportFormat::Wmf, MapExportFormat::Pdf}) {
+        const QString out = path(QStringLiteral("map.%1").arg(int(f)));
+        ASSERT_EQ(WriteMapPicture(ws, out, f).number, 0);
+        outputs.emplace_back(out, f == MapExportFormat::Pdf ? uncompressed(out) : ReadFileBytes(out));
+    }
+    for (const auto &[file, bytes] : outputs) {
+        SCOPED_TRACE(file.toStdString());
+        for (const QString &secret : {QStringLiteral("Private Folder"), dir.path()}) {
+            EXPECT_FALSE(bytes.contains(secret.toUtf8()));
+            EXPECT_FALSE(
+                bytes.contains(QByteArray(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2)))
+                << "as UTF-16";
+        }
     }
 }
 

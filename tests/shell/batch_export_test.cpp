@@ -17,6 +17,7 @@
 #include "layout/word_bank.h"
 #include "pdf_form.h"
 #include "print_fixture.h"
+#include "printing/fillable_pdf.h"
 #include "shell/batch_export.h"
 #include "shell/single_instance.h"
 #include "worksheet/views.h"
@@ -207,6 +208,19 @@ TEST_F(BatchExportTest, AHeaderPictureThatCannotBeReadIsNamedAndThePageIsIncompl
     // --help documents the code.
     const ProgramRun help = run({QStringLiteral("--help")});
     EXPECT_TRUE(help.out.contains(QStringLiteral("5 written, but incomplete"))) << help.out.toStdString();
+
+TEST_F(BatchExportTest, AFillableSheetWithNowhereToAnswerIsWrittenWithAWarning)
+{
+    // Names and the map's label shown: nothing for a student to type.
+    Worksheet &ws = fullWorksheet();
+    ws.optPlaceNamesList = kShowBoth;
+    const QString quiz = dir.filePath(QStringLiteral("colour quiz.mw1"));
+    WriteWorksheetPair(ws, nullptr, quiz);
+    const QString out = dir.filePath(QStringLiteral("colour.pdf"));
+    const ProgramRun r = run({QStringLiteral("--export-pdf"), out, QStringLiteral("--fillable"), quiz});
+    ASSERT_EQ(r.code, batch_exit::kOk) << r.err.toStdString();
+    EXPECT_EQ(r.err.trimmed(), QStringLiteral("kartavel: warning: ") + NoAnswerFieldsWarning());
+    EXPECT_EQ(ReadPdfFormFields(out).size(), 3u); // name, class, teacher
 }
 
 TEST_F(BatchExportTest, ExportsASavedWorksheet)

@@ -1,9 +1,7 @@
 #pragma once
-// Reads a PDF form back with qpdf, and fills it in as a reader would: the
-// fields' names, rectangles and fonts, and values set with their appearances
-// drawn by qpdf.
+// Reads a PDF form back with qpdf: the fields' names, rectangles and fonts.
+// (Filling it in is left to real readers: printing/clients/fill_form.mjs.)
 #include <QByteArray>
-#include <QMap>
 #include <QRegularExpression>
 #include <QString>
 
@@ -14,7 +12,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFFormFieldObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <vector>
 
@@ -26,7 +23,7 @@ struct PdfFormField {
     QString fieldType; // "/Tx" for text
     // Points from the page's lower-left corner, y up: left, bottom, right, top.
     double llx = 0, lly = 0, urx = 0, ury = 0;
-    QString font; // of the default appearance: "/Helv"
+    QString font; // of the default appearance: "/LiberationSans"
     double fontSize = 0;
     int flags = 0;              // /Ff
     bool hasAppearance = false; // a normal appearance stream
@@ -36,7 +33,12 @@ struct PdfFormField {
 struct PdfForm {
     std::vector<PdfFormField> fields;
     bool needAppearances = false;
-    QString defaultResourceFont; // /DR's /Helv /BaseFont
+    // The form's default resources: the first font's resource name ("/LiberationSans"),
+    // its /BaseFont and /Subtype, and whether it carries a font file.
+    QString defaultResourceName;
+    QString defaultResourceFont;
+    QString defaultResourceSubtype;
+    bool defaultResourceEmbedded = false;
 };
 
 inline PdfForm ReadPdfForm(const QString &pdf)
@@ -52,9 +54,18 @@ inline PdfForm ReadPdfForm(const QString &pdf)
         return form;
     QPDFObjectHandle need = root.getKey("/NeedAppearances");
     form.needAppearances = need.isBool() && need.getBoolValue();
-    QPDFObjectHandle helv = root.getKey("/DR").getKey("/Font").getKey("/Helv");
-    if (helv.isDictionary())
-        form.defaultResourceFont = QString::fromStdString(helv.getKey("/BaseFont").getName());
+    QPDFObjectHandle fonts = root.getKey("/DR").getKey("/Font");
+    if (fonts.isDictionary() && !fonts.getKeys().empty()) {
+        const std::string key = *fonts.getKeys().begin();
+        QPDFObjectHandle font = fonts.getKey(key);
+        form.defaultResourceName = QString::fromStdString(key);
+        form.defaultResourceFont = QString::fromStdString(font.getKey("/BaseFont").getName());
+        form.defaultResourceSubtype = QString::fromStdString(font.getKey("/Subtype").getName());
+        QPDFObjectHandle descendant = font.getKey("/DescendantFonts").isArray()
+                                          ? font.getKey("/DescendantFonts").getArrayItem(0)
+                                          : font;
+        form.defaultResourceEmbedded = descendant.getKey("/FontDescriptor").getKey("/FontFile2").isStream();
+    }
     QPDFObjectHandle page = q.getAllPages().at(0);
     QPDFObjectHandle annots = page.getKey("/Annots");
     for (QPDFFormFieldObjectHelper &f : acro.getFormFields()) {
@@ -88,30 +99,6 @@ inline PdfForm ReadPdfForm(const QString &pdf)
 inline std::vector<PdfFormField> ReadPdfFormFields(const QString &pdf)
 {
     return ReadPdfForm(pdf).fields;
-}
-
-// Types `values` (field name to text) into the form at `in` and saves it as
-// `out`, with the typed text drawn by qpdf as a reader that saves does;
-// answers how many of the fields were found.
-inline int FillPdfForm(const QString &in, const QString &out, const QMap<QString, QString> &values)
-{
-    // qpdf keeps the names while it reads and writes.
-    const QByteArray inName = in.toLocal8Bit(), outName = out.toLocal8Bit();
-    QPDF q;
-    q.processFile(inName.constData());
-    QPDFAcroFormDocumentHelper acro(q);
-    int set = 0;
-    for (QPDFFormFieldObjectHelper &f : acro.getFormFields()) {
-        const QString name = QString::fromStdString(f.getFullyQualifiedName());
-        if (values.contains(name)) {
-            f.setV(values.value(name).toStdString());
-            ++set;
-        }
-    }
-    acro.generateAppearancesIfNeeded();
-    QPDFWriter w(q, outName.constData());
-    w.write();
-    return set;
 }
 
 } // namespace kartavel::test
