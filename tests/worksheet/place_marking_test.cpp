@@ -93,6 +93,12 @@ TEST_F(PlaceMarkingTest, EachMarkStandsOnThePlaceWithTheToolsTags)
     // count kept in the worksheet does not decide), tagged as the Numbers
     // tool tags; centred on a free place, else beside the numbers there with
     // a leader line from the place.
+    // Paris lies under the name "France": its number moves off it.
+    m = mark(paris, PlaceMarkKind::AutoNumber);
+    ASSERT_EQ(m.objects.size(), 2u);
+    EXPECT_FALSE(object(m.objects[0]).rect.intersects(label.rect));
+    ws.mdMap.undoStack().undo();
+    ws.mdMap.undoStack().undo(); // and "France" goes: Paris is free
     m = mark(paris, PlaceMarkKind::AutoNumber);
     ASSERT_EQ(m.objects.size(), 1u);
     EXPECT_NEAR(object(m.objects[0]).rect.center().x(), 1234, 1.0);
