@@ -188,7 +188,8 @@ VfatMount::VfatMount()
     if (!fuse.isEmpty()) {
         QProcess user;
         user.start(fuse, {QStringLiteral("-o"), QStringLiteral("rw+"), mImage, mPath});
-        if (user.waitForFinished(30000) && user.exitStatus() == QProcess::NormalExit && user.exitCode() == 0) {
+        if (user.waitForFinished(30000) && user.exitStatus() == QProcess::NormalExit &&
+            user.exitCode() == 0) {
             mMounted = true;
             mFuse = true;
             return;
