@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPolygonF>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <QDir>
 #include <QFileInfo>
@@ -450,17 +451,22 @@ TEST_F(MapLibrary, CatalogueSearchFindsTheMapTyped)
         ohio << search.entries()[i].text;
     EXPECT_TRUE(ohio.contains(QStringLiteral("Great Lakes - Conic Projection")));
     EXPECT_TRUE(ohio.contains(QStringLiteral("Midwest - Conic Projection")));
-    // Two words: the maps whose words begin with both, and no map matching a fragment only.
-    QStringList southAmerica;
-    for (const int i : search.Search(QStringLiteral("south am")))
-        southAmerica << search.entries()[i].text;
+    // Two words: the maps whose words begin with both ("South America", "Maps of South
+    // America", or a map of the United States that shows South Dakota), never a map
+    // matching a fragment only ("am" inside "Alabama").
+    const QVector<int> southAmerica = search.Search(QStringLiteral("south am"));
     ASSERT_FALSE(southAmerica.isEmpty());
-    EXPECT_TRUE(southAmerica.front().startsWith(QStringLiteral("South America")))
-        << southAmerica.front().toStdString();
-    for (const LoadedMap &map : *s_maps)
-        if (map.spec.region == "US" && map.spec.name.rfind("South", 0) != 0) // South Dakota may come
-            EXPECT_FALSE(southAmerica.contains(QString::fromStdString(map.spec.DisplayName())))
-                << map.spec.DisplayName();
+    EXPECT_TRUE(search.entries()[southAmerica.front()].text.startsWith(QStringLiteral("South America")));
+    int states = 0;
+    for (const int i : southAmerica) {
+        const kartavel::CatalogueEntry &e = search.entries()[i];
+        const QString all = (QStringList{e.text} + e.regions + e.shows).join(u'\n');
+        EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("\\bSouth"))) &&
+                    all.contains(QRegularExpression(QStringLiteral("\\bAm"))))
+            << e.text.toStdString();
+        states += e.regions.contains(QStringLiteral("Maps of the United States"));
+    }
+    EXPECT_LT(states, 20) << "the maps of the United States that show no South Carolina or South Dakota";
     for (const Case &c : cases) {
         QStringList found;
         for (const int i : search.Search(QString::fromUtf8(c.typed)))
