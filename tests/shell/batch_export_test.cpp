@@ -208,6 +208,7 @@ TEST_F(BatchExportTest, AHeaderPictureThatCannotBeReadIsNamedAndThePageIsIncompl
     // --help documents the code.
     const ProgramRun help = run({QStringLiteral("--help")});
     EXPECT_TRUE(help.out.contains(QStringLiteral("5 written, but incomplete"))) << help.out.toStdString();
+}
 
 TEST_F(BatchExportTest, AFillableSheetWithNowhereToAnswerIsWrittenWithAWarning)
 {
