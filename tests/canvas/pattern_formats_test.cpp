@@ -429,8 +429,9 @@ TEST(PatternFormats, PixelPatternsAreSharpAtEveryExportResolution)
             EXPECT_GT(black, side * side / 30);
             // Print resolution smooths diagonals and round dots; there they
             // are pixels enough to read anyway.
-            if (dpi < 200)
+            if (dpi < 200) {
                 EXPECT_LT(grey, 0.02 * black) << black << " black, " << grey << " grey";
+            }
         }
     }
 }

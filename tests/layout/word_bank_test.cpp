@@ -254,8 +254,9 @@ TEST_F(WordBankTest, AlphabeticalAndShuffledOrders)
     const QImage before = RenderPage(ws);
     ASSERT_TRUE(WordBankChanged(ws, true, kWordBankAlphabetical));
     studentsSheet(ws);
-    if (shown != WordBankOrder(list, kWordBankAlphabetical, 0)) // one seed in 120 shuffles to it
+    if (shown != WordBankOrder(list, kWordBankAlphabetical, 0)) { // one seed in 120 shuffles to it
         EXPECT_NE(RenderPage(ws), before);
+    }
     ASSERT_TRUE(WordBankChanged(ws, true, kWordBankShuffled));
     EXPECT_EQ(ws.wordBankSeed, seed);
     studentsSheet(ws);

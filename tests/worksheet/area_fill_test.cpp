@@ -262,7 +262,7 @@ TEST_F(AreaFillTest, ColourAllCanKeepTheTeachersFills)
 {
     const auto &colours = ColourAllColours();
     FillClick(md, InsidePoint(object("CH")), FillChoice{QString(), colours[0], fillpattern::kSolid}, false);
-    FillClick(md, InsidePoint(object("IT")), Fill("Diagonal Hatch"), false);
+    FillClick(md, InsidePoint(object("IT")), test::PaletteFill("Diagonal Hatch"), false);
     ASSERT_EQ(FilledAreasOfKind(md.picture(), kAreaKindCountry), 2);
     const int steps = md.undoStack().count();
 
@@ -270,7 +270,7 @@ TEST_F(AreaFillTest, ColourAllCanKeepTheTeachersFills)
     EXPECT_EQ(r.areas, 4);
     EXPECT_EQ(r.clashes, 0);
     EXPECT_EQ(object("CH").fillColor, colours[0]);
-    EXPECT_TRUE(HasFill(object("IT"), Fill("Diagonal Hatch")));
+    EXPECT_TRUE(HasFill(object("IT"), test::PaletteFill("Diagonal Hatch")));
     const QVector<Handle> countries = AreasOfKind(md.picture(), kAreaKindCountry);
     const auto neighbours = AreaNeighbours(md.picture(), countries);
     for (int i = 0; i < countries.size(); ++i) {
@@ -287,6 +287,6 @@ TEST_F(AreaFillTest, ColourAllCanKeepTheTeachersFills)
 
     // Without keeping, every country is coloured anew, in one step too.
     EXPECT_EQ(ColourAll(md, kAreaKindCountry, false).areas, 6);
-    EXPECT_FALSE(HasFill(object("IT"), Fill("Diagonal Hatch")));
+    EXPECT_FALSE(HasFill(object("IT"), test::PaletteFill("Diagonal Hatch")));
     EXPECT_EQ(md.undoStack().count(), steps + 1);
 }
