@@ -1,5 +1,5 @@
 // The map library's manifest: one line per map, tab-separated (format in
-// docs/architecture.md).
+// tools/mapc/README.md).
 #pragma once
 
 #include <string>

@@ -31,7 +31,7 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map);
 void WriteMapFile(const CompiledMap &map, const std::string &path);
 
 // The gazetteer beside the map file: same name, extension ".mwg" (the catalogue
-// lists only ".mw0" files). UTF-8 text, one place a line; see docs/architecture.md.
+// lists only ".mw0" files). UTF-8 text, one place a line; see tools/mapc/README.md.
 std::string GazetteerFileName(const ManifestEntry &spec);
 void WriteGazetteer(const CompiledMap &map, const std::string &path);
 
