@@ -8,19 +8,19 @@
 
 namespace {
 
-const mapc::ManifestEntry &Spec(const std::string &file)
+const mapc::ManifestEntry &Entry(const std::string &file)
 {
     static const std::vector<mapc::ManifestEntry> maps = mapc::ReadManifest(MAPC_MANIFEST);
-    for (const mapc::ManifestEntry &spec : maps)
-        if (spec.FileName() == file)
-            return spec;
+    for (const mapc::ManifestEntry &mapEntry : maps)
+        if (mapEntry.FileName() == file)
+            return mapEntry;
     throw std::runtime_error("no map " + file);
 }
 
 void BM_CompileMap(benchmark::State &state, const char *file)
 {
     mapc::Gshhg source;
-    const mapc::MapCompiler compiler(Spec(file));
+    const mapc::MapCompiler compiler(Entry(file));
     std::size_t points = 0;
     for (auto _ : state) {
         const mapc::CompiledMap map = compiler.Compile(source);
@@ -33,7 +33,7 @@ void BM_CompileMap(benchmark::State &state, const char *file)
 void BM_BuildPicture(benchmark::State &state)
 {
     mapc::Gshhg source;
-    const mapc::CompiledMap map = mapc::MapCompiler(Spec("WLROWorld.mw0")).Compile(source);
+    const mapc::CompiledMap map = mapc::MapCompiler(Entry("WLROWorld.mw0")).Compile(source);
     for (auto _ : state)
         benchmark::DoNotOptimize(mapc::BuildPicture(map).objectCount());
 }

@@ -254,17 +254,17 @@ void ColourIn(frmMap *w, const Sample &s)
 void Make(const Sample &s, const std::vector<mapc::ManifestEntry> &manifest, const QString &maps,
           const QString &out)
 {
-    const mapc::ManifestEntry *spec = nullptr;
+    const mapc::ManifestEntry *mapEntry = nullptr;
     for (const mapc::ManifestEntry &m : manifest)
         if (m.region == s.region && m.projection == s.projection && m.name == s.map)
-            spec = &m;
-    if (!spec)
+            mapEntry = &m;
+    if (!mapEntry)
         Fail(QStringLiteral("no map %1%2%3 in the manifest").arg(s.region, s.projection, s.map));
     const QString mapPath =
         QDir(maps).filePath(QString::fromLatin1(s.region) + s.projection + s.map + QStringLiteral(".mw0"));
     if (!QFileInfo::exists(mapPath))
         Fail(QStringLiteral("missing map %1").arg(mapPath));
-    const mapc::MapCompiler projection(*spec);
+    const mapc::MapCompiler projection(*mapEntry);
 
     // The header as the teacher set it in the header and footer editor.
     const auto put = [](const QString &key, const QString &name, const QString &value) {

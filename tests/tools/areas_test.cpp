@@ -22,12 +22,12 @@ using namespace kartavel::canvas;
 
 namespace {
 
-const ManifestEntry &Spec(const std::string &file)
+const ManifestEntry &Entry(const std::string &file)
 {
-    static const std::vector<ManifestEntry> specs = ReadManifest(MAPC_MANIFEST);
-    for (const ManifestEntry &spec : specs)
-        if (spec.FileName() == file)
-            return spec;
+    static const std::vector<ManifestEntry> mapEntries = ReadManifest(MAPC_MANIFEST);
+    for (const ManifestEntry &mapEntry : mapEntries)
+        if (mapEntry.FileName() == file)
+            return mapEntry;
     throw std::runtime_error("no map " + file);
 }
 
@@ -58,7 +58,7 @@ std::vector<const Object *> Areas(const Picture &picture)
 // The code of the area a click at the place finds, empty for none.
 std::string ClickAt(const std::string &file, LonLat place)
 {
-    const MapCompiler compiler(Spec(file));
+    const MapCompiler compiler(Entry(file));
     const Point p = compiler.ToPaper(place);
     const Picture &picture = Map(file);
     const Handle hit = picture.areaAt({p.x, p.y});
@@ -112,7 +112,7 @@ TEST(MapAreas, APointOnASharedBorderFindsOneOfTheTwo)
     // leave no gap).
     const std::string file = "EUCOFrance.mw0";
     const Picture &map = Map(file);
-    const MapCompiler compiler(Spec(file));
+    const MapCompiler compiler(Entry(file));
     const Handle borders = map.findLayer(kartavel::kLayerInternational);
     ASSERT_NE(borders, kNoHandle);
     int onBorder = 0;
@@ -148,7 +148,7 @@ TEST(MapAreas, EveryAreaIsTaggedAndNamedAsTheGazetteerNamesIt)
         std::map<QString, QString> gazetteer;
         for (const kartavel::GazetteerPlace &p :
              kartavel::LoadGazetteer(QStringLiteral(MAPC_LIBRARY_DIR "/") +
-                                     QString::fromStdString(GazetteerFileName(Spec(file)))))
+                                     QString::fromStdString(GazetteerFileName(Entry(file)))))
             if (p.kind == kartavel::GazetteerPlace::Kind::Country)
                 gazetteer[p.country] = p.name;
         std::set<QString> codes;
@@ -172,7 +172,7 @@ TEST(MapAreas, EveryAreaIsTaggedAndNamedAsTheGazetteerNamesIt)
                 EXPECT_FALSE(area->tag("AreaName").contains('(')) << area->tag("AreaName").toStdString();
             }
         }
-        EXPECT_EQ(subdivisions, Spec(file).subdivisions);
+        EXPECT_EQ(subdivisions, Entry(file).subdivisions);
         EXPECT_GT(codes.size(), 3u);
     }
 }
@@ -207,10 +207,10 @@ TEST(MapAreas, TouchesAreSymmetricAndKnowTheNeighbours)
 
 TEST(MapAreas, EveryMapsNeighboursAreMutualAndItsSubjectMarked)
 {
-    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
-        SCOPED_TRACE(spec.FileName());
-        const Picture map =
-            LoadPictureFile(QStringLiteral(MAPC_LIBRARY_DIR "/") + QString::fromStdString(spec.FileName()));
+    for (const ManifestEntry &mapEntry : ReadManifest(MAPC_MANIFEST)) {
+        SCOPED_TRACE(mapEntry.FileName());
+        const Picture map = LoadPictureFile(QStringLiteral(MAPC_LIBRARY_DIR "/") +
+                                            QString::fromStdString(mapEntry.FileName()));
         // A touches B exactly when B touches A, both of one kind.
         std::map<QString, std::pair<QString, QStringList>> areas;
         for (const Object *area : Areas(map))
@@ -227,10 +227,10 @@ TEST(MapAreas, EveryMapsNeighboursAreMutualAndItsSubjectMarked)
             }
         }
         // Maps about states and provinces open with their borders shown.
-        EXPECT_EQ(kartavel::IsSubdivisionMap(map), spec.subdivisions);
+        EXPECT_EQ(kartavel::IsSubdivisionMap(map), mapEntry.subdivisions);
         const Handle national = map.findLayer(kartavel::kLayerNational);
         if (national != kNoHandle) {
-            EXPECT_EQ(map.at(national).visible, spec.subdivisions);
+            EXPECT_EQ(map.at(national).visible, mapEntry.subdivisions);
         }
     }
 }

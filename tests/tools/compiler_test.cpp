@@ -82,12 +82,12 @@ TEST(MapCompiler, ReferencePlacesLandWhereProjPutsThem)
     const std::vector<ManifestEntry> maps = ReadManifest(MAPC_MANIFEST);
     std::map<std::string, int> shownOn;
     int checked = 0;
-    for (const ManifestEntry &spec : maps) {
-        const MapCompiler compiler(spec);
+    for (const ManifestEntry &mapEntry : maps) {
+        const MapCompiler compiler(mapEntry);
         const ConvexRegion frame(compiler.Frame());
         for (const ReferencePlace &place : kPlaces) {
             double x = 0, y = 0;
-            if (!ProjAlone(spec.proj, place, x, y))
+            if (!ProjAlone(mapEntry.proj, place, x, y))
                 continue;
             const Point expected = compiler.MetresToPaper({x, y});
             // Only places the map shows: inside its frame, on its side of the globe, off the seam.
@@ -97,11 +97,11 @@ TEST(MapCompiler, ReferencePlacesLandWhereProjPutsThem)
             // densifying, projection, clipping and simplification.
             const std::vector<Line> lines =
                 compiler.Process({{{place.lon, place.lat}, {place.lon + 1e-3, place.lat + 1e-3}}});
-            ASSERT_EQ(lines.size(), 1u) << place.name << " on " << spec.FileName();
+            ASSERT_EQ(lines.size(), 1u) << place.name << " on " << mapEntry.FileName();
             const Point got = lines[0].front();
-            EXPECT_NEAR(got.x, expected.x, tolerance) << place.name << " on " << spec.FileName();
-            EXPECT_NEAR(got.y, expected.y, tolerance) << place.name << " on " << spec.FileName();
-            EXPECT_TRUE(frame.Contains(got)) << place.name << " on " << spec.FileName();
+            EXPECT_NEAR(got.x, expected.x, tolerance) << place.name << " on " << mapEntry.FileName();
+            EXPECT_NEAR(got.y, expected.y, tolerance) << place.name << " on " << mapEntry.FileName();
+            EXPECT_TRUE(frame.Contains(got)) << place.name << " on " << mapEntry.FileName();
             EXPECT_GE(got.x, 0);
             EXPECT_LE(got.x, compiler.Width() + 1e-6);
             EXPECT_GE(got.y, 0);
@@ -117,46 +117,46 @@ TEST(MapCompiler, ReferencePlacesLandWhereProjPutsThem)
 
 TEST(MapCompiler, FramesFitTheMaximumSize)
 {
-    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
-        const MapCompiler compiler(spec);
-        EXPECT_LE(compiler.Width(), kMaxWidth + 1e-6) << spec.FileName();
-        EXPECT_LE(compiler.Height(), kMaxHeight + 1e-6) << spec.FileName();
+    for (const ManifestEntry &mapEntry : ReadManifest(MAPC_MANIFEST)) {
+        const MapCompiler compiler(mapEntry);
+        EXPECT_LE(compiler.Width(), kMaxWidth + 1e-6) << mapEntry.FileName();
+        EXPECT_LE(compiler.Height(), kMaxHeight + 1e-6) << mapEntry.FileName();
         EXPECT_TRUE(std::abs(compiler.Width() - kMaxWidth) < 1e-6 ||
                     std::abs(compiler.Height() - kMaxHeight) < 1e-6)
-            << spec.FileName();
+            << mapEntry.FileName();
         double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
         for (const Point &p : compiler.Frame()) {
             minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
         }
         // The outline touches the margin round the drawing on all four sides.
-        EXPECT_NEAR(minX, kMargin, 1e-6) << spec.FileName();
-        EXPECT_NEAR(minY, kMargin, 1e-6) << spec.FileName();
-        EXPECT_NEAR(maxX, compiler.Width() - kMargin, 1e-6) << spec.FileName();
-        EXPECT_NEAR(maxY, compiler.Height() - kMargin, 1e-6) << spec.FileName();
+        EXPECT_NEAR(minX, kMargin, 1e-6) << mapEntry.FileName();
+        EXPECT_NEAR(minY, kMargin, 1e-6) << mapEntry.FileName();
+        EXPECT_NEAR(maxX, compiler.Width() - kMargin, 1e-6) << mapEntry.FileName();
+        EXPECT_NEAR(maxY, compiler.Height() - kMargin, 1e-6) << mapEntry.FileName();
         // North is up (polar maps have north at their centre instead).
-        if (std::abs(spec.CentralLatitude()) >= 60)
+        if (std::abs(mapEntry.CentralLatitude()) >= 60)
             continue;
         const Point north =
-            compiler.ToPaper({spec.CentralMeridian(), std::min(60.0, spec.CentralLatitude() + 5)});
+            compiler.ToPaper({mapEntry.CentralMeridian(), std::min(60.0, mapEntry.CentralLatitude() + 5)});
         const Point south =
-            compiler.ToPaper({spec.CentralMeridian(), std::max(-60.0, spec.CentralLatitude() - 5)});
-        EXPECT_LT(north.y, south.y) << spec.FileName();
+            compiler.ToPaper({mapEntry.CentralMeridian(), std::max(-60.0, mapEntry.CentralLatitude() - 5)});
+        EXPECT_LT(north.y, south.y) << mapEntry.FileName();
     }
 }
 
 TEST(MapCompiler, BadProjectionsAreRefused)
 {
-    ManifestEntry spec;
-    spec.region = "WL";
-    spec.projection = "AZ";
-    spec.name = "Bad";
-    spec.proj = "+proj=nosuchprojection";
-    EXPECT_THROW(MapCompiler{spec}, std::runtime_error);
-    spec.proj = "+proj=laea";
-    spec.extent = ExtentKind::Globe; // an azimuthal world has no single image of the antipode
-    EXPECT_THROW(MapCompiler{spec}, std::runtime_error);
-    spec.proj = "+proj=nsper +R=6371000";
-    spec.extent = ExtentKind::Cap;
-    EXPECT_THROW(MapCompiler{spec}, std::runtime_error); // no height
+    ManifestEntry mapEntry;
+    mapEntry.region = "WL";
+    mapEntry.projection = "AZ";
+    mapEntry.name = "Bad";
+    mapEntry.proj = "+proj=nosuchprojection";
+    EXPECT_THROW(MapCompiler{mapEntry}, std::runtime_error);
+    mapEntry.proj = "+proj=laea";
+    mapEntry.extent = ExtentKind::Globe; // an azimuthal world has no single image of the antipode
+    EXPECT_THROW(MapCompiler{mapEntry}, std::runtime_error);
+    mapEntry.proj = "+proj=nsper +R=6371000";
+    mapEntry.extent = ExtentKind::Cap;
+    EXPECT_THROW(MapCompiler{mapEntry}, std::runtime_error); // no height
 }

@@ -19,10 +19,10 @@ class LibraryFitFrame : public WorksheetFixture {};
 
 TEST_F(LibraryFitFrame, FittedFrameShowsEveryMapWhole)
 {
-    for (const mapc::ManifestEntry &spec : mapc::ReadManifest(MAPC_MANIFEST)) {
-        SCOPED_TRACE(spec.FileName());
+    for (const mapc::ManifestEntry &mapEntry : mapc::ReadManifest(MAPC_MANIFEST)) {
+        SCOPED_TRACE(mapEntry.FileName());
         const canvas::Picture picture = canvas::LoadPictureFile(
-            QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + spec.FileName()));
+            QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + mapEntry.FileName()));
         for (const quint8 orientation : {kPortrait, kLandscape}) {
             Worksheet &ws = newWorksheet();
             if (orientation == kLandscape)

@@ -22,10 +22,10 @@ using kartavel::GazetteerPlace;
 
 namespace {
 
-std::vector<GazetteerPlace> GazetteerOf(const ManifestEntry &spec)
+std::vector<GazetteerPlace> GazetteerOf(const ManifestEntry &mapEntry)
 {
     return kartavel::LoadGazetteer(
-        QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + GazetteerFileName(spec)));
+        QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + GazetteerFileName(mapEntry)));
 }
 
 // Metres as PROJ alone projects the place.
@@ -66,18 +66,18 @@ TEST(Gazetteer, PlacesStandWherePrintedMapsDrawThem)
                              "Toronto", "Mexico City", "Bogotá",  "Lima",     "Santiago",    "Buenos Aires"};
     const double tolerance = 0.1 * kUnitsPerPrintedMm;
     std::map<std::string, int> seen;
-    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
-        const std::vector<GazetteerPlace> places = GazetteerOf(spec);
-        const MapCompiler compiler(spec);
+    for (const ManifestEntry &mapEntry : ReadManifest(MAPC_MANIFEST)) {
+        const std::vector<GazetteerPlace> places = GazetteerOf(mapEntry);
+        const MapCompiler compiler(mapEntry);
         for (const GazetteerPlace &p : places) {
             for (const char *name : kPlaces) {
                 if (p.kind == GazetteerPlace::Kind::Country || p.name != QString::fromUtf8(name))
                     continue;
                 double x = 0, y = 0;
-                ASSERT_TRUE(ProjAlone(spec.proj, p.longitude, p.latitude, x, y)) << name;
+                ASSERT_TRUE(ProjAlone(mapEntry.proj, p.longitude, p.latitude, x, y)) << name;
                 const Point expected = compiler.MetresToPaper({x, y});
-                EXPECT_NEAR(p.position.x(), expected.x, tolerance) << name << " on " << spec.FileName();
-                EXPECT_NEAR(p.position.y(), expected.y, tolerance) << name << " on " << spec.FileName();
+                EXPECT_NEAR(p.position.x(), expected.x, tolerance) << name << " on " << mapEntry.FileName();
+                EXPECT_NEAR(p.position.y(), expected.y, tolerance) << name << " on " << mapEntry.FileName();
                 ++seen[name];
             }
         }
@@ -94,10 +94,10 @@ TEST(Gazetteer, EveryMapNamesWhatItShows)
         {"ASCOJapan.mw0", {"Japan", "Tokyo"}},         {"EUCOGermany.mw0", {"Germany", "Berlin"}},
         {"NACOMexico.mw0", {"Mexico", "Mexico City"}}, {"AFCOSouth Africa.mw0", {"South Africa", "Pretoria"}},
     };
-    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
-        SCOPED_TRACE(spec.FileName());
-        const std::vector<GazetteerPlace> places = GazetteerOf(spec);
-        const MapCompiler compiler(spec);
+    for (const ManifestEntry &mapEntry : ReadManifest(MAPC_MANIFEST)) {
+        SCOPED_TRACE(mapEntry.FileName());
+        const std::vector<GazetteerPlace> places = GazetteerOf(mapEntry);
+        const MapCompiler compiler(mapEntry);
         const ConvexRegion frame(compiler.Frame());
         int countries = 0;
         for (const GazetteerPlace &p : places) {
@@ -105,13 +105,13 @@ TEST(Gazetteer, EveryMapNamesWhatItShows)
             EXPECT_TRUE(frame.Contains({p.position.x(), p.position.y()})) << p.name.toStdString();
         }
         // Antarctica has no country; every other map shows at least one.
-        if (spec.name != "Antarctica") {
+        if (mapEntry.name != "Antarctica") {
             EXPECT_GE(countries, 1);
         }
-        if (spec.region == "WL" && spec.extent == ExtentKind::Globe) {
+        if (mapEntry.region == "WL" && mapEntry.extent == ExtentKind::Globe) {
             EXPECT_GT(countries, 150);
         }
-        const auto it = expected.find(spec.FileName());
+        const auto it = expected.find(mapEntry.FileName());
         if (it != expected.end()) {
             EXPECT_TRUE(Find(places, it->second.first, GazetteerPlace::Kind::Country)) << it->second.first;
             EXPECT_TRUE(Find(places, it->second.second, GazetteerPlace::Kind::Capital)) << it->second.second;
@@ -125,9 +125,9 @@ TEST(Gazetteer, CountryNamesStandInsideTheFrameAndOffDisputedGround)
 {
     const std::vector<ManifestEntry> maps = ReadManifest(MAPC_MANIFEST);
     auto entry = [&maps](const char *name) {
-        for (const ManifestEntry &spec : maps)
-            if (spec.name == name)
-                return spec;
+        for (const ManifestEntry &mapEntry : maps)
+            if (mapEntry.name == name)
+                return mapEntry;
         ADD_FAILURE() << "no map " << name;
         return ManifestEntry{};
     };
@@ -171,9 +171,9 @@ TEST(Gazetteer, CityListsHoldNoQuartersNorBorrowedFigures)
                                    QString::fromUtf8("Al Mawşil al Jadīdah"),
                                    QString::fromUtf8("Al Başrah al Qadīmah")};
     int cities = 0;
-    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
-        SCOPED_TRACE(spec.FileName());
-        const std::vector<GazetteerPlace> places = GazetteerOf(spec);
+    for (const ManifestEntry &mapEntry : ReadManifest(MAPC_MANIFEST)) {
+        SCOPED_TRACE(mapEntry.FileName());
+        const std::vector<GazetteerPlace> places = GazetteerOf(mapEntry);
         for (std::size_t i = 0; i < places.size(); ++i) {
             const GazetteerPlace &p = places[i];
             if (p.kind != GazetteerPlace::Kind::City)

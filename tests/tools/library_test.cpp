@@ -41,7 +41,7 @@ const std::map<std::string, LayerKind> kTags{
 };
 
 struct LoadedMap {
-    ManifestEntry spec;
+    ManifestEntry mapEntry;
     Picture picture;
     std::map<LayerKind, const Object *> layers;
 };
@@ -51,10 +51,10 @@ protected:
     static void SetUpTestSuite()
     {
         s_maps = new std::vector<LoadedMap>;
-        for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
-            LoadedMap map{spec,
-                          LoadPictureFile(
-                              QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + spec.FileName())),
+        for (const ManifestEntry &mapEntry : ReadManifest(MAPC_MANIFEST)) {
+            LoadedMap map{mapEntry,
+                          LoadPictureFile(QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" +
+                                                                 mapEntry.FileName())),
                           {}};
             s_maps->push_back(std::move(map));
         }
@@ -78,10 +78,10 @@ protected:
 
 std::vector<LoadedMap> *MapLibrary::s_maps = nullptr;
 
-bool InGazetteer(const ManifestEntry &spec, const char *name)
+bool InGazetteer(const ManifestEntry &mapEntry, const char *name)
 {
     for (const kartavel::GazetteerPlace &p : kartavel::LoadGazetteer(
-             QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + GazetteerFileName(spec))))
+             QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + GazetteerFileName(mapEntry))))
         if (p.kind != kartavel::GazetteerPlace::Kind::City && p.name == QLatin1String(name))
             return true;
     return false;
@@ -119,7 +119,7 @@ bool HasCountyLines(const LoadedMap &map)
 TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
 {
     for (const LoadedMap &map : *s_maps) {
-        SCOPED_TRACE(map.spec.FileName());
+        SCOPED_TRACE(map.mapEntry.FileName());
         const QVector<Handle> &top = map.picture.topLevel();
         // The feature layers and the fillable areas (tested on their own), only layers.
         ASSERT_EQ(static_cast<std::size_t>(top.size()), map.layers.size() + 1) << "only layers at the top";
@@ -134,7 +134,7 @@ TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
             // Shown as the feature list's first check marks say: internal borders (but on
             // maps about subdivisions, and a state's map with its counties) and the
             // graticule unchecked, the rest checked.
-            const bool shown = (kind != LayerKind::National || map.spec.subdivisions || counties) &&
+            const bool shown = (kind != LayerKind::National || map.mapEntry.subdivisions || counties) &&
                                kind != LayerKind::Graticule;
             EXPECT_EQ(layer->visible, shown) << LayerTag(kind);
             EXPECT_EQ(layer->status, shown ? 3 : 2) << LayerTag(kind);
@@ -170,7 +170,7 @@ TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
 TEST_F(MapLibrary, NoVertexOutsideTheFrameNorNonFinite)
 {
     for (const LoadedMap &map : *s_maps) {
-        SCOPED_TRACE(map.spec.FileName());
+        SCOPED_TRACE(map.mapEntry.FileName());
         const Object *frameLayer = map.layers.at(LayerKind::Frame);
         const Object &framePart = map.picture.at(frameLayer->members.front());
         Line outline;
@@ -199,8 +199,8 @@ TEST_F(MapLibrary, NoSegmentJumpsAcrossTheMap)
     // A segment's length on paper must fit the distance its ends have on the globe;
     // a line that wrapped round the seam would join two near places across the map.
     for (const LoadedMap &map : *s_maps) {
-        SCOPED_TRACE(map.spec.FileName());
-        const MapCompiler compiler(map.spec);
+        SCOPED_TRACE(map.mapEntry.FileName());
+        const MapCompiler compiler(map.mapEntry);
         const double unitsPerDegree = compiler.Scale() * 6371000 * M_PI / 180;
         int jumps = 0;
         for (LayerKind kind :
@@ -236,11 +236,12 @@ TEST_F(MapLibrary, EveryMapHasTheLayersItsRegionHasDataFor)
     // of the kind well inside the frame?
     Gshhg source;
     for (const LoadedMap &map : *s_maps) {
-        SCOPED_TRACE(map.spec.FileName());
-        const MapCompiler compiler(map.spec);
+        SCOPED_TRACE(map.mapEntry.FileName());
+        const MapCompiler compiler(map.mapEntry);
         const ConvexRegion frame(compiler.Frame());
         auto hasData = [&](const std::string &selection) {
-            for (const LineLL &piece : source.Extract(compiler.DataRegion(), map.spec.resolution, selection))
+            for (const LineLL &piece :
+                 source.Extract(compiler.DataRegion(), map.mapEntry.resolution, selection))
                 for (const LonLat &p : piece)
                     if (compiler.InDomain(p) && frame.Contains(compiler.ToPaper(p), -2))
                         return true;
@@ -254,8 +255,8 @@ TEST_F(MapLibrary, EveryMapHasTheLayersItsRegionHasDataFor)
         bool outlined = false, core = false;
         for (const auto &[country, capital] :
              {std::pair{"China", "Beijing"}, {"India", "New Delhi"}, {"Russia", "Moscow"}}) {
-            outlined = outlined || InGazetteer(map.spec, country);
-            core = core || InGazetteer(map.spec, capital);
+            outlined = outlined || InGazetteer(map.mapEntry, country);
+            core = core || InGazetteer(map.mapEntry, capital);
         }
         if (core || hasData("-N2")) {
             EXPECT_TRUE(map.layers.count(LayerKind::National));
@@ -276,9 +277,10 @@ TEST_F(MapLibrary, EveryMapHasTheLayersItsRegionHasDataFor)
     // The countries whose internal borders the data holds show them: the shoreline
     // database's for the Americas and Australia, the country outlines' beyond.
     for (const LoadedMap &map : *s_maps) {
-        if (map.spec.name == "United States" || map.spec.name == "Canada" || map.spec.name == "Australia" ||
-            map.spec.name == "China" || map.spec.name == "India" || map.spec.name == "Russia") {
-            EXPECT_TRUE(map.layers.count(LayerKind::National)) << map.spec.FileName();
+        if (map.mapEntry.name == "United States" || map.mapEntry.name == "Canada" ||
+            map.mapEntry.name == "Australia" || map.mapEntry.name == "China" ||
+            map.mapEntry.name == "India" || map.mapEntry.name == "Russia") {
+            EXPECT_TRUE(map.layers.count(LayerKind::National)) << map.mapEntry.FileName();
         }
     }
 }
@@ -296,7 +298,7 @@ TEST_F(MapLibrary, FolderHoldsExactlyTheManifestUnderUniqueNames)
     }
     std::set<std::string> expected;
     for (const LoadedMap &map : *s_maps)
-        expected.insert(map.spec.FileName());
+        expected.insert(map.mapEntry.FileName());
     EXPECT_EQ(files, expected);
     EXPECT_EQ(displayNames.size(), files.size());
     EXPECT_GE(files.size(), 150u);
@@ -305,7 +307,7 @@ TEST_F(MapLibrary, FolderHoldsExactlyTheManifestUnderUniqueNames)
     for (const QString &name : folder.entryList({QStringLiteral("*.mwg")}, QDir::Files))
         gazetteers.insert(name.toStdString());
     for (const LoadedMap &map : *s_maps)
-        expectedGazetteers.insert(GazetteerFileName(map.spec));
+        expectedGazetteers.insert(GazetteerFileName(map.mapEntry));
     EXPECT_EQ(gazetteers, expectedGazetteers);
 }
 
@@ -337,8 +339,8 @@ TEST_F(MapLibrary, RiversLeaveTheMapLegibleAt100Percent)
         for (const QPointF &p : map.picture.at(map.layers.at(LayerKind::Frame)->members.front()).points)
             frame.push_back({p.x(), p.y()});
         const double share = double(ink) / (std::abs(SignedArea(frame)) / 225);
-        shares.emplace_back(share, map.spec.FileName());
-        EXPECT_LE(share, kMostInk) << map.spec.FileName();
+        shares.emplace_back(share, map.mapEntry.FileName());
+        EXPECT_LE(share, kMostInk) << map.mapEntry.FileName();
     }
     std::sort(shares.rbegin(), shares.rend());
     std::string densest;
@@ -361,10 +363,10 @@ TEST_F(MapLibrary, RiverLakesFlowWithTheirRivers)
         SCOPED_TRACE(c.file);
         const LoadedMap *map = nullptr;
         for (const LoadedMap &m : *s_maps)
-            if (m.spec.FileName() == c.file)
+            if (m.mapEntry.FileName() == c.file)
                 map = &m;
         ASSERT_NE(map, nullptr);
-        const MapCompiler compiler(map->spec);
+        const MapCompiler compiler(map->mapEntry);
         const Point at = compiler.ToPaper(c.inside);
         // Closed rings round the place no larger than a lake of a few degrees.
         auto rings = [&](LayerKind kind) {
@@ -385,13 +387,13 @@ TEST_F(MapLibrary, RiverLakesFlowWithTheirRivers)
 TEST_F(MapLibrary, WorldMapsStayWithinAFewMegabytes)
 {
     for (const LoadedMap &map : *s_maps) {
-        if (map.spec.region != "WL")
+        if (map.mapEntry.region != "WL")
             continue;
         const qint64 size =
-            QFileInfo(QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + map.spec.FileName()))
+            QFileInfo(QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + map.mapEntry.FileName()))
                 .size();
-        EXPECT_GT(size, 0) << map.spec.FileName();
-        EXPECT_LT(size, 5 * 1024 * 1024) << map.spec.FileName();
+        EXPECT_GT(size, 0) << map.mapEntry.FileName();
+        EXPECT_LT(size, 5 * 1024 * 1024) << map.mapEntry.FileName();
     }
 }
 
@@ -400,7 +402,8 @@ TEST_F(MapLibrary, CatalogueIndexNamesThePlacesEachMapShows)
     const QHash<QString, QStringList> index =
         kartavel::ReadCatalogueIndex(QStringLiteral(MAPC_LIBRARY_DIR "/catalogue.tsv"));
     for (const LoadedMap &map : *s_maps)
-        EXPECT_TRUE(index.contains(QString::fromStdString(map.spec.FileName()))) << map.spec.FileName();
+        EXPECT_TRUE(index.contains(QString::fromStdString(map.mapEntry.FileName())))
+            << map.mapEntry.FileName();
     struct Case {
         const char *file;
         QStringList shows, notShown;

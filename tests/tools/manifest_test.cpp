@@ -86,9 +86,9 @@ TEST(MapManifest, MarksMapsAboutSubdivisions)
     // The library marks the maps a "States" worksheet is made on, and no map of a
     // country without states in the outlines.
     std::set<std::string> marked;
-    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST))
-        if (spec.subdivisions)
-            marked.insert(spec.DisplayName());
+    for (const ManifestEntry &mapEntry : ReadManifest(MAPC_MANIFEST))
+        if (mapEntry.subdivisions)
+            marked.insert(mapEntry.DisplayName());
     for (const char *name :
          {"United States - Conic Projection", "West - Conic Projection", "Canada - Conic Projection",
           "Texas - Conic Projection", "Australia - Conic Projection", "Brazil - Equidistant Projection",

@@ -179,15 +179,15 @@ TEST(MapOutlines, EveryStateAndCountryMapDrawsItsWholeOutline)
     };
     int checked = 0, states = 0;
     std::printf("%-42s %9s %9s %12s\n", "map", "drawn %", "longest", "tolerance");
-    for (const ManifestEntry &spec : ReadManifest(MAPC_MANIFEST)) {
-        const bool aboutState = spec.region == "US" && spec.name != "United States";
-        const auto found = outlines.find((aboutState ? "state:" : "country:") + spec.name);
-        if (spec.region == "WL" || found == outlines.end())
+    for (const ManifestEntry &mapEntry : ReadManifest(MAPC_MANIFEST)) {
+        const bool aboutState = mapEntry.region == "US" && mapEntry.name != "United States";
+        const auto found = outlines.find((aboutState ? "state:" : "country:") + mapEntry.name);
+        if (mapEntry.region == "WL" || found == outlines.end())
             continue;
-        SCOPED_TRACE(spec.FileName());
-        const MapCompiler compiler(spec);
-        const Picture picture =
-            LoadPictureFile(QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + spec.FileName()));
+        SCOPED_TRACE(mapEntry.FileName());
+        const MapCompiler compiler(mapEntry);
+        const Picture picture = LoadPictureFile(
+            QString::fromStdString(std::string(MAPC_LIBRARY_DIR) + "/" + mapEntry.FileName()));
         const double tolerance = std::max(1000 * compiler.Scale(), lineWidth);
         SegmentCells drawn(2 * tolerance);
         // Hidden layers count: the teacher switches them on with one click.
@@ -199,9 +199,9 @@ TEST(MapOutlines, EveryStateAndCountryMapDrawsItsWholeOutline)
         const Coverage c = Measure(compiler, found->second, drawn, tolerance);
         ASSERT_GT(c.length, 0) << "the outline does not show on the map";
         const double share = c.undrawn / c.length;
-        std::printf("%-42s %9.2f %7.2f mm %9.2f mm\n", spec.DisplayName().c_str(), 100 * (1 - share),
+        std::printf("%-42s %9.2f %7.2f mm %9.2f mm\n", mapEntry.DisplayName().c_str(), 100 * (1 - share),
                     c.longest / kUnitsPerPrintedMm, tolerance / kUnitsPerPrintedMm);
-        const auto gap = kKnownGaps.find(spec.FileName());
+        const auto gap = kKnownGaps.find(mapEntry.FileName());
         if (gap != kKnownGaps.end()) {
             EXPECT_TRUE(share > mostUndrawnShare || c.longest > longestUndrawnMm * kUnitsPerPrintedMm)
                 << "drawn whole now: take it off the list of known gaps (" << gap->second << ")";

@@ -36,9 +36,9 @@ std::vector<UsState> States()
 
 const ManifestEntry *MapOf(const std::vector<ManifestEntry> &maps, const UsState &state)
 {
-    for (const ManifestEntry &spec : maps)
-        if (StateOfMap({state}, spec.region, spec.name))
-            return &spec;
+    for (const ManifestEntry &mapEntry : maps)
+        if (StateOfMap({state}, mapEntry.region, mapEntry.name))
+            return &mapEntry;
     return nullptr;
 }
 
@@ -74,8 +74,8 @@ TEST(StateMaps, EveryStateHasAMapWithExactlyItsCountiesAndCapital)
     const std::vector<ManifestEntry> maps = ReadManifest(MAPC_MANIFEST);
     for (const UsState &state : states) {
         SCOPED_TRACE(state.name);
-        const ManifestEntry *spec = MapOf(maps, state);
-        ASSERT_TRUE(spec) << "no map named " << state.name << " in region US";
+        const ManifestEntry *mapEntry = MapOf(maps, state);
+        ASSERT_TRUE(mapEntry) << "no map named " << state.name << " in region US";
         const std::vector<County> counties = ReadCounties(MAPC_COUNTIES, state.postal);
         const auto known = kKnown.find(state.postal);
         if (known != kKnown.end()) {
@@ -86,7 +86,7 @@ TEST(StateMaps, EveryStateHasAMapWithExactlyItsCountiesAndCapital)
             expected.push_back(county.name);
         bool capital = false;
         for (const GazetteerPlace &p :
-             kartavel::LoadGazetteer(QString::fromStdString(MapPath(GazetteerFileName(*spec))))) {
+             kartavel::LoadGazetteer(QString::fromStdString(MapPath(GazetteerFileName(*mapEntry))))) {
             if (p.kind == GazetteerPlace::Kind::County)
                 listed.push_back(p.name.toStdString());
             capital =
@@ -109,10 +109,10 @@ TEST(StateMaps, CountyLinesShowAndNeverRunAlongStateLinesOrCoast)
                  meeting = 0.6 * kUnitsPerPrintedMm, along = 1.5 * kUnitsPerPrintedMm;
     const std::vector<ManifestEntry> maps = ReadManifest(MAPC_MANIFEST);
     for (const UsState &state : States()) {
-        const ManifestEntry *spec = MapOf(maps, state);
-        ASSERT_TRUE(spec);
-        SCOPED_TRACE(spec->FileName());
-        const Picture picture = LoadPictureFile(QString::fromStdString(MapPath(spec->FileName())));
+        const ManifestEntry *mapEntry = MapOf(maps, state);
+        ASSERT_TRUE(mapEntry);
+        SCOPED_TRACE(mapEntry->FileName());
+        const Picture picture = LoadPictureFile(QString::fromStdString(MapPath(mapEntry->FileName())));
         const Object *national = Layer(picture, "National Boundaries");
         // The District has one county, Hawaii's counties are islands: no county lines.
         bool sharedEdges = false;
@@ -168,7 +168,7 @@ TEST(StateMaps, CountyLinesShowAndNeverRunAlongStateLinesOrCoast)
                 walked += segment.length();
             }
         }
-        std::printf("%s longest %.2f mm\n", spec->FileName().c_str(), longest / kUnitsPerPrintedMm);
+        std::printf("%s longest %.2f mm\n", mapEntry->FileName().c_str(), longest / kUnitsPerPrintedMm);
         EXPECT_EQ(tooNear, 0);
     }
 }
@@ -177,9 +177,9 @@ TEST(StateMaps, CountiesAreTheStateMapsAreasAndNeighboursAreNot)
 {
     const std::vector<ManifestEntry> maps = ReadManifest(MAPC_MANIFEST);
     for (const UsState &state : States()) {
-        const ManifestEntry *spec = MapOf(maps, state);
-        ASSERT_TRUE(spec);
-        SCOPED_TRACE(spec->FileName());
+        const ManifestEntry *mapEntry = MapOf(maps, state);
+        ASSERT_TRUE(mapEntry);
+        SCOPED_TRACE(mapEntry->FileName());
         // Every county of the table with an area (Falls Church has none at its scale).
         std::map<std::string, std::string> expected;
         for (const County &county : ReadCounties(MAPC_COUNTIES, state.postal)) {
@@ -192,7 +192,7 @@ TEST(StateMaps, CountiesAreTheStateMapsAreasAndNeighboursAreNot)
             if (std::abs(twice) > 1e-9)
                 expected["US-" + state.postal + "-" + county.fips] = county.name;
         }
-        const Picture picture = LoadPictureFile(QString::fromStdString(MapPath(spec->FileName())));
+        const Picture picture = LoadPictureFile(QString::fromStdString(MapPath(mapEntry->FileName())));
         const Object *areas = Layer(picture, "Areas");
         ASSERT_TRUE(areas);
         std::map<std::string, std::string> counties;

@@ -319,7 +319,7 @@ std::vector<CompiledArea> MapCompiler::Areas(const ExtraData &extra, const std::
     // Countries first, then (on maps about them) subdivisions, each kind by code.
     std::map<std::pair<bool, std::string>, Gathered> gathered;
     for (const Outline &piece : extra.outlines) {
-        if (piece.code.empty() || (piece.subdivision && !m_spec.subdivisions))
+        if (piece.code.empty() || (piece.subdivision && !m_entry.subdivisions))
             continue;
         double west = 1e9, east = -1e9, south = 90, north = -90;
         for (const LonLat &p : piece.ring) {

@@ -68,9 +68,9 @@ std::vector<ShownPlace> IndexPlaces(Gshhg &source, const ExtraData &data)
     return places;
 }
 
-std::vector<std::string> PlacesShown(const ManifestEntry &spec, const std::vector<ShownPlace> &places)
+std::vector<std::string> PlacesShown(const ManifestEntry &mapEntry, const std::vector<ShownPlace> &places)
 {
-    const MapCompiler compiler(spec);
+    const MapCompiler compiler(mapEntry);
     const ConvexRegion frame(compiler.Frame());
     const double frameKm2 =
         std::abs(SignedArea(compiler.Frame())) / (compiler.Scale() * compiler.Scale()) / 1e6;
@@ -131,9 +131,9 @@ void WriteCatalogueIndex(const std::vector<ManifestEntry> &maps, const std::vect
 {
     std::string text =
         "Kartavel catalogue 1\n# map file, then the countries and states it shows; tab-separated\n";
-    for (const ManifestEntry &spec : maps) {
-        text += spec.FileName();
-        for (const std::string &name : PlacesShown(spec, places))
+    for (const ManifestEntry &mapEntry : maps) {
+        text += mapEntry.FileName();
+        for (const std::string &name : PlacesShown(mapEntry, places))
             text += "\t" + name;
         text += "\n";
     }

@@ -24,7 +24,7 @@ std::vector<ShownPlace> IndexPlaces(Gshhg &source, const ExtraData &data);
 
 // The places a map shows in good part: at least half of the place, or enough of
 // it to cover a twentieth of the frame. In the outlines' order.
-std::vector<std::string> PlacesShown(const ManifestEntry &spec, const std::vector<ShownPlace> &places);
+std::vector<std::string> PlacesShown(const ManifestEntry &mapEntry, const std::vector<ShownPlace> &places);
 
 // Writes the index of `maps` to `path` (through a temporary file); throws
 // std::runtime_error when it cannot.

@@ -49,33 +49,33 @@ const CompiledLayer *CompiledMap::Find(LayerKind kind) const
     return nullptr;
 }
 
-MapCompiler::MapCompiler(const ManifestEntry &spec) : m_spec(spec)
+MapCompiler::MapCompiler(const ManifestEntry &mapEntry) : m_entry(mapEntry)
 {
-    m_projection = std::make_unique<Projection>(spec.proj);
-    m_projName = ProjValue(spec.proj, "proj");
+    m_projection = std::make_unique<Projection>(mapEntry.proj);
+    m_projName = ProjValue(mapEntry.proj, "proj");
     static const std::set<std::string> azimuthal{"laea", "aeqd", "nsper", "ortho", "stere", "gnom", "tpers"};
     m_continuousAcrossSeam = azimuthal.count(m_projName) > 0;
     if (m_projName == "merc")
         m_latitudeLimit = 85;
-    m_centre = {spec.CentralMeridian(), spec.CentralLatitude()};
+    m_centre = {mapEntry.CentralMeridian(), mapEntry.CentralLatitude()};
     if (m_continuousAcrossSeam)
         m_horizon = 179; // the antipode has no single image
     if (m_projName == "ortho")
         m_horizon = 90;
     if (m_projName == "nsper") {
-        const double height = ProjNumber(spec.proj, "h", 0);
-        const double radius = ProjNumber(spec.proj, "R", kEarthRadius);
+        const double height = ProjNumber(mapEntry.proj, "h", 0);
+        const double radius = ProjNumber(mapEntry.proj, "R", kEarthRadius);
         if (height <= 0)
             throw std::runtime_error("a vertical perspective needs +h (height above the surface)");
         m_horizon = std::acos(radius / (radius + height)) * 180 / M_PI - 1e-3;
     }
-    if (spec.extent == ExtentKind::Cap)
-        m_horizon = std::min(m_horizon, spec.capRadius);
-    if (spec.extent == ExtentKind::Globe && m_continuousAcrossSeam)
+    if (mapEntry.extent == ExtentKind::Cap)
+        m_horizon = std::min(m_horizon, mapEntry.capRadius);
+    if (mapEntry.extent == ExtentKind::Globe && m_continuousAcrossSeam)
         throw std::runtime_error("a whole-globe map needs a world projection; use cap:90 for a hemisphere");
-    if (spec.extent == ExtentKind::Globe && m_latitudeLimit < 90)
+    if (mapEntry.extent == ExtentKind::Globe && m_latitudeLimit < 90)
         throw std::runtime_error("a Mercator map needs a west/east/south/north extent");
-    if (spec.extent == ExtentKind::Cap && !m_continuousAcrossSeam)
+    if (mapEntry.extent == ExtentKind::Cap && !m_continuousAcrossSeam)
         throw std::runtime_error("a cap extent needs an azimuthal projection");
     SetUpFrame();
 }
@@ -105,7 +105,7 @@ double MapCompiler::KmPerPrintedMm() const
 
 std::string MapCompiler::RiverSelection() const
 {
-    std::string classes = m_spec.rivers;
+    std::string classes = m_entry.rivers;
     if (classes == "-")
         return {};
     if (classes == "auto") {
@@ -141,12 +141,12 @@ std::string MapCompiler::ChooseRivers(Gshhg &source, std::vector<LineLL> *lonLat
     std::vector<Line> lines;
     for (;;) {
         rivers = selection.empty() ? std::vector<LineLL>{}
-                                   : JoinPieces(source.Extract(m_region, m_spec.resolution, selection));
+                                   : JoinPieces(source.Extract(m_region, m_entry.resolution, selection));
         lines = Process(rivers);
         // A dense network at this scale (central Europe, southern China) reads as a blue
         // tangle: leave out the finest class and look again.
         const std::size_t last = selection.rfind(" -I");
-        if (m_spec.rivers != "auto" || last == std::string::npos || Ink(lines) <= kMostRiverInk)
+        if (m_entry.rivers != "auto" || last == std::string::npos || Ink(lines) <= kMostRiverInk)
             break;
         selection.erase(last);
     }
@@ -210,17 +210,17 @@ void MapCompiler::SetUpFrame()
         return Line{{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}, {minX, minY}};
     };
 
-    switch (m_spec.extent) {
+    switch (m_entry.extent) {
     case ExtentKind::Box: {
-        const double s = std::max(m_spec.south, -m_latitudeLimit);
-        const double n = std::min(m_spec.north, m_latitudeLimit);
+        const double s = std::max(m_entry.south, -m_latitudeLimit);
+        const double n = std::min(m_entry.north, m_latitudeLimit);
         projectOutline(
-            {{m_spec.west, s}, {m_spec.east, s}, {m_spec.east, n}, {m_spec.west, n}, {m_spec.west, s}});
+            {{m_entry.west, s}, {m_entry.east, s}, {m_entry.east, n}, {m_entry.west, n}, {m_entry.west, s}});
         metres = boundingRectangle(metres);
         break;
     }
     case ExtentKind::Plane: {
-        const double hw = m_spec.halfWidthKm * 1000, hh = m_spec.halfHeightKm * 1000;
+        const double hw = m_entry.halfWidthKm * 1000, hh = m_entry.halfHeightKm * 1000;
         metres = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}, {-hw, -hh}};
         break;
     }
@@ -239,9 +239,9 @@ void MapCompiler::SetUpFrame()
     }
     for (const Point &p : metres)
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
-            throw std::runtime_error("the frame of " + m_spec.DisplayName() + " does not project");
+            throw std::runtime_error("the frame of " + m_entry.DisplayName() + " does not project");
     if (metres.size() < 4)
-        throw std::runtime_error("the frame of " + m_spec.DisplayName() + " is empty");
+        throw std::runtime_error("the frame of " + m_entry.DisplayName() + " is empty");
 
     const Line box = boundingRectangle(metres);
     const double w = box[2].x - box[0].x, h = box[2].y - box[0].y;
@@ -265,9 +265,9 @@ void MapCompiler::SetUpRegion(const Line &frameMetres)
 {
     const double lon0 = m_centre.lon;
     m_region = {lon0 - 180, lon0 + 180, -90, 90};
-    if (m_spec.extent == ExtentKind::Globe)
+    if (m_entry.extent == ExtentKind::Globe)
         return;
-    if (m_spec.extent == ExtentKind::Cap) {
+    if (m_entry.extent == ExtentKind::Cap) {
         m_region.south = std::max(-90.0, m_centre.lat - m_horizon - 1);
         m_region.north = std::min(90.0, m_centre.lat + m_horizon + 1);
         return;
@@ -325,8 +325,9 @@ std::vector<Line> MapCompiler::Process(std::vector<LineLL> lines, double toleran
         Line projected = m_projection->Forward(line);
         for (std::size_t i = 0; i < projected.size(); ++i) {
             if (!std::isfinite(projected[i].x) || !std::isfinite(projected[i].y))
-                throw std::runtime_error(m_spec.DisplayName() + ": the point " + std::to_string(line[i].lon) +
-                                         ", " + std::to_string(line[i].lat) + " does not project");
+                throw std::runtime_error(m_entry.DisplayName() + ": the point " +
+                                         std::to_string(line[i].lon) + ", " + std::to_string(line[i].lat) +
+                                         " does not project");
             projected[i] = MetresToPaper(projected[i]);
         }
         paper.push_back(std::move(projected));
@@ -344,7 +345,7 @@ std::vector<Line> MapCompiler::Process(std::vector<LineLL> lines, double toleran
 
 std::vector<LineLL> MapCompiler::GraticuleLines() const
 {
-    const double g = m_spec.graticule;
+    const double g = m_entry.graticule;
     const double south = std::max(m_region.south, -m_latitudeLimit);
     const double north = std::min(m_region.north, m_latitudeLimit);
     const bool fullCircle = m_region.east - m_region.west >= 360 - 1e-9;
@@ -386,7 +387,7 @@ std::vector<LineLL> MapCompiler::GraticuleLines() const
 CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
 {
     CompiledMap map;
-    map.spec = m_spec;
+    map.mapEntry = m_entry;
     map.width = m_width;
     map.height = m_height;
     map.frame = m_frame;
@@ -398,7 +399,7 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
         return "-A" + std::to_string(static_cast<long long>(std::floor(sideKm * sideKm))) + levels;
     };
     auto raw = [&](const std::string &selection, const std::string &extraOptions = {}) {
-        return JoinPieces(source.Extract(m_region, m_spec.resolution, selection, extraOptions));
+        return JoinPieces(source.Extract(m_region, m_entry.resolution, selection, extraOptions));
     };
     std::vector<LineLL> rivers;
     std::vector<Line> riverLines;
@@ -429,7 +430,7 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
 
     auto borders = [&](const char *level) {
         return DropCoveredLines(
-            JoinPieces(DropRepeatedSegments(source.Extract(m_region, m_spec.resolution, level))));
+            JoinPieces(DropRepeatedSegments(source.Extract(m_region, m_entry.resolution, level))));
     };
     std::vector<Line> national = Process(borders("-N2"));
     if (extra)

@@ -60,7 +60,7 @@ struct CompiledArea {
 };
 
 struct CompiledMap {
-    ManifestEntry spec;
+    ManifestEntry mapEntry;
     double width = 0, height = 0; // picture units
     Line frame;                   // closed polygon
     // In drawing order: the feature layers that have data, and always Rivers.
@@ -76,9 +76,9 @@ struct CompiledMap {
 
 class MapCompiler {
 public:
-    explicit MapCompiler(const ManifestEntry &spec);
+    explicit MapCompiler(const ManifestEntry &mapEntry);
 
-    const ManifestEntry &Spec() const { return m_spec; }
+    const ManifestEntry &Entry() const { return m_entry; }
     // Paper position of a place (no clipping); infinities outside the projection's domain.
     Point ToPaper(LonLat p) const;
     // Back from picture units to the globe; false outside the projection's domain.
@@ -146,7 +146,7 @@ private:
     void SetUpFrame();
     void SetUpRegion(const Line &frameMetres);
 
-    ManifestEntry m_spec;
+    ManifestEntry m_entry;
     std::unique_ptr<Projection> m_projection;
     std::string m_projName;
     bool m_continuousAcrossSeam = false; // azimuthal projections have no seam

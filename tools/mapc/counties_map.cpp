@@ -135,7 +135,7 @@ QPolygonF ClipToConvexPolygon(const QPolygonF &subject, const QPolygonF &window)
 
 void MapCompiler::AddCounties(CompiledMap &map, const ExtraData &extra) const
 {
-    const UsState *state = StateOfMap(extra.usStates, m_spec.region, m_spec.name);
+    const UsState *state = StateOfMap(extra.usStates, m_entry.region, m_entry.name);
     if (!state || extra.countiesPath.empty())
         return;
     std::vector<County> counties = ReadCounties(extra.countiesPath, state->postal);

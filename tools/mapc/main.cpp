@@ -92,23 +92,23 @@ Options Parse(int argc, char **argv)
     return o;
 }
 
-void CompileOne(const mapc::ManifestEntry &spec, mapc::Gshhg &source, const mapc::ExtraData *extra,
+void CompileOne(const mapc::ManifestEntry &mapEntry, mapc::Gshhg &source, const mapc::ExtraData *extra,
                 const std::string &outDir)
 {
     QElapsedTimer timer;
     timer.start();
-    const mapc::MapCompiler compiler(spec);
+    const mapc::MapCompiler compiler(mapEntry);
     const mapc::CompiledMap map = compiler.Compile(source, extra);
-    const std::string path = outDir + "/" + spec.FileName();
+    const std::string path = outDir + "/" + mapEntry.FileName();
     mapc::WriteMapFile(map, path);
-    const std::string gazetteer = outDir + "/" + mapc::GazetteerFileName(spec);
+    const std::string gazetteer = outDir + "/" + mapc::GazetteerFileName(mapEntry);
     if (extra)
         mapc::WriteGazetteer(map, gazetteer);
     else
         QFile::remove(QString::fromStdString(gazetteer)); // a stale one would name places wrongly
     const mapc::CompiledLayer *rivers = map.Find(mapc::LayerKind::Rivers);
     std::printf("%-44s %8zu points %9lld bytes %5zu places %5.3f river ink %6lld ms\n",
-                spec.FileName().c_str(), map.PointCount(),
+                mapEntry.FileName().c_str(), map.PointCount(),
                 static_cast<long long>(QFileInfo(QString::fromStdString(path)).size()), map.places.size(),
                 rivers ? compiler.Ink(rivers->lines) : 0.0, static_cast<long long>(timer.elapsed()));
     std::fflush(stdout);
@@ -119,8 +119,8 @@ void CompileOne(const mapc::ManifestEntry &spec, mapc::Gshhg &source, const mapc
 bool CompileInChildren(const Options &o, const std::vector<mapc::ManifestEntry> &maps)
 {
     std::deque<const mapc::ManifestEntry *> waiting;
-    for (const mapc::ManifestEntry &spec : maps)
-        waiting.push_back(&spec);
+    for (const mapc::ManifestEntry &mapEntry : maps)
+        waiting.push_back(&mapEntry);
     std::vector<std::pair<std::unique_ptr<QProcess>, std::string>> running;
     bool ok = true;
     while (!waiting.empty() || !running.empty()) {
@@ -178,9 +178,9 @@ int Build(const Options &o)
         if (!o.outlines.empty() && QFileInfo::exists(QString::fromStdString(o.outlines))) {
             // One map's process takes only the rings its region may show.
             std::unique_ptr<mapc::MapCompiler> only;
-            for (const mapc::ManifestEntry &spec : maps)
-                if (!o.only.empty() && spec.FileName() == o.only)
-                    only = std::make_unique<mapc::MapCompiler>(spec);
+            for (const mapc::ManifestEntry &mapEntry : maps)
+                if (!o.only.empty() && mapEntry.FileName() == o.only)
+                    only = std::make_unique<mapc::MapCompiler>(mapEntry);
             extra->outlines = mapc::ReadOutlines(o.outlines, only ? &only->DataRegion() : nullptr);
         } else if (!o.outlines.empty()) {
             // Kept for the next runs (while working on a few maps).
@@ -200,10 +200,10 @@ int Build(const Options &o)
         }
     }
     if (!o.only.empty()) {
-        for (const mapc::ManifestEntry &spec : maps) {
-            if (spec.FileName() == o.only) {
+        for (const mapc::ManifestEntry &mapEntry : maps) {
+            if (mapEntry.FileName() == o.only) {
                 mapc::Gshhg source;
-                CompileOne(spec, source, extra.get(), o.out);
+                CompileOne(mapEntry, source, extra.get(), o.out);
                 return 0;
             }
         }
@@ -226,8 +226,8 @@ int Build(const Options &o)
         ok = CompileInChildren(options, maps);
     } else {
         mapc::Gshhg source;
-        for (const mapc::ManifestEntry &spec : maps)
-            CompileOne(spec, source, extra.get(), o.out);
+        for (const mapc::ManifestEntry &mapEntry : maps)
+            CompileOne(mapEntry, source, extra.get(), o.out);
     }
     if (index.valid())
         index.get(); // rethrows what went wrong
@@ -236,11 +236,11 @@ int Build(const Options &o)
 
     // Maps dropped from the manifest leave the library too.
     std::set<QString> wanted;
-    for (const mapc::ManifestEntry &spec : maps)
-        wanted.insert(QString::fromStdString(spec.FileName()));
+    for (const mapc::ManifestEntry &mapEntry : maps)
+        wanted.insert(QString::fromStdString(mapEntry.FileName()));
     QDir dir(QString::fromStdString(o.out));
-    for (const mapc::ManifestEntry &spec : maps)
-        wanted.insert(QString::fromStdString(mapc::GazetteerFileName(spec)));
+    for (const mapc::ManifestEntry &mapEntry : maps)
+        wanted.insert(QString::fromStdString(mapc::GazetteerFileName(mapEntry)));
     for (const QString &name : dir.entryList({"*.mw0", "*.mwg"}, QDir::Files))
         if (!wanted.count(name))
             dir.remove(name);

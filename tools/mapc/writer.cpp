@@ -101,7 +101,7 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
         // A map about states and provinces shows their borders from the start, and a
         // state's map its county lines.
         const bool shown =
-            (layer.kind != LayerKind::National || map.spec.subdivisions || !map.countyLines.empty()) &&
+            (layer.kind != LayerKind::National || map.mapEntry.subdivisions || !map.countyLines.empty()) &&
             layer.kind != LayerKind::Graticule;
         picture.findForEdit(handle)->visible = shown;
         picture.findForEdit(handle)->status = shown ? 3 : 2;
@@ -113,7 +113,7 @@ kartavel::canvas::Picture BuildPicture(const CompiledMap &map)
             drawing.filled = true;
             drawing.fillColor = kWhite;
             picture.addPolygon(handle, frame, drawing);
-            if (map.spec.subdivisions)
+            if (map.mapEntry.subdivisions)
                 picture.findForEdit(handle)->setTag(kartavel::kMapSubjectTag, kartavel::kSubjectSubdivisions);
             // Right above the sea, below every line.
             AddAreasLayer(picture, map);
@@ -145,9 +145,9 @@ void WriteMapFile(const CompiledMap &map, const std::string &path)
     kartavel::canvas::SavePictureFile(BuildPicture(map), QString::fromStdString(path));
 }
 
-std::string GazetteerFileName(const ManifestEntry &spec)
+std::string GazetteerFileName(const ManifestEntry &mapEntry)
 {
-    std::string name = spec.FileName();
+    std::string name = mapEntry.FileName();
     return name.substr(0, name.size() - 4) + ".mwg";
 }
 

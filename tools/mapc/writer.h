@@ -32,7 +32,7 @@ void WriteMapFile(const CompiledMap &map, const std::string &path);
 
 // The gazetteer beside the map file: same name, extension ".mwg" (the catalogue
 // lists only ".mw0" files). UTF-8 text, one place a line; see tools/mapc/README.md.
-std::string GazetteerFileName(const ManifestEntry &spec);
+std::string GazetteerFileName(const ManifestEntry &mapEntry);
 void WriteGazetteer(const CompiledMap &map, const std::string &path);
 
 } // namespace mapc
