@@ -5,6 +5,7 @@
 // the shown worksheet window.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,7 +35,9 @@ namespace {
 
 struct Stage {
     QTemporaryDir dir;
-    std::unique_ptr<MainWindow> window;
+    // Never deleted, as in the program: a window may not outlive the
+    // application, and this stage is torn down after it.
+    MainWindow *window = nullptr;
     frmMap *worksheet = nullptr;
     QString path;
     bool ready = false;
@@ -53,7 +56,7 @@ Stage &TheStage(benchmark::State &state)
     SetFileDialogHandler([p = stage.path](const FileDialogRequest &) { return p; });
     FillFontList(&FontList());
     ChooseDefaultFont(FontList());
-    stage.window = std::make_unique<MainWindow>();
+    stage.window = new MainWindow;
     stage.window->resize(1400, 1000);
     stage.window->show();
     SetRecentFileRecorder({});
@@ -115,8 +118,17 @@ void BM_OpenWorksheet(benchmark::State &state)
         ActivateWorksheet(stage.worksheet->ws());
         SaveWorksheet();
     }
+    // A copy of the pair: the staged worksheet's own file would only bring
+    // its open window to the front.
+    const QString copy = stage.dir.filePath(QStringLiteral("opened.mw1"));
+    if (!QFileInfo::exists(copy) &&
+        (!QFile::copy(stage.path, copy) || !QFile::copy(stage.dir.filePath(QStringLiteral("world.mw2")),
+                                                        stage.dir.filePath(QStringLiteral("opened.mw2"))))) {
+        state.SkipWithError("the worksheet could not be copied");
+        return;
+    }
     for (auto _ : state) {
-        OpenWorksheet(stage.path);
+        OpenWorksheet(copy);
         state.PauseTiming();
         frmMap *opened = ActiveMapWindow();
         if (!opened || opened == stage.worksheet || !opened->isVisible()) {

@@ -43,7 +43,12 @@ Canvas::Canvas() : mUndo(std::make_unique<QUndoStack>())
     mPicYSize = mPicture.size().height();
 }
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas()
+{
+    // The stack empties itself as it goes and says so; whoever listens may
+    // already be half gone with the canvas's owner.
+    mUndo->blockSignals(true);
+}
 
 void Canvas::notify(CanvasChange c)
 {

@@ -85,8 +85,10 @@ struct SavedState {
 
 QHash<const Worksheet *, SavedState> &States()
 {
-    static QHash<const Worksheet *, SavedState> states;
-    return states;
+    // Never destroyed: worksheets still held at exit clear their undo stacks
+    // as they go, and that asks here whether they were modified.
+    static auto *states = new QHash<const Worksheet *, SavedState>;
+    return *states;
 }
 
 QByteArray RecordBytes(Worksheet &ws)
