@@ -10,8 +10,11 @@
 #include "canvas/canvas.h"
 #include "worksheet/area_fill.h"
 #include "worksheet/map_colouring.h"
+#include "worksheet/map_key.h"
+#include "worksheet/worksheet.h"
 
 #include <array>
+#include <cmath>
 
 using namespace kartavel;
 
@@ -79,3 +82,56 @@ void BM_ColourMapHostile(benchmark::State &state)
 BENCHMARK(BM_ColourMapHostile)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// "Colour All Countries" on a grid of countries that each had a fill of its
+// own, with a map key listing them all: the key drops almost every row
+// inside the same step. 3,000 rows took 2.2 s and 455 MB, 10,000 rows 30 s
+// and 3.4 GB, as each dropped row was deleted and stashed on its own.
+void BM_ColourAllWithLargeKey(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    canvas::Picture p;
+    p.setSize(QSizeF(side * 100.0, side * 100.0));
+    p.addLayer(QStringLiteral("Background"));
+    const canvas::Handle areas = p.addLayer(QStringLiteral("Areas"));
+    const auto code = [](int i) { return QStringLiteral("C%1").arg(i); };
+    for (int i = 0; i < n; ++i) {
+        const int x = i % side, y = i / side;
+        canvas::Style s;
+        s.filled = true;
+        s.fillColor = canvas::ColorRef(0x010101 * (i % 200) + i);
+        const canvas::Handle h =
+            p.addArea(areas, {{QPointF(x * 100, y * 100), QPointF(x * 100 + 100, y * 100),
+                               QPointF(x * 100 + 100, y * 100 + 100), QPointF(x * 100, y * 100 + 100)}},
+                      s);
+        canvas::Object *o = p.findForEdit(h);
+        o->transparent = false;
+        o->setTag(QStringLiteral("Area"), code(i));
+        o->setTag(QStringLiteral("AreaKind"), kAreaKindCountry);
+        QStringList touches;
+        if (x > 0)
+            touches << code(i - 1);
+        if (x + 1 < side && i + 1 < n)
+            touches << code(i + 1);
+        if (y > 0)
+            touches << code(i - side);
+        if (i + side < n)
+            touches << code(i + side);
+        o->setTag(QStringLiteral("Touches"), touches.join(QLatin1Char(' ')));
+    }
+    const canvas::Handle frame = p.addLayer(QStringLiteral("Frame"));
+    Worksheet ws;
+    ws.mdMap.setPicture(p);
+    AddMapKey(ws.mdMap, frame, QRectF(QPointF(0, 0), p.size()));
+    const canvas::Handle key = FindMapKey(ws.mdMap.picture());
+    state.counters["rows before"] = double(MapKeyRows(ws.mdMap.picture(), key).size());
+    for (auto _ : state) {
+        ColourAll(ws.mdMap, kAreaKindCountry);
+        state.PauseTiming();
+        state.counters["rows after"] = double(MapKeyRows(ws.mdMap.picture(), key).size());
+        ws.mdMap.undoStack().undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ColourAllWithLargeKey)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -362,6 +362,20 @@ void Canvas::DeleteObjects(int what)
     notify(CanvasChange::Picture);
 }
 
+void Canvas::DeleteObjects(const QVector<Handle> &handles)
+{
+    if (handles.isEmpty())
+        return;
+    for (Handle h : handles)
+        if (!mPicture.contains(h))
+            BadArgument(QStringLiteral("There is no canvas object %1.").arg(h));
+    recordRemoval(handles);
+    mPicture.removeMany(handles);
+    if (!mPicture.contains(mGroup))
+        mGroup = kNoHandle;
+    notify(CanvasChange::Picture);
+}
+
 void Canvas::MoveObjects(double dx, double dy, int /*flags*/)
 {
     Checked(dx, "dx");

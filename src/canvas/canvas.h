@@ -151,6 +151,9 @@ public:
     int FindObjectTags(const QString &name, const QString &value, int flags);
     QString ObjTag(const QString &name) const;
     void setObjTag(const QString &name, const QString &value);
+    // Several tags of the current object at once, as one recorded change
+    // (names ignore case; the last of a repeated name wins).
+    void setObjTags(const QVector<Tag> &changes);
 
     bool ObjVisible() const;
     void setObjVisible(bool v);
@@ -201,6 +204,9 @@ public:
     const EmbeddedImage &nextPicture() const { return mNextImage; }
     // kSelection deletes the selected objects; any other value is a handle.
     void DeleteObjects(int what);
+    // Deletes every object of `handles` (layers with their members) as one
+    // recorded change; a handle that is not there raises 5 and deletes nothing.
+    void DeleteObjects(const QVector<Handle> &handles);
     // Moves the selected objects (a selected layer with its members).
     void MoveObjects(double dx, double dy, int flags = 4100);
 

@@ -4,6 +4,7 @@
 #include "util/error.h"
 
 #include <QClipboard>
+#include <QHash>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSet>
@@ -200,6 +201,22 @@ void Canvas::recordRemoval(const QVector<Handle> &victims)
     step.kind = EditStep::Remove;
     // In drawing order: layers come back before their members, and siblings
     // in the order of their old positions, so every position fits again.
+    // Positions from one index per parent: a key losing thousands of rows
+    // would otherwise search its member list once for each.
+    QHash<Handle, QHash<Handle, int>> positions;
+    const auto positionOf = [&](const Object &o) {
+        auto it = positions.find(o.parent);
+        if (it == positions.end()) {
+            const Object *parent = mPicture.find(o.parent);
+            const QVector<Handle> &list = parent ? parent->members : mPicture.topLevel();
+            QHash<Handle, int> index;
+            index.reserve(list.size());
+            for (int i = 0; i < list.size(); ++i)
+                index.insert(list[i], i);
+            it = positions.insert(o.parent, std::move(index));
+        }
+        return it->value(o.handle, -1);
+    };
     for (Handle h : mPicture.allInOrder()) {
         const Object &o = *mPicture.find(h);
         if (!gone.contains(h) && !gone.contains(o.parent))
@@ -208,7 +225,7 @@ void Canvas::recordRemoval(const QVector<Handle> &victims)
         Object copy = o;
         copy.members.clear();
         step.handles.push_back(h);
-        step.objects.push_back({std::move(copy), mPicture.positionOf(h)});
+        step.objects.push_back({std::move(copy), positionOf(o)});
     }
     record(std::move(step));
 }

@@ -4,6 +4,8 @@
 #include "canvas/canvas_edit_step.h"
 #include "util/error.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -109,6 +111,29 @@ void Canvas::setObjTag(const QString &name, const QString &value)
     probe.tags = tags;
     probe.setTag(name, value);
     setField(&Object::tags, probe.tags);
+}
+
+void Canvas::setObjTags(const QVector<Tag> &changes)
+{
+    if (changes.isEmpty())
+        return;
+    // One pass over the tags, not one per change: a key can stash
+    // thousands of row texts in one step.
+    QVector<Tag> tags = current().tags;
+    QHash<QString, qsizetype> at;
+    at.reserve(tags.size() + changes.size());
+    for (qsizetype i = 0; i < tags.size(); ++i)
+        at.insert(tags[i].name.toCaseFolded(), i);
+    for (const Tag &c : changes) {
+        const QString folded = c.name.toCaseFolded();
+        if (const auto it = at.constFind(folded); it != at.cend()) {
+            tags[*it].value = c.value;
+        } else {
+            at.insert(folded, tags.size());
+            tags.push_back(c);
+        }
+    }
+    setField(&Object::tags, tags);
 }
 
 bool Canvas::ObjVisible() const

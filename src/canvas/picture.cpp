@@ -455,16 +455,21 @@ void Picture::removeMany(const QVector<Handle> &handles)
 {
     QSet<Handle> gone;
     std::vector<Handle> todo;
+    QSet<Handle> parents;
     for (Handle h : handles) {
         const Object *victim = find(h);
         if (!victim || gone.contains(h))
             continue;
-        membersForEdit(victim->parent).removeAll(h);
+        parents.insert(victim->parent);
         gone.insert(h);
         todo.push_back(h);
     }
     if (gone.isEmpty())
         return;
+    // Each parent's list once, however many of its members go.
+    for (Handle parent : parents)
+        if (parent == kNoHandle || find(parent))
+            membersForEdit(parent).removeIf([&](Handle m) { return gone.contains(m); });
     // The objects and everything below them.
     while (!todo.empty()) {
         const Object *o = find(todo.back());

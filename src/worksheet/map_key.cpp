@@ -1,5 +1,7 @@
 #include "worksheet/map_key.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -42,19 +44,27 @@ QString StashTag(const MapFill &f)
     return QStringLiteral("KeyText ") + FillId(f);
 }
 
-void CollectFills(const Picture &picture, Handle layer, QVector<MapFill> &out)
+// A fill as one number, for sets: maps can carry thousands of fills.
+quint64 FillKey(const MapFill &f)
+{
+    return (quint64(f.color) << 8) | f.pattern;
+}
+
+void CollectFills(const Picture &picture, Handle layer, QVector<MapFill> &out, QSet<quint64> &seen)
 {
     for (Handle h : picture.membersOf(layer)) {
         const Object &o = picture.at(h);
         if (o.isLayer()) {
-            CollectFills(picture, h, out);
+            CollectFills(picture, h, out, seen);
             continue;
         }
         if (o.type != ObjType::Area || o.transparent)
             continue;
         const MapFill f{o.fillColor & 0xFFFFFF, o.fillPattern};
-        if (!out.contains(f))
+        if (!seen.contains(FillKey(f))) {
+            seen.insert(FillKey(f));
             out.push_back(f);
+        }
     }
 }
 
@@ -155,30 +165,46 @@ void SyncKey(Canvas &md, Handle key)
         return;
     }
     const QVector<MapFill> used = FillsOnMap(md.picture());
+    QSet<quint64> usedKeys;
+    for (const MapFill &f : used)
+        usedKeys.insert(FillKey(f));
     const QVector<MapKeyRow> before = MapKeyRows(md.picture(), key);
 
-    // Rows whose fill went: their text waits on the layer for its return.
+    // Rows whose fill went: a text the teacher wrote waits on the layer for
+    // the fill's return (the colour's own name needs no keeping). All of it
+    // as one change each, however many rows went.
     QVector<Handle> gone;
-    for (const MapKeyRow &r : before) {
-        if (used.contains(r.fill))
-            continue;
-        SetTagOf(md, key, StashTag(r.fill), r.text);
-        for (Handle h : {r.swatch, r.label})
-            if (h != kNoHandle)
-                gone << h;
+    QVector<canvas::Tag> stash;
+    {
+        const Object &k = md.picture().at(key);
+        for (const MapKeyRow &r : before) {
+            if (usedKeys.contains(FillKey(r.fill)))
+                continue;
+            const QString keep = r.text == FillName(r.fill.color, r.fill.pattern) ? QString() : r.text;
+            if (k.tag(StashTag(r.fill)) != keep)
+                stash.push_back(canvas::Tag{StashTag(r.fill), keep});
+            for (Handle h : {r.swatch, r.label})
+                if (h != kNoHandle)
+                    gone << h;
+        }
     }
-    for (Handle h : gone)
-        md.DeleteObjects(h);
+    if (!stash.isEmpty()) {
+        const Handle was = md.Current();
+        md.setCurrent(key);
+        md.setObjTags(stash);
+        md.setCurrent(was);
+    }
+    md.DeleteObjects(gone);
 
     // Fills that came get their rows at the end.
-    QVector<MapFill> listed;
+    QSet<quint64> listed;
     for (const MapKeyRow &r : before)
-        if (used.contains(r.fill))
-            listed << r.fill;
+        if (usedKeys.contains(FillKey(r.fill)))
+            listed.insert(FillKey(r.fill));
     for (const MapFill &f : used) {
-        if (listed.contains(f))
+        if (listed.contains(FillKey(f)))
             continue;
-        listed << f;
+        listed.insert(FillKey(f));
         Object s;
         s.type = ObjType::Rectangle;
         s.rect = QRectF(0, 0, 1, 1);
@@ -281,20 +307,24 @@ bool ParseFillId(const QString &id, MapFill *fill)
 QVector<MapFill> FillsOnMap(const Picture &picture)
 {
     QVector<MapFill> used;
+    QSet<quint64> inUse;
     const Handle areas = AreasLayer(picture);
     if (areas == kNoHandle)
         return used;
-    CollectFills(picture, areas, used);
+    CollectFills(picture, areas, used, inUse);
     // The order of first use where it is known, then drawing order.
     QVector<MapFill> out;
+    QSet<quint64> taken;
     for (const QString &id :
          picture.at(areas).tag(kFillOrderTag).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         MapFill f;
-        if (ParseFillId(id, &f) && used.contains(f) && !out.contains(f))
+        if (ParseFillId(id, &f) && inUse.contains(FillKey(f)) && !taken.contains(FillKey(f))) {
+            taken.insert(FillKey(f));
             out << f;
+        }
     }
     for (const MapFill &f : used)
-        if (!out.contains(f))
+        if (!taken.contains(FillKey(f)))
             out << f;
     return out;
 }
@@ -395,10 +425,12 @@ QVector<MapKeyRow> MapKeyRows(const Picture &picture, Handle key)
     QVector<MapKeyRow> rows;
     if (!IsMapKeyLayer(picture, key))
         return rows;
-    const auto rowOf = [&rows](const MapFill &f) -> MapKeyRow & {
-        for (MapKeyRow &r : rows)
-            if (r.fill == f)
-                return r;
+    QHash<quint64, qsizetype> rowAt;
+    const auto rowOf = [&rows, &rowAt](const MapFill &f) -> MapKeyRow & {
+        const auto it = rowAt.constFind(FillKey(f));
+        if (it != rowAt.cend())
+            return rows[*it];
+        rowAt.insert(FillKey(f), rows.size());
         rows.push_back(MapKeyRow{f, QString(), kNoHandle, kNoHandle});
         return rows.back();
     };
@@ -505,9 +537,12 @@ void SyncMapKeys(Canvas &md)
     if (const Handle areas = AreasLayer(md.picture()); areas != kNoHandle) {
         const QString was = md.picture().at(areas).tag(kFillOrderTag);
         QStringList order = was.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QSet<QString> known(order.cbegin(), order.cend());
         for (const MapFill &f : FillsOnMap(md.picture()))
-            if (!order.contains(FillId(f)))
-                order << FillId(f);
+            if (const QString id = FillId(f); !known.contains(id)) {
+                known.insert(id);
+                order << id;
+            }
         if (order.join(QLatin1Char(' ')) != was)
             SetTagOf(md, areas, kFillOrderTag, order.join(QLatin1Char(' ')));
     }

@@ -3,10 +3,12 @@
 
 #include "canvas/canvas.h"
 #include "canvas_fixtures.h"
+#include "same_drawing.h"
 #include "util/error.h"
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 #include <functional>
 
@@ -26,7 +28,7 @@ qint32 ErrorOf(const std::function<void()> &f)
 }
 
 struct MapCanvas : ::testing::Test {
-    void SetUp() override { canvas.setPicture(test::SmallMap(3)); }
+    void SetUp() override { canvas.setPicture(canvas::test::SmallMap(3)); }
     Handle layer(const char *name) const { return canvas.picture().findLayer(QString::fromLatin1(name)); }
     // The closing step of every feature operation: the frame current and grouped.
     void frameBracket()
@@ -358,4 +360,50 @@ TEST_F(MapCanvas, HiddenObjectsAreNeverHit)
         k.before();
         EXPECT_EQ(c.hitTest(k.at, 3), k.expect) << k.at.x() << "," << k.at.y();
     }
+}
+
+// Many objects and many tags in one recorded change each: undo puts every
+// object back at its place in its layer, and a handle that is not there
+// deletes nothing.
+TEST_F(MapCanvas, BatchDeleteAndTagsAreOneChangeEach)
+{
+    Picture p;
+    p.setSize(QSizeF(4000, 3000));
+    const Handle frame = p.addLayer(QStringLiteral("Frame"));
+    QVector<Handle> rects;
+    for (int i = 0; i < 40; ++i)
+        rects << p.addRectangle(frame, QRectF(10 * i, 0, 5, 5));
+    const Handle inner = p.addLayer(QStringLiteral("Inner"), frame);
+    p.addRectangle(inner, QRectF(0, 100, 5, 5));
+    canvas.setPicture(p);
+    const Picture before = canvas.picture();
+
+    QVector<Handle> victims{inner};
+    for (int i = 0; i < rects.size(); i += 3)
+        victims << rects[i];
+    EXPECT_EQ(ErrorOf([&] { canvas.DeleteObjects(QVector<Handle>{rects[1], 999999}); }),
+              err::kInvalidProcedureCall);
+    EXPECT_EQ(canvas.picture(), before);
+
+    {
+        const Canvas::EditScope step(canvas, QStringLiteral("Tidy"));
+        canvas.DeleteObjects(victims);
+        canvas.setCurrent(frame);
+        canvas.setObjTags({{QStringLiteral("Kept"), QStringLiteral("1")},
+                           {QStringLiteral("FRAME"), QStringLiteral("Still")},
+                           {QStringLiteral("kept"), QStringLiteral("2")}});
+    }
+    EXPECT_EQ(canvas.undoStack().count(), 1);
+    EXPECT_EQ(canvas.picture().membersOf(frame).size(), rects.size() - (rects.size() + 2) / 3);
+    EXPECT_FALSE(canvas.picture().contains(inner));
+    const Object &f = canvas.picture().at(frame);
+    EXPECT_EQ(f.tag(QStringLiteral("Kept")), QStringLiteral("2"));
+    EXPECT_EQ(f.tag(QStringLiteral("Frame")), QStringLiteral("Still"));
+    EXPECT_EQ(f.tags.size(), before.at(frame).tags.size() + 1);
+
+    const Picture after = canvas.picture();
+    canvas.undoStack().undo();
+    EXPECT_TRUE(kartavel::test::SameDrawing(canvas.picture(), before));
+    canvas.undoStack().redo();
+    EXPECT_TRUE(kartavel::test::SameDrawing(canvas.picture(), after));
 }

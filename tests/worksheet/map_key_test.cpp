@@ -9,6 +9,7 @@
 
 #include "canvas/object_resize.h"
 #include "palette_fill.h"
+#include "same_drawing.h"
 #include "test_support.h"
 #include "worksheet/drawing_tools.h"
 #include "worksheet/fill_palette.h"
@@ -171,6 +172,71 @@ TEST_F(MapKeyTest, EveryChangeOfTheKeyIsOneUndoStep)
     EXPECT_EQ(pic(), filled);
     stack.redo();
     EXPECT_EQ(rowTexts(), QStringList{QStringLiteral("Founding members")});
+}
+
+// A key of a thousand rows that one step empties but for one (as "Colour
+// All" does to a map where every area had its own fill): one step, the
+// teacher's texts kept for the fills' return, and undo brings every row back.
+TEST(MapKeyRows, AStepThatDropsAThousandRowsKeepsTheTeachersTexts)
+{
+    constexpr int kAreas = 1000;
+    canvas::Picture p;
+    p.setSize(QSizeF(40000, 40000));
+    p.addLayer(QStringLiteral("Background"));
+    const Handle areas = p.addLayer(QStringLiteral("Areas"));
+    QVector<Handle> area;
+    for (int i = 0; i < kAreas; ++i) {
+        const double x = 1000 + (i % 30) * 1000, y = 1000 + (i / 30) * 1000;
+        area << p.addArea(areas, {{{x, y}, {x + 900, y}, {x + 900, y + 900}, {x, y + 900}}});
+        canvas::Object *o = p.findForEdit(area.back());
+        o->transparent = false;
+        o->fillColor = canvas::ColorRef(0x100000 + i);
+    }
+    const Handle frame = p.addLayer(QStringLiteral("Frame"));
+    Worksheet ws;
+    canvas::Canvas &md = ws.mdMap;
+    md.setPicture(p);
+    const Handle key = AddMapKey(md, frame, QRectF(0, 0, 40000, 40000));
+    ASSERT_EQ(MapKeyRows(md.picture(), key).size(), kAreas);
+    {
+        const canvas::Canvas::EditScope step(md, QStringLiteral("Text"));
+        md.setCurrent(MapKeyRows(md.picture(), key)[7].label);
+        md.setObjText(QStringLiteral("Harbour towns"));
+    }
+    const canvas::Picture full = md.picture();
+    const int steps = md.undoStack().count();
+
+    {
+        const canvas::Canvas::EditScope step(md, QStringLiteral("Colour All"));
+        for (Handle h : area) {
+            md.setCurrent(h);
+            md.setObjFillColor(0xFFFFFF);
+        }
+    }
+    EXPECT_EQ(md.undoStack().count(), steps + 1);
+    const QVector<MapKeyRow> left = MapKeyRows(md.picture(), key);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].fill.color, canvas::ColorRef(0xFFFFFF));
+
+    md.undoStack().undo();
+    EXPECT_TRUE(test::SameDrawing(md.picture(), full));
+    md.undoStack().redo();
+
+    // The eighth fill returns on one area: its row comes back with the
+    // teacher's text, another with its colour's own name.
+    {
+        const canvas::Canvas::EditScope step(md, QStringLiteral("Fill"));
+        md.setCurrent(area[7]);
+        md.setObjFillColor(canvas::ColorRef(0x100000 + 7));
+        md.setCurrent(area[8]);
+        md.setObjFillColor(canvas::ColorRef(0x100000 + 8));
+    }
+    QStringList texts;
+    for (const MapKeyRow &r : MapKeyRows(md.picture(), key))
+        texts << r.text;
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Harbour towns"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(FillName(canvas::ColorRef(0x100000 + 8), 0)));
 }
 
 TEST_F(MapKeyTest, TheBoxCarriesTheKey)
