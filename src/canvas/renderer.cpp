@@ -2,6 +2,7 @@
 
 #include "canvas/area_fill.h"
 #include "canvas/layer_cache.h"
+#include "canvas/line_batch.h"
 #include "canvas/object_resize.h"
 #include "canvas/raster_shapes.h"
 #include "canvas/spatial_index.h"
@@ -27,6 +28,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace kartavel::canvas {
@@ -52,15 +54,6 @@ namespace {
 
 class Render {
 public:
-    // Batches of dashes cut by batchDashes: style kCutDashes + the line style.
-    static constexpr int kCutDashes = 16;
-    struct StyleKey {
-        ColorRef color;
-        float width;
-        int style;
-        bool operator==(const StyleKey &) const = default;
-    };
-
     // `rasterOf` set: drawing a run into a raster the painter holds for a
     // device of that many dots per inch.
     Render(QPainter &p, const Picture &pic, const QRectF &clip, const RenderOptions &o, double rasterOf = 0)
@@ -92,18 +85,7 @@ public:
         // Objects smaller than a dot are drawn as one: a pixel and a half on
         // screen, a fifth of a millimetre on paper (finer is lost under the pen).
         dotSize = (paperLike ? std::max(1.0, 0.2 * dpi / 25.4) : 1.5) / scale;
-        // The dot cells are counted from the picture's origin, so that a dot
-        // lands alike whatever part of the picture is drawn.
-        const double col0 = std::floor(clip.left() / dotSize), row0 = std::floor(clip.top() / dotSize);
-        const double cols = std::floor(clip.right() / dotSize) - col0 + 1,
-                     rows = std::floor(clip.bottom() / dotSize) - row0 + 1;
-        if (cols * rows <= 8e6 && cols > 0 && rows > 0 && std::abs(col0) < 1e15 && std::abs(row0) < 1e15) {
-            dotCol0 = qint64(col0);
-            dotRow0 = qint64(row0);
-            dotCols = qint64(cols);
-            dotRows = qint64(rows);
-            dotStamps.assign(size_t(dotCols * dotRows), 0);
-        }
+        batch.emplace(painter, toDevice, scale, clip, dotSize, vectorDevice);
     }
 
     // Draws the objects at positions [begin, end) that touch `touching`
@@ -114,7 +96,6 @@ public:
         // A margin for pens and text that reach past an object's bounds.
         const double margin = 16.0 / scale;
         const QRectF wanted = (touching ? *touching : clipRect).adjusted(-margin, -margin, margin, margin);
-        cull = clipRect.adjusted(-2 * onePixel, -2 * onePixel, 2 * onePixel, 2 * onePixel);
         std::vector<int> hits;
         index->query(wanted, begin, end, hits);
         const auto &objects = picture.objects();
@@ -142,7 +123,7 @@ public:
             // index alone, without touching the objects.
             if (look.lineStyle == 0 && !look.filled && isLine(look.type) && bounds.width() < dotSize &&
                 bounds.height() < dotSize) {
-                useBatch(StyleKey{look.color, look.width, 0});
+                useBatch(LineBatch::StyleKey{look.color, look.width, 0});
                 dot(bounds.center());
                 continue;
             }
@@ -203,11 +184,7 @@ private:
         pen.setJoinStyle(Qt::BevelJoin);
         return pen;
     }
-    struct Vertices {
-        const QPointF *data;
-        qsizetype size;
-        const QPointF &operator[](qsizetype i) const { return data[i]; }
-    };
+    using Vertices = VertexSpan;
     Vertices verticesFor(const Object &o) const
     {
         Vertices best{o.points.constData(), o.points.size()};
@@ -216,232 +193,33 @@ private:
         return best;
     }
 
-    // Solid lines of one pen are collected as runs of connected vertices and
-    // drawn with one call: separate segments on raster devices (Qt's fastest
-    // thin-line path), one path on vector devices (PDF, SVG, printers), which
-    // keeps their output small.
-    void useBatch(const StyleKey &key)
+    // Lines of one pen go through the batch (line_batch.h).
+    void useBatch(const LineBatch::StyleKey &key)
     {
-        if (!(key == batchKey) || !haveBatch) {
-            flush();
-            batchKey = key;
-            batchPen = penFor(key.color, key.width, key.style, vectorDevice);
-            haveBatch = true;
-            ++dotStamp;
-        }
+        if (batch->needs(key))
+            batch->start(key, penFor(key.color, key.width, key.style, vectorDevice));
     }
+    void dot(const QPointF &c) { batch->dot(c); }
+    void flush() { batch->flush(); }
 
-    // Smaller than a dot: one dot says as much, and one per dot cell is enough.
-    void dot(const QPointF &c)
-    {
-        if (!dotStamps.empty()) {
-            const double fx = std::floor(c.x() / dotSize) - double(dotCol0);
-            const double fy = std::floor(c.y() / dotSize) - double(dotRow0);
-            const qint64 x = fx >= 0 && fx < double(dotCols) ? qint64(fx) : -1;
-            const qint64 y = fy >= 0 && fy < double(dotRows) ? qint64(fy) : -1;
-            if (x >= 0 && y >= 0 && x < dotCols && y < dotRows) {
-                quint32 &stamp = dotStamps[size_t(y * dotCols + x)];
-                if (stamp == dotStamp)
-                    return;
-                stamp = dotStamp;
-            }
-        }
-        runs.push_back(2);
-        runPoints.push_back(c);
-        runPoints.push_back(c + QPointF(onePixel * 0.5, 0));
-    }
-
-    // On pixels the dashes are cut here, counted from the line's first
-    // vertex: Qt starts them anew where it cuts a line at the edge of the
-    // device, so they would shift with every scroll of the view and differ
-    // between a raster kept of the map and the view itself.
     void batchDashes(const Object &o, const QRectF &bounds, bool closed)
     {
-        const StyleKey key{o.lineColor, float(o.lineWidth), kCutDashes + o.lineStyle};
-        useBatch(key);
+        useBatch(LineBatch::StyleKey{o.lineColor, float(o.lineWidth), LineBatch::kCutDashes + o.lineStyle});
         if (bounds.width() < dotSize && bounds.height() < dotSize) {
             dot(bounds.center());
             return;
         }
-        // Qt's patterns, in pen widths (a thin line's is one pixel).
-        static const std::vector<double> kPatterns[] = {
-            {4, 2}, {4, 2}, {1, 2}, {4, 2, 1, 2}, {4, 2, 1, 2, 1, 2}};
-        const std::vector<double> &pattern = kPatterns[std::clamp(o.lineStyle, 1, 4)];
-        const double unit = std::max(1.0, batchPen.widthF());
-        const Vertices pts = verticesFor(o);
-        const qsizetype n = pts.size;
-        double period = 0;
-        for (double d : pattern)
-            period += d * unit;
-        size_t dash = 0;
-        double left = pattern[0] * unit; // device pixels left of the current dash or gap
-        int run = 0;
-        const auto end = [&] {
-            if (run)
-                runs.push_back(run);
-            run = 0;
-        };
-        // Goes `d` pixels on along the pattern without drawing.
-        const auto advance = [&](double d) {
-            d = std::fmod(d, period);
-            while (d > 0) {
-                if (d < left) {
-                    left -= d;
-                    return;
-                }
-                d -= left;
-                dash = (dash + 1) % pattern.size();
-                left = pattern[dash] * unit;
-            }
-        };
-        const auto segment = [&](const QPointF &a, const QPointF &b) {
-            const QPointF da = toDevice.map(a);
-            const double length = QLineF(da, toDevice.map(b)).length();
-            if (!(length < 1e12)) {
-                end();
-                return;
-            }
-            // Only the part in sight is cut into dashes; the rest just counts.
-            QPointF ca = a, cb = b;
-            if (!ClipSegmentToRect(ca, cb, cull)) {
-                end();
-                advance(length);
-                return;
-            }
-            const double from = QLineF(da, toDevice.map(ca)).length(),
-                         to = QLineF(da, toDevice.map(cb)).length();
-            if (from > 0) {
-                end();
-                advance(from);
-            }
-            const auto point = [&](double at) { return length > 0 ? a + (b - a) * (at / length) : a; };
-            for (double at = from; at < to;) {
-                const double step = std::min(left, to - at);
-                if (dash % 2 == 0) {
-                    if (!run) {
-                        runPoints.push_back(point(at));
-                        run = 1;
-                    }
-                    runPoints.push_back(point(at + step));
-                    ++run;
-                }
-                at += step;
-                left -= step;
-                if (left <= 0) {
-                    if (dash % 2 == 0)
-                        end();
-                    dash = (dash + 1) % pattern.size();
-                    left = pattern[dash] * unit;
-                }
-            }
-            if (to < length) {
-                end();
-                advance(length - to);
-            }
-        };
-        for (qsizetype i = 1; i < n; ++i)
-            segment(pts[i - 1], pts[i]);
-        if (closed && n > 2)
-            segment(pts[n - 1], pts[0]);
-        end();
+        batch->dashes(verticesFor(o), o.lineStyle, closed);
     }
 
     void batchSegments(const Object &o, const QRectF &bounds, bool closed)
     {
-        useBatch(StyleKey{o.lineColor, float(o.lineWidth), o.lineStyle});
+        useBatch(LineBatch::StyleKey{o.lineColor, float(o.lineWidth), o.lineStyle});
         if (bounds.width() < dotSize && bounds.height() < dotSize) {
             dot(bounds.center());
             return;
         }
-        const Vertices pts = verticesFor(o);
-        const qsizetype n = pts.size;
-        const auto out = [&](const QPointF &a, const QPointF &b) {
-            return (a.x() < cull.left() && b.x() < cull.left()) ||
-                   (a.x() > cull.right() && b.x() > cull.right()) ||
-                   (a.y() < cull.top() && b.y() < cull.top()) ||
-                   (a.y() > cull.bottom() && b.y() > cull.bottom());
-        };
-        // Runs break where the line leaves the visible area.
-        int run = 0;
-        const auto segment = [&](const QPointF &a, const QPointF &b) {
-            if (out(a, b)) {
-                if (run)
-                    runs.push_back(run);
-                run = 0;
-                return;
-            }
-            if (!run) {
-                runPoints.push_back(a);
-                run = 1;
-            }
-            runPoints.push_back(b);
-            ++run;
-        };
-        for (qsizetype i = 1; i < n; ++i)
-            segment(pts[i - 1], pts[i]);
-        if (closed && n > 2)
-            segment(pts[n - 1], pts[0]);
-        if (run)
-            runs.push_back(run);
-    }
-
-    QPointF snapped(const QPointF &p) const
-    {
-        const QPointF d = toDevice.map(p);
-        return QPointF(std::round(d.x()), std::round(d.y()));
-    }
-
-    void flush()
-    {
-        if (runs.empty())
-            return;
-        painter.setPen(batchPen);
-        painter.setBrush(Qt::NoBrush);
-        const QPointF *p = runPoints.data();
-        if (vectorDevice) {
-            // In whole device units (1/1200 inch on PDF): shorter numbers,
-            // smaller files, no visible change.
-            QPainterPath path;
-            path.reserve(int(runPoints.size()));
-            for (int n : runs) {
-                QPointF last = snapped(p[0]);
-                path.moveTo(last);
-                int drawn = 0;
-                for (int i = 1; i < n; ++i) {
-                    const QPointF d = snapped(p[i]);
-                    if (d != last) {
-                        path.lineTo(d);
-                        last = d;
-                        ++drawn;
-                    }
-                }
-                if (!drawn)
-                    path.lineTo(last + QPointF(1, 0));
-                p += n;
-            }
-            painter.save();
-            painter.resetTransform(); // device units, as snapped
-            painter.drawPath(path);
-            painter.restore();
-        } else {
-            lines.clear();
-            lines.reserve(runPoints.size());
-            // Cut to the view (and the pen beside it): a wide pen's outline
-            // of a segment reaching far outside costs as much as it is long.
-            const double margin = (batchPen.widthF() + 2) / scale;
-            const QRectF view = clipRect.adjusted(-margin, -margin, margin, margin);
-            for (int n : runs) {
-                for (int i = 1; i < n; ++i) {
-                    QPointF a = p[i - 1], b = p[i];
-                    if (ClipSegmentToRect(a, b, view))
-                        lines.push_back(QLineF(a, b));
-                }
-                p += n;
-            }
-            painter.drawLines(lines.data(), int(lines.size()));
-        }
-        runs.clear();
-        runPoints.clear();
+        batch->segments(verticesFor(o), closed);
     }
 
     // The pattern a fill is drawn with: its own, or the one the black-and-
@@ -573,7 +351,7 @@ private:
                 batchSegments(o, bounds, closed);
                 return;
             }
-            if (rasterDevice && !filled && o.lineStyle > 0 && o.lineStyle < kCutDashes) {
+            if (rasterDevice && !filled && o.lineStyle > 0 && o.lineStyle < LineBatch::kCutDashes) {
                 batchDashes(o, bounds, closed);
                 return;
             }
@@ -763,18 +541,11 @@ private:
     std::shared_ptr<const SpatialIndex> index;
     const RenderOptions &options;
     QRectF clipRect;
-    QRectF cull;
     double scale = 1; // device pixels per picture unit
     double dpi = 96;
     double patternDpi = 96;
     double tolerance = 1;
     double onePixel = 1;
-    StyleKey batchKey{};
-    bool haveBatch = false;
-    QPen batchPen;
-    std::vector<int> runs;
-    std::vector<QPointF> runPoints;
-    std::vector<QLineF> lines;
     bool inRaster = false;
     bool vectorDevice = false;
     bool paperWidths = false;
@@ -783,11 +554,8 @@ private:
     static constexpr qint64 kShapeBudgetMs = 2000;
     qint64 spentMs = 0;
     QTransform toDevice;
-    // One stamp per device pixel of the target, to draw one dot per pixel.
-    std::vector<quint32> dotStamps;
     double dotSize = 1;
-    qint64 dotCol0 = 0, dotRow0 = 0, dotCols = 0, dotRows = 0;
-    quint32 dotStamp = 0;
+    std::optional<LineBatch> batch;
 };
 
 } // namespace
