@@ -78,7 +78,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), mWorkspace(new QM
         // A new worksheet made from a library map counts as a use of that map.
         if (sub && !sub->property("kartavelMapCounted").toBool()) {
             sub->setProperty("kartavelMapCounted", true);
-            if (auto *w = qobject_cast<frmMap *>(sub->widget()); w && w->ws().mstrSavedWorksheetPath.isEmpty())
+            if (auto *w = qobject_cast<frmMap *>(sub->widget());
+                w && w->ws().mstrSavedWorksheetPath.isEmpty())
                 CountMapUse(LibraryMapName(w->ws()));
         }
         updateStartPage();

@@ -24,7 +24,9 @@ const QString kModule = QStringLiteral("ReadyShelf");
 QByteArray FormatReadyIndex(const QVector<ReadyEntry> &entries)
 {
     QByteArray out = kIndexHeader + "\n# file, subject, title, places ('|' between), tab-separated\n";
-    const auto clean = [](QString s) { return s.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')); };
+    const auto clean = [](QString s) {
+        return s.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    };
     for (const ReadyEntry &e : entries) {
         QStringList places;
         for (const QString &p : e.places)
@@ -48,7 +50,8 @@ QVector<ReadyEntry> ParseReadyIndex(const QByteArray &bytes)
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.size() != 4 || f[0].isEmpty() || f[0].contains(QLatin1Char('/')) || f[0].startsWith(QLatin1Char('.')))
+        if (f.size() != 4 || f[0].isEmpty() || f[0].contains(QLatin1Char('/')) ||
+            f[0].startsWith(QLatin1Char('.')))
             continue;
         ReadyEntry e{f[0], f[1], f[2], f[3].split(QLatin1Char('|'), Qt::SkipEmptyParts)};
         entries << e;
@@ -102,8 +105,9 @@ frmMap *OpenWorksheetCopy(const QString &path, const QString &title)
     try {
         TheWorksheetRecord() = ReadWorksheetRecordFile(path);
     } catch (const KartavelError &e) {
-        ShowMessageBox(QStringLiteral("The worksheet \"%1\" cannot be opened: %2").arg(title, e.error().description),
-                       box::kOkOnly | box::kExclamation, kAppTitle);
+        ShowMessageBox(
+            QStringLiteral("The worksheet \"%1\" cannot be opened: %2").arg(title, e.error().description),
+            box::kOkOnly | box::kExclamation, kAppTitle);
         return nullptr;
     }
     OpenedFilePath() = path;

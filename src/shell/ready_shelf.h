@@ -18,9 +18,9 @@ inline const QString kReadyFolderName = QStringLiteral("Ready");
 inline const QString kReadyIndexName = QStringLiteral("index.tsv");
 
 struct ReadyEntry {
-    QString file;    // without extension: <file>.mw1, .mw2 and .png in the folder
-    QString subject; // the shelf's group ("Continents: countries")
-    QString title;   // the worksheet's title
+    QString file;       // without extension: <file>.mw1, .mw2 and .png in the folder
+    QString subject;    // the shelf's group ("Continents: countries")
+    QString title;      // the worksheet's title
     QStringList places; // the lines of its list (the answers)
 };
 

@@ -75,7 +75,8 @@ class PictureJob : public QRunnable {
 public:
     PictureJob(QPointer<StartPage> page, QPointer<QToolButton> tile, QString path, QSize size, bool drawMap,
                std::function<void(QToolButton *, const QImage &)> done)
-        : mPage(page), mTile(tile), mPath(std::move(path)), mSize(size), mDrawMap(drawMap), mDone(std::move(done))
+        : mPage(page), mTile(tile), mPath(std::move(path)), mSize(size), mDrawMap(drawMap),
+          mDone(std::move(done))
     {
     }
     void run() override
@@ -90,7 +91,8 @@ public:
                     QPainter p(&image);
                     p.setRenderHint(QPainter::Antialiasing);
                     const QSizeF s = pic.size().scaled(QSizeF(mSize) - QSizeF(4, 4), Qt::KeepAspectRatio);
-                    const QRectF target(QPointF(mSize.width() - s.width(), mSize.height() - s.height()) / 2, s);
+                    const QRectF target(QPointF(mSize.width() - s.width(), mSize.height() - s.height()) / 2,
+                                        s);
                     canvas::RenderPicture(p, pic, QRectF(QPointF(0, 0), pic.size()), target);
                 }
             } else {
@@ -136,9 +138,9 @@ QThreadPool &PicturePool()
 const QStringList &DefaultStartMaps()
 {
     static const QStringList maps{
-        QStringLiteral("WLROWorld.mw0"),        QStringLiteral("USCOUnited States.mw0"),
-        QStringLiteral("EUCOEurope.mw0"),       QStringLiteral("AFMEAfrica.mw0"),
-        QStringLiteral("ASCOAsia.mw0"),         QStringLiteral("SAMESouth America.mw0"),
+        QStringLiteral("WLROWorld.mw0"),         QStringLiteral("USCOUnited States.mw0"),
+        QStringLiteral("EUCOEurope.mw0"),        QStringLiteral("AFMEAfrica.mw0"),
+        QStringLiteral("ASCOAsia.mw0"),          QStringLiteral("SAMESouth America.mw0"),
         QStringLiteral("NACONorth America.mw0"), QStringLiteral("ARCOAustralia.mw0"),
     };
     return maps;
@@ -154,7 +156,8 @@ QVector<QPair<QString, int>> ReadMapUses()
         if (eq > 0)
             uses.push_back({item.left(eq), item.mid(eq + 1).toInt()});
     }
-    std::stable_sort(uses.begin(), uses.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    std::stable_sort(uses.begin(), uses.end(),
+                     [](const auto &a, const auto &b) { return a.second > b.second; });
     return uses;
 }
 } // namespace
@@ -170,7 +173,8 @@ QStringList MostUsedMaps()
 
 void CountMapUse(const QString &mapFileName)
 {
-    if (mapFileName.isEmpty() || mapFileName.contains(QLatin1Char('|')) || mapFileName.contains(QLatin1Char('=')))
+    if (mapFileName.isEmpty() || mapFileName.contains(QLatin1Char('|')) ||
+        mapFileName.contains(QLatin1Char('=')))
         return;
     QVector<QPair<QString, int>> uses = ReadMapUses();
     bool found = false;
@@ -204,7 +208,8 @@ QString RecentPicturePath(const QString &worksheetPath)
                                                      QCryptographicHash::Sha1)
                                 .toHex()
                                 .left(20);
-    return QDir(folder).filePath(QStringLiteral("Thumbnails/") + QString::fromLatin1(hash) + QStringLiteral(".png"));
+    return QDir(folder).filePath(QStringLiteral("Thumbnails/") + QString::fromLatin1(hash) +
+                                 QStringLiteral(".png"));
 }
 
 void WriteRecentPicture(Worksheet &ws, const QString &worksheetPath)
@@ -213,11 +218,12 @@ void WriteRecentPicture(Worksheet &ws, const QString &worksheetPath)
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
         return;
     try {
-        const QPageLayout layout(QPageSize(QPageSize::Letter),
-                                 ws.mbytOrientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                 QMarginsF());
+        const QPageLayout layout(
+            QPageSize(QPageSize::Letter),
+            ws.mbytOrientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
         const double inches = layout.fullRect(QPageLayout::Inch).width();
-        const std::vector<QImage> pages = RenderPrintedPages(ws, layout, {false}, AppSettings(), 300 / inches);
+        const std::vector<QImage> pages =
+            RenderPrintedPages(ws, layout, {false}, AppSettings(), 300 / inches);
         if (!pages.empty())
             pages.front().convertToFormat(QImage::Format_RGB32).save(path, "PNG");
     } catch (...) {
@@ -236,7 +242,8 @@ StartPage::StartPage(MainMenus *menus, QWidget *parent) : QScrollArea(parent), m
     mBody->setAutoFillBackground(true);
     // One style for every tile (a style sheet per tile costs a polish each):
     // the tile with the focus is outlined.
-    mBody->setStyleSheet(QStringLiteral("QToolButton:focus { border: 2px solid palette(highlight); border-radius: 4px; }"));
+    mBody->setStyleSheet(
+        QStringLiteral("QToolButton:focus { border: 2px solid palette(highlight); border-radius: 4px; }"));
     auto *outer = new QHBoxLayout(mBody);
     auto *column = new QVBoxLayout;
     outer->addStretch(1);
@@ -245,9 +252,10 @@ StartPage::StartPage(MainMenus *menus, QWidget *parent) : QScrollArea(parent), m
     column->setSpacing(10);
 
     column->addWidget(Heading(QStringLiteral("Make a map worksheet"), mBody, 18));
-    auto *lead = new QLabel(QStringLiteral("Start a new worksheet from a map, open one you saved, or take a ready "
-                                           "worksheet to print today or change in a minute."),
-                            mBody);
+    auto *lead =
+        new QLabel(QStringLiteral("Start a new worksheet from a map, open one you saved, or take a ready "
+                                  "worksheet to print today or change in a minute."),
+                   mBody);
     lead->setWordWrap(true);
     column->addWidget(lead);
 
@@ -258,7 +266,8 @@ StartPage::StartPage(MainMenus *menus, QWidget *parent) : QScrollArea(parent), m
     txtFindMap = new QLineEdit(mBody);
     txtFindMap->setObjectName(QStringLiteral("txtFindMap"));
     txtFindMap->setAccessibleName(QStringLiteral("Find a map"));
-    txtFindMap->setPlaceholderText(QStringLiteral("Type a continent, country, state or city, then press Enter"));
+    txtFindMap->setPlaceholderText(
+        QStringLiteral("Type a continent, country, state or city, then press Enter"));
     txtFindMap->setClearButtonEnabled(true);
     findLabel->setBuddy(txtFindMap);
     cmdAllMaps = new QPushButton(QStringLiteral("All &Maps..."), mBody);
@@ -446,7 +455,8 @@ bool StartPage::loadShelf()
         if (e.places.size() > 6)
             sample += QStringLiteral(", ...");
         tile->setToolTip(QStringLiteral("%1\n%2 places: %3").arg(e.title).arg(e.places.size()).arg(sample));
-        tile->setAccessibleDescription(QStringLiteral("Ready worksheet, %1. Opens an untitled copy.").arg(e.subject));
+        tile->setAccessibleDescription(
+            QStringLiteral("Ready worksheet, %1. Opens an untitled copy.").arg(e.subject));
         connect(tile, &QToolButton::clicked, this, [this, i] { openReady(i); });
         mReadyTiles << tile;
     }
@@ -466,8 +476,9 @@ void StartPage::refresh()
     const QStringList files = mapFilesToShow();
     for (int i = 0; i < files.size(); ++i) {
         const MapFileName parsed = ParseMapFileName(files[i]);
-        QToolButton *tile = makeTile(QStringLiteral("map:") + files[i],
-                                     parsed.mapName + QLatin1Char('\n') + FullProjection(parsed.projectionCode).mid(3), kMapIcon);
+        QToolButton *tile = makeTile(
+            QStringLiteral("map:") + files[i],
+            parsed.mapName + QLatin1Char('\n') + FullProjection(parsed.projectionCode).mid(3), kMapIcon);
         tile->setAccessibleName(parsed.displayName);
         tile->setAccessibleDescription(QStringLiteral("New worksheet of this map"));
         tile->setToolTip(QStringLiteral("New worksheet: %1").arg(parsed.displayName));
@@ -492,9 +503,11 @@ void StartPage::refresh()
                 recent << p;
     for (int i = 0; i < recent.size(); ++i) {
         const QString path = recent[i];
-        QToolButton *tile = makeTile(QStringLiteral("recent%1").arg(i), QFileInfo(path).completeBaseName(), kPageIcon);
+        QToolButton *tile =
+            makeTile(QStringLiteral("recent%1").arg(i), QFileInfo(path).completeBaseName(), kPageIcon);
         tile->setToolTip(QDir::toNativeSeparators(path));
-        tile->setAccessibleDescription(QStringLiteral("Recent worksheet %1").arg(QDir::toNativeSeparators(path)));
+        tile->setAccessibleDescription(
+            QStringLiteral("Recent worksheet %1").arg(QDir::toNativeSeparators(path)));
         connect(tile, &QToolButton::clicked, this, [this, path] { openRecent(path); });
         mRecentGrid->addWidget(tile, 0, i);
         mRecentTiles << tile;
@@ -524,7 +537,8 @@ void StartPage::refresh()
     for (int i = 0; i < recent.size(); ++i)
         loadPicture(mRecentTiles[i], RecentPicturePath(recent[i]), kPageIcon, false);
     for (int i = 0; newShelf && i < mReady.size(); ++i)
-        loadPicture(mReadyTiles[i], QDir(mReadyFolder).filePath(mReady[i].file + QStringLiteral(".png")), kPageIcon, false);
+        loadPicture(mReadyTiles[i], QDir(mReadyFolder).filePath(mReady[i].file + QStringLiteral(".png")),
+                    kPageIcon, false);
     if (mPending == 0)
         Q_EMIT picturesLoaded();
 }
@@ -578,8 +592,9 @@ void StartPage::searchReady(const QString &typed)
     }
     const QVector<int> found = mReadySearch.Search(typed);
     layOutReady(found, false);
-    lblNoReady->setText(found.isEmpty() ? QStringLiteral("No ready worksheet found for \"%1\".").arg(typed.trimmed())
-                                        : QStringLiteral("%1 found, best first.").arg(found.size()));
+    lblNoReady->setText(found.isEmpty()
+                            ? QStringLiteral("No ready worksheet found for \"%1\".").arg(typed.trimmed())
+                            : QStringLiteral("%1 found, best first.").arg(found.size()));
     lblNoReady->show();
 }
 

@@ -43,7 +43,8 @@ QString PlaceOfLine(const QString &line, QString *second = nullptr)
             *second = line.mid(colon + 2);
         return line.left(colon);
     }
-    if (const qsizetype open = line.lastIndexOf(QStringLiteral(" (")); open > 0 && line.endsWith(QLatin1Char(')'))) {
+    if (const qsizetype open = line.lastIndexOf(QStringLiteral(" ("));
+        open > 0 && line.endsWith(QLatin1Char(')'))) {
         if (second)
             *second = line.mid(open + 2, line.size() - open - 3);
         return line.left(open);
@@ -83,8 +84,10 @@ TEST(ReadyWorksheets, AtLeastFortyWithPicturesInTheIndex)
     ASSERT_GE(entries.size(), 40) << qPrintable(kReady);
     QStringList subjects;
     for (const ReadyEntry &e : entries) {
-        EXPECT_TRUE(QFileInfo::exists(QDir(kReady).filePath(e.file + QStringLiteral(".mw1")))) << qPrintable(e.file);
-        EXPECT_TRUE(QFileInfo::exists(QDir(kReady).filePath(e.file + QStringLiteral(".mw2")))) << qPrintable(e.file);
+        EXPECT_TRUE(QFileInfo::exists(QDir(kReady).filePath(e.file + QStringLiteral(".mw1"))))
+            << qPrintable(e.file);
+        EXPECT_TRUE(QFileInfo::exists(QDir(kReady).filePath(e.file + QStringLiteral(".mw2"))))
+            << qPrintable(e.file);
         const QImage picture(QDir(kReady).filePath(e.file + QStringLiteral(".png")));
         EXPECT_EQ(picture.width(), 300) << qPrintable(e.file);
         EXPECT_FALSE(e.title.isEmpty());
@@ -151,9 +154,15 @@ TEST(ReadyWorksheets, EveryNumberIsOnItsPlaceAndTheStudentsSeeNoAnswer)
                 at.push_back(*m.leaderFrom);
             } else {
                 const QRectF b = m.box;
-                at = {b.center(), b.topLeft(), b.topRight(), b.bottomLeft(), b.bottomRight(),
-                      QPointF(b.center().x(), b.top()), QPointF(b.center().x(), b.bottom()),
-                      QPointF(b.left(), b.center().y()), QPointF(b.right(), b.center().y())};
+                at = {b.center(),
+                      b.topLeft(),
+                      b.topRight(),
+                      b.bottomLeft(),
+                      b.bottomRight(),
+                      QPointF(b.center().x(), b.top()),
+                      QPointF(b.center().x(), b.bottom()),
+                      QPointF(b.left(), b.center().y()),
+                      QPointF(b.right(), b.center().y())};
             }
             const auto distance = [&](QPointF p) {
                 if (m.leaderFrom)
@@ -188,12 +197,15 @@ TEST(ReadyWorksheets, EveryNumberIsOnItsPlaceAndTheStudentsSeeNoAnswer)
                     if (p.name == name && p.kind == GazetteerPlace::Kind::Capital) {
                         bool country = false;
                         for (const GazetteerPlace &c : gaz)
-                            if (c.kind == GazetteerPlace::Kind::Country && c.country == p.country && c.name == second)
+                            if (c.kind == GazetteerPlace::Kind::Country && c.country == p.country &&
+                                c.name == second)
                                 country = true;
-                        EXPECT_TRUE(country) << qPrintable(name) << " is no capital of " << qPrintable(second);
+                        EXPECT_TRUE(country)
+                            << qPrintable(name) << " is no capital of " << qPrintable(second);
                     }
             // A US state's capital is the state table's.
-            if (!second.isEmpty() && line.contains(QStringLiteral(": ")) && e.file.startsWith(QStringLiteral("United States")))
+            if (!second.isEmpty() && line.contains(QStringLiteral(": ")) &&
+                e.file.startsWith(QStringLiteral("United States")))
                 EXPECT_EQ(stateCapitals.value(name), second);
         }
 

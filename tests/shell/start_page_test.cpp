@@ -52,7 +52,8 @@ void Settle()
 QByteArray Sha(const QString &path)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1) : QByteArray();
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1)
+                                       : QByteArray();
 }
 
 class StartPageTest : public ::testing::Test {
@@ -159,8 +160,9 @@ TEST_F(StartPageTest, AReadyWorksheetOpensAsAnUntitledCopy)
 TEST_F(StartPageTest, TheShelfIsSearchedByTheCataloguesRules)
 {
     const CatalogueSearch search = ReadySearch(page->readyEntries());
-    for (const QString &typed : {QStringLiteral("ohio"), QStringLiteral("capitals"), QStringLiteral("Nairobi"),
-                                 QStringLiteral("quebec"), QStringLiteral("sao paulo")}) {
+    for (const QString &typed :
+         {QStringLiteral("ohio"), QStringLiteral("capitals"), QStringLiteral("Nairobi"),
+          QStringLiteral("quebec"), QStringLiteral("sao paulo")}) {
         SCOPED_TRACE(typed.toStdString());
         page->txtFindReady->setText(typed);
         const QVector<int> expected = search.Search(typed);

@@ -61,7 +61,10 @@ void Problem(const QString &what)
     ++gProblems;
 }
 
-QString U(const char *s) { return QString::fromUtf8(s); }
+QString U(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 // One numbered place: its list line and where its number goes.
 struct Resolved {
@@ -125,7 +128,8 @@ std::vector<Resolved> Resolve(const ReadyWorksheet &r, Worksheet &ws, const std:
         case Ask::StatesAndCapitals:
             for (const GazetteerPlace &p : states)
                 if (p.name == parts[0] && p.country == U(r.country)) {
-                    one.line = r.ask == Ask::States ? p.name : QStringLiteral("%1: %2").arg(p.name, parts.value(1));
+                    one.line =
+                        r.ask == Ask::States ? p.name : QStringLiteral("%1: %2").arg(p.name, parts.value(1));
                     one.at = p.position;
                     found = true;
                 }
@@ -134,13 +138,14 @@ std::vector<Resolved> Resolve(const ReadyWorksheet &r, Worksheet &ws, const std:
             for (const GazetteerPlace &p : gaz)
                 if (!found && p.name == parts[0] && p.country == U(r.country) &&
                     (p.kind == GazetteerPlace::Kind::City || p.kind == GazetteerPlace::Kind::Capital)) {
-                    one.line = parts.value(1) == p.name ? p.name : QStringLiteral("%1 (%2)").arg(p.name, parts.value(1));
+                    one.line = parts.value(1) == p.name
+                                   ? p.name
+                                   : QStringLiteral("%1 (%2)").arg(p.name, parts.value(1));
                     one.at = p.position;
                     found = true;
                 }
             break;
-        case Ask::ColourIn:
-            break;
+        case Ask::ColourIn: break;
         }
         if (!found) {
             Problem(QStringLiteral("%1: no place %2 on the map %3").arg(U(r.file), U(entry), U(r.map)));
@@ -200,14 +205,16 @@ void ColourIn(frmMap *w, const ReadyWorksheet &r)
 // The students' page, 300 pixels wide.
 void WritePicture(Worksheet &ws, const QString &path)
 {
-    const QPageLayout layout(QPageSize(QPageSize::Letter),
-                             ws.mbytOrientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                             QMarginsF());
+    const QPageLayout layout(
+        QPageSize(QPageSize::Letter),
+        ws.mbytOrientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
     const double inches = layout.fullRect(QPageLayout::Inch).width();
-    const std::vector<QImage> pages = RenderPrintedPages(ws, layout, {false}, AppSettings(), 2 * 300 / inches);
+    const std::vector<QImage> pages =
+        RenderPrintedPages(ws, layout, {false}, AppSettings(), 2 * 300 / inches);
     if (pages.empty())
         Fail(QStringLiteral("no page picture for %1").arg(path));
-    const QImage small = pages.front().scaledToWidth(300, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    const QImage small =
+        pages.front().scaledToWidth(300, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
     if (!small.save(path, "PNG"))
         Fail(QStringLiteral("cannot write %1").arg(path));
 }

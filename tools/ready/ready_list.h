@@ -12,8 +12,8 @@ enum class Ask {
     Capitals,          // places: ISO codes; a number on each capital, list "Nairobi (Kenya)"
     States,            // places: subdivision names of `country`; a number in each, list "Ohio"
     StatesAndCapitals, // places: "State|Capital"; a number in each state, list "Ohio: Columbus"
-    Cities,            // places: "City|State" of `country`'s gazetteer; a number on each, list "Mérida (Yucatán)"
-    ColourIn,          // fills: areas coloured as the key says; list: the names the key covers
+    Cities,   // places: "City|State" of `country`'s gazetteer; a number on each, list "Mérida (Yucatán)"
+    ColourIn, // fills: areas coloured as the key says; list: the names the key covers
 };
 
 // Areas coloured in on a colour-in: the fill's palette name, the key's text,
