@@ -397,6 +397,8 @@ void MainMenus::buildToolbar()
     Toolbar1->setWindowTitle(QStringLiteral("Toolbar"));
     Toolbar1->setMovable(false);
     Toolbar1->setIconSize(QSize(32, 32));
+    // The buttons say what they do.
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     struct Button {
         const char *key;
         const char *tip;

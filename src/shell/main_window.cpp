@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include <QCloseEvent>
+#include <QLineEdit>
 
 #include "content/riddles.h"
 #include "shell/worksheet_files.h"
@@ -26,6 +27,8 @@
 #include "layout/version_b.h"
 #include "shell/version_b_window.h"
 #include "shell/startup.h"
+#include "shell/start_page.h"
+#include "worksheet/place_marking.h"
 #include "shell/splash.h"
 #include "util/utilities.h"
 #include "worksheet/worksheet_globals.h"
@@ -66,6 +69,50 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), mWorkspace(new QM
     InstallPrintingCommands();
     // Cancel in an error report asks about unsaved work before it ends anything.
     mOldTerminate = InstallReportCancelQuit();
+
+    // The start page lies over the work area while it holds no window.
+    mStartPage = new StartPage(mMenus, mWorkspace);
+    mWorkspace->installEventFilter(this);
+    mWorkspace->viewport()->installEventFilter(this);
+    connect(mWorkspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        // A new worksheet made from a library map counts as a use of that map.
+        if (sub && !sub->property("kartavelMapCounted").toBool()) {
+            sub->setProperty("kartavelMapCounted", true);
+            if (auto *w = qobject_cast<frmMap *>(sub->widget());
+                w && w->ws().mstrSavedWorksheetPath.isEmpty())
+                CountMapUse(LibraryMapName(w->ws()));
+        }
+        updateStartPage();
+    });
+    updateStartPage();
+}
+
+void MainWindow::updateStartPage()
+{
+    if (!mStartPage)
+        return;
+    const bool none = mWorkspace->subWindowList().isEmpty();
+    mStartPage->setGeometry(mWorkspace->rect());
+    if (none && mStartPage->isHidden()) {
+        mStartPage->refresh();
+        mStartPage->show();
+        mStartPage->raise();
+        if (isActiveWindow())
+            mStartPage->txtFindMap->setFocus();
+    } else if (!none && !mStartPage->isHidden()) {
+        mStartPage->hide();
+    }
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mWorkspace && event->type() == QEvent::Resize && mStartPage)
+        mStartPage->setGeometry(mWorkspace->rect());
+    if (watched == mWorkspace->viewport() &&
+        (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))
+        // The window list changes after the event; look once it has.
+        QMetaObject::invokeMethod(this, &MainWindow::updateStartPage, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::InstallWorksheetFiles()
@@ -82,8 +129,18 @@ void MainWindow::InstallWorksheetFiles()
             // The open dialog offers the sample worksheets beside its usual places.
             OpenWorksheet(path, menus ? menus->programFolder() + QStringLiteral("/Samples") : QString());
     });
-    mMenus->setCommand(ShellCommand::Save, [] { SaveWs(); });
-    mMenus->setCommand(ShellCommand::SaveAs, [] { SaveWorksheet(); });
+    // Each save leaves a small picture of the page for the start page's
+    // recent worksheets (in the user's data folder).
+    mMenus->setCommand(ShellCommand::Save, [] {
+        if (SaveWs())
+            if (Worksheet *ws = gfrmActiveWorksheet())
+                WriteRecentPicture(*ws, ws->mstrSavedWorksheetPath);
+    });
+    mMenus->setCommand(ShellCommand::SaveAs, [] {
+        if (const std::optional<QString> path = SaveWorksheet())
+            if (Worksheet *ws = gfrmActiveWorksheet())
+                WriteRecentPicture(*ws, *path);
+    });
     SetOpenWorksheetHandler([menus = QPointer<MainMenus>(mMenus)] {
         if (menus)
             menus->FileOpen();
@@ -173,6 +230,9 @@ void MainWindow::Load(bool openCommandLineFile)
     if (const QString line = CommandLineText(); openCommandLineFile && !line.isEmpty())
         steps.commandLineFile = CommandLineFile(line);
     mMenus->LoadSequence(steps);
+    // The recent worksheets are known now.
+    if (mStartPage && !mStartPage->isHidden())
+        mStartPage->refresh();
 }
 
 void MainWindow::OpenCommandLineFile()

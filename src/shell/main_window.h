@@ -9,6 +9,7 @@ class QMdiArea;
 namespace kartavel {
 
 class MainMenus;
+class StartPage;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -18,6 +19,8 @@ public:
 
     QMdiArea *workspace() const { return mWorkspace; }
     MainMenus *menus() const { return mMenus; }
+    // What the work area shows while no worksheet window is open.
+    StartPage *startPage() const { return mStartPage; }
 
     // The load sequence: settings, data files, recent files, fonts and the
     // worksheet named on the command line (left to OpenCommandLineFile()
@@ -26,6 +29,8 @@ public:
     void OpenCommandLineFile();
 
 protected:
+    // Keeps the start page over the whole work area, shown while it holds no window.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Closing the main window closes every worksheet window first.
     void closeEvent(QCloseEvent *event) override;
     // Resizing closes the tips dialog.
@@ -43,6 +48,8 @@ private:
     QMdiArea *mWorkspace;
     std::function<void()> mOldTerminate;
     MainMenus *mMenus = nullptr;
+    StartPage *mStartPage = nullptr;
+    void updateStartPage();
 };
 
 } // namespace kartavel
