@@ -4,6 +4,7 @@
 #include "compiler.h"
 #include "gshhg.h"
 #include "manifest.h"
+#include "map_layers.h"
 #include "writer.h"
 
 #include "canvas/picture.h"
@@ -95,11 +96,10 @@ std::vector<const Object *> Members(const Picture &picture, const Object *layer)
     return out;
 }
 
-bool IsCountyLine(const Object *part)
+// A county line that shows on the map.
+bool IsShownCountyLine(const Object *part)
 {
-    const LayerStyle county = CountyLineStyle();
-    return part->visible && part->lineColor == county.lineColor &&
-           float(part->lineWidth) == float(county.lineWidth) && part->lineStyle == county.lineStyle;
+    return part->visible && mapc::testing::IsCountyLine(*part);
 }
 
 // A US state's map: its internal borders' layer carries county lines.
@@ -109,7 +109,7 @@ bool HasCountyLines(const LoadedMap &map)
     if (national == map.layers.end())
         return false;
     for (const Object *part : Members(map.picture, national->second))
-        if (IsCountyLine(part))
+        if (IsShownCountyLine(part))
             return true;
     return false;
 }
@@ -151,7 +151,7 @@ TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
             const LayerStyle style = DefaultStyle(kind);
             for (const Object *part : parts) {
                 EXPECT_EQ(part->type, ObjType::Polyline);
-                if (kind == LayerKind::National && IsCountyLine(part))
+                if (kind == LayerKind::National && IsShownCountyLine(part))
                     continue; // lighter than the state lines
                 EXPECT_EQ(part->lineColor, style.lineColor);
                 EXPECT_FLOAT_EQ(float(part->lineWidth), float(style.lineWidth)); // stored in single precision
