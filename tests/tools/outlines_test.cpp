@@ -197,9 +197,10 @@ TEST(MapOutlines, EveryStateAndCountryMapDrawsItsWholeOutline)
     // Maps whose outline still has gaps all round, which no box of disagreement
     // describes; checked to still have them, so that a mended map leaves the list.
     const std::map<std::string, const char *> kKnownGaps{
-        // The map is wrong here: the border database bulges the Twelve-Mile Circle up to
-        // 2.4 km outside the circle and sets the line with Maryland 1 to 2 km off.
-        {"USMEDelaware.mw0", "the state lines of the border database, 2 km off at 1 km per printed mm"},
+        // The border database's arc of the Twelve-Mile Circle runs up to 2.4 km outside a
+        // circle of 12 miles round New Castle (the Census Bureau's up to 1.3 km), and its
+        // line with Maryland 1 to 2 km off: 2 mm at this map's scale.
+        {"USMEDelaware.mw0", "the state lines of the border database, up to 2.4 km off"},
         // All round: the map's two sources agree with each other and lie 1 to 3 km from
         // Natural Earth's line, which at these scales is 1.5 to 3 mm.
         {"EUMELuxembourg.mw0",
