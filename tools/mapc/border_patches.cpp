@@ -2,7 +2,7 @@
 // outlines instead (docs/map-library.md, "Borders from the country outlines").
 #include "compiler.h"
 
-#include <algorithm>
+#include <cmath>
 
 namespace mapc {
 
@@ -11,8 +11,7 @@ namespace {
 constexpr double kMetresPerDegree = 111200;
 
 // Inside the box, the database's international lines are left out and the country's
-// outline drawn instead. The box holds only land borders of the country, and its
-// edges cross them where both sources agree, so the lines meet.
+// outline drawn instead. The box holds only land borders of the country.
 struct BorderPatch {
     double west, east, south, north;
     const char *country;
@@ -25,10 +24,13 @@ const std::vector<BorderPatch> &BorderPatches()
         // Tropic north by about 12 km.
         {16.3, 23.8, 19.6, 23.3, "LY"},
         // Serbia and Montenegro: the database's line runs up to 11 km off between the
-        // Drina and Kosovo.
-        {19.0, 20.05, 42.95, 43.6, "RS"},
+        // Drina and Kosovo, and so does its line of Bosnia and Montenegro near the meeting
+        // point of the three. The two countries' outlines do not quite meet there, so
+        // each draws its own side: Montenegro's west of 19.17 E, Serbia's east of it.
+        {19.0, 19.17, 43.25, 43.58, "ME"},
+        {19.17, 19.89, 42.95, 43.6, "RS"},
         // Iraq and Jordan: the database draws two straight lines where the border
-        // follows its survey.
+        // follows its survey. Only Iraq's outline has the survey (Jordan's is straight).
         {38.7, 39.35, 32.22, 33.38, "IQ"},
     };
     return patches;
@@ -37,6 +39,40 @@ const std::vector<BorderPatch> &BorderPatches()
 bool InPatch(const BorderPatch &patch, LonLat p)
 {
     return p.lon >= patch.west && p.lon <= patch.east && p.lat >= patch.south && p.lat <= patch.north;
+}
+
+// Whether a point lies on the box's edge, where a cut ended a line.
+bool OnEdge(const BorderPatch &patch, LonLat p)
+{
+    const double near = 1e-6;
+    return InPatch({patch.west - near, patch.east + near, patch.south - near, patch.north + near, ""}, p) &&
+           !InPatch({patch.west + near, patch.east - near, patch.south + near, patch.north - near, ""}, p);
+}
+
+// Where the outline's line leaves the box a little apart from the database's line (they
+// seldom cross the edge at one point), a straight step joins the two, so no end dangles.
+void JoinAtEdge(const BorderPatch &patch, LineLL &line, const std::vector<LineLL> &database)
+{
+    const double farthest = 0.1; // degrees; farther apart, the ends belong to different lines
+    for (const bool atFront : {true, false}) {
+        const LonLat end = atFront ? line.front() : line.back();
+        if (!OnEdge(patch, end))
+            continue;
+        const LonLat *nearest = nullptr;
+        double best = farthest;
+        for (const LineLL &other : database)
+            for (const LonLat *candidate : {&other.front(), &other.back()}) {
+                const double d = std::hypot(candidate->lon - end.lon, candidate->lat - end.lat);
+                if (d < best && OnEdge(patch, *candidate))
+                    best = d, nearest = candidate;
+            }
+        if (!nearest || best < 1e-9)
+            continue;
+        if (atFront)
+            line.insert(line.begin(), *nearest);
+        else
+            line.push_back(*nearest);
+    }
 }
 
 } // namespace
@@ -50,16 +86,20 @@ std::vector<LineLL> MapCompiler::PatchBorders(std::vector<LineLL> international,
             patch.south > m_region.north)
             continue;
         international = CutWhere(international, [&patch](LonLat p) { return !InPatch(patch, p); });
+        const std::vector<LineLL> database = international;
+        std::vector<LineLL> lines;
         for (const Outline &piece : extra.outlines) {
-            if (piece.subdivision || piece.code != patch.country)
+            if (piece.subdivision || piece.hole || piece.code != patch.country)
                 continue;
             const Box box = BoxOf(piece.ring);
             if (box.east < patch.west || box.west > patch.east || box.north < patch.south ||
                 box.south > patch.north)
                 continue;
-            for (LineLL &line : CutWhere({SimplifyDegrees(piece.ring, tolerance)},
-                                         [&patch](LonLat p) { return InPatch(patch, p); }))
-                international.push_back(std::move(line));
+            lines.push_back(SimplifyDegrees(piece.ring, tolerance));
+        }
+        for (LineLL &line : CutWhere(lines, [&patch](LonLat p) { return InPatch(patch, p); })) {
+            JoinAtEdge(patch, line, database);
+            international.push_back(std::move(line));
         }
     }
     return international;
