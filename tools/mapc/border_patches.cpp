@@ -31,7 +31,7 @@ const std::vector<BorderPatch> &BorderPatches()
         {19.17, 19.89, 42.95, 43.6, "RS"},
         // Iraq and Jordan: the database draws two straight lines where the border
         // follows its survey. Only Iraq's outline has the survey (Jordan's is straight).
-        {38.7, 39.35, 32.22, 33.38, "IQ"},
+        {38.77, 39.35, 32.22, 33.36, "IQ"},
     };
     return patches;
 }
@@ -49,9 +49,12 @@ bool OnEdge(const BorderPatch &patch, LonLat p)
            !InPatch({patch.west + near, patch.east - near, patch.south + near, patch.north - near, ""}, p);
 }
 
-// Where the outline's line leaves the box a little apart from the database's line (they
-// seldom cross the edge at one point), a straight step joins the two, so no end dangles.
-void JoinAtEdge(const BorderPatch &patch, LineLL &line, const std::vector<LineLL> &database)
+// The two sources seldom cross the box's edge at one point. Each end of a line that a
+// cut left on the edge is joined by a straight step to the other source's nearest point:
+// to an end of the database's lines for the outline's lines, to any point of the
+// outline's lines for the database's (the outline may pass the edge without crossing
+// it), so that no end dangles.
+void JoinAtEdge(const BorderPatch &patch, LineLL &line, const std::vector<LineLL> &others, bool toEndsOnly)
 {
     const double farthest = 0.1; // degrees; farther apart, the ends belong to different lines
     for (const bool atFront : {true, false}) {
@@ -60,11 +63,13 @@ void JoinAtEdge(const BorderPatch &patch, LineLL &line, const std::vector<LineLL
             continue;
         const LonLat *nearest = nullptr;
         double best = farthest;
-        for (const LineLL &other : database)
-            for (const LonLat *candidate : {&other.front(), &other.back()}) {
-                const double d = std::hypot(candidate->lon - end.lon, candidate->lat - end.lat);
-                if (d < best && OnEdge(patch, *candidate))
-                    best = d, nearest = candidate;
+        for (const LineLL &other : others)
+            for (std::size_t i = 0; i < other.size(); ++i) {
+                if (toEndsOnly && i != 0 && i + 1 != other.size())
+                    continue;
+                const double d = std::hypot(other[i].lon - end.lon, other[i].lat - end.lat);
+                if (d < best && (!toEndsOnly || OnEdge(patch, other[i])))
+                    best = d, nearest = &other[i];
             }
         if (!nearest || best < 1e-9)
             continue;
@@ -86,7 +91,6 @@ std::vector<LineLL> MapCompiler::PatchBorders(std::vector<LineLL> international,
             patch.south > m_region.north)
             continue;
         international = CutWhere(international, [&patch](LonLat p) { return !InPatch(patch, p); });
-        const std::vector<LineLL> database = international;
         std::vector<LineLL> lines;
         for (const Outline &piece : extra.outlines) {
             if (piece.subdivision || piece.hole || piece.code != patch.country)
@@ -97,10 +101,13 @@ std::vector<LineLL> MapCompiler::PatchBorders(std::vector<LineLL> international,
                 continue;
             lines.push_back(SimplifyDegrees(piece.ring, tolerance));
         }
-        for (LineLL &line : CutWhere(lines, [&patch](LonLat p) { return InPatch(patch, p); })) {
-            JoinAtEdge(patch, line, database);
+        std::vector<LineLL> outline = CutWhere(lines, [&patch](LonLat p) { return InPatch(patch, p); });
+        for (LineLL &line : outline)
+            JoinAtEdge(patch, line, international, true);
+        for (LineLL &line : international)
+            JoinAtEdge(patch, line, outline, false);
+        for (LineLL &line : outline)
             international.push_back(std::move(line));
-        }
     }
     return international;
 }
