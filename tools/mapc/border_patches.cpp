@@ -20,8 +20,8 @@ struct BorderPatch {
 const std::vector<BorderPatch> &BorderPatches()
 {
     static const std::vector<BorderPatch> patches{
-        // Libya and Chad: the database bows the straight line from 24 E 19.5 N to the
-        // Tropic north by about 12 km.
+        // Libya and Chad: the border is the great circle from 24 E 19.5 N to 16 E on the
+        // Tropic; the database's line bows up to 4 km north of it, the outline follows it.
         {16.3, 23.8, 19.6, 23.3, "LY"},
         // Serbia and Montenegro: the database's line runs up to 11 km off between the
         // Drina and Kosovo, and so does its line of Bosnia and Montenegro near the meeting
