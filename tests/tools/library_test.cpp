@@ -4,6 +4,8 @@
 #include "compiler.h"
 #include "gshhg.h"
 #include "manifest.h"
+#include "map_layers.h"
+#include "segment_cells.h"
 #include "writer.h"
 
 #include "canvas/picture.h"
@@ -13,6 +15,7 @@
 #include "worksheet/gazetteer.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QPolygonF>
 #include <QPainter>
 #include <QRegularExpression>
@@ -95,11 +98,10 @@ std::vector<const Object *> Members(const Picture &picture, const Object *layer)
     return out;
 }
 
-bool IsCountyLine(const Object *part)
+// A county line that shows on the map.
+bool IsShownCountyLine(const Object *part)
 {
-    const LayerStyle county = CountyLineStyle();
-    return part->visible && part->lineColor == county.lineColor &&
-           float(part->lineWidth) == float(county.lineWidth) && part->lineStyle == county.lineStyle;
+    return part->visible && mapc::testing::IsCountyLine(*part);
 }
 
 // A US state's map: its internal borders' layer carries county lines.
@@ -109,7 +111,7 @@ bool HasCountyLines(const LoadedMap &map)
     if (national == map.layers.end())
         return false;
     for (const Object *part : Members(map.picture, national->second))
-        if (IsCountyLine(part))
+        if (IsShownCountyLine(part))
             return true;
     return false;
 }
@@ -151,7 +153,7 @@ TEST_F(MapLibrary, EveryMapHasItsLayersTaggedAndStyled)
             const LayerStyle style = DefaultStyle(kind);
             for (const Object *part : parts) {
                 EXPECT_EQ(part->type, ObjType::Polyline);
-                if (kind == LayerKind::National && IsCountyLine(part))
+                if (kind == LayerKind::National && IsShownCountyLine(part))
                     continue; // lighter than the state lines
                 EXPECT_EQ(part->lineColor, style.lineColor);
                 EXPECT_FLOAT_EQ(float(part->lineWidth), float(style.lineWidth)); // stored in single precision
@@ -480,4 +482,59 @@ TEST_F(MapLibrary, CatalogueSearchFindsTheMapTyped)
         else
             EXPECT_EQ(found, c.first) << c.typed;
     }
+}
+
+TEST_F(MapLibrary, BordersFromTheOutlinesJoinTheDatabasesLines)
+{
+    // Where the compiler draws a border from the country outlines instead of the database
+    // (border_patches.cpp: Libya and Chad, Serbia and Montenegro, Iraq and Jordan), every
+    // international line still ends on another line, a shore, a river or the frame: none
+    // stops short in the open, as a cut without a join would.
+    struct Area {
+        double west, east, south, north;
+    };
+    const Area kPatched[] = {{16.1, 24.0, 19.4, 23.5}, {18.8, 20.1, 42.75, 43.8}, {38.5, 39.55, 32.0, 33.6}};
+    const std::set<std::string> kMaps{"EUCOSerbia.mw0",      "EUMEBalkans.mw0", "ASCOJordan.mw0",
+                                      "ASCOIraq.mw0",        "AFCOLibya.mw0",   "ASMEMiddle East.mw0",
+                                      "AFMENorth Africa.mw0"};
+    const double meets = 0.05 * kUnitsPerPrintedMm, shore = 0.5 * kUnitsPerPrintedMm;
+    int seen = 0, ends = 0;
+    for (const LoadedMap &map : *s_maps) {
+        if (!kMaps.count(map.mapEntry.FileName()))
+            continue;
+        ++seen;
+        SCOPED_TRACE(map.mapEntry.FileName());
+        const MapCompiler compiler(map.mapEntry);
+        const ConvexRegion inner(compiler.Frame());
+        SegmentCells waters(2 * shore);
+        for (LayerKind kind : {LayerKind::Coastlines, LayerKind::Rivers})
+            for (const Object *part : Members(map.picture, map.layers.at(kind)))
+                waters.Add(part->points);
+        std::vector<const Object *> borders;
+        for (const Object *part : Members(map.picture, map.layers.at(LayerKind::International)))
+            if (part->visible)
+                borders.push_back(part);
+        ASSERT_FALSE(borders.empty());
+        for (const Object *line : borders) {
+            SegmentCells others(2 * meets);
+            for (const Object *other : borders)
+                if (other != line)
+                    others.Add(other->points);
+            for (const QPointF end : {line->points.front(), line->points.back()}) {
+                LonLat at;
+                if (!inner.Contains({end.x(), end.y()}, -kUnitsPerPrintedMm) ||
+                    !compiler.ToLonLat({end.x(), end.y()}, at) ||
+                    std::none_of(std::begin(kPatched), std::end(kPatched), [&at](const Area &a) {
+                        return at.lon >= a.west && at.lon <= a.east && at.lat >= a.south && at.lat <= a.north;
+                    }))
+                    continue; // at the frame, where clipping ends it, or away from the patches
+                ++ends;
+                EXPECT_TRUE(others.Nearest(end) <= meets || waters.Nearest(end) <= shore ||
+                            QLineF(line->points.front(), line->points.back()).length() <= meets)
+                    << "an international line ends on its own at " << at.lon << ", " << at.lat;
+            }
+        }
+    }
+    EXPECT_EQ(seen, static_cast<int>(kMaps.size()));
+    EXPECT_GT(ends, 0);
 }

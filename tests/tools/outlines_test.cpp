@@ -6,8 +6,8 @@
 
 #include "compiler.h"
 #include "manifest.h"
+#include "map_layers.h"
 #include "segment_cells.h"
-#include "writer.h"
 
 #include "canvas/picture.h"
 
@@ -22,6 +22,8 @@
 
 using namespace mapc;
 using namespace kartavel::canvas;
+using mapc::testing::IsCountyLine;
+using mapc::testing::Layer;
 
 namespace {
 
@@ -65,32 +67,33 @@ std::map<std::string, ReferenceOutline> ReadOutlines(const char *path)
     return outlines;
 }
 
-const Object *Layer(const Picture &picture, const char *tag)
-{
-    for (Handle h : picture.topLevel())
-        if (picture.at(h).tag(QString::fromLatin1(tag)) == "Layer")
-            return &picture.at(h);
-    return nullptr;
-}
+// A stretch of an outline where the independent source and the map's own data
+// disagree about where the border runs (disputed or administered ground): the map
+// draws the border as its data has it, and the stretch inside the box is not held
+// against it. The box must still hold undrawn outline, so a mended map drops it.
+struct Disagreement {
+    double west, east, south, north; // degrees
+    const char *why;
+};
 
-bool IsCountyLine(const Object &part)
-{
-    const LayerStyle county = CountyLineStyle();
-    return part.lineColor == county.lineColor && float(part.lineWidth) == float(county.lineWidth) &&
-           part.lineStyle == county.lineStyle;
-}
+struct Stretch {
+    double length = 0; // picture units
+    LonLat from, middle, to;
+};
 
 struct Coverage {
-    double length = 0;  // of the outline inside the frame, picture units
-    double undrawn = 0; // of it with no line within the tolerance
-    double longest = 0; // the longest undrawn stretch
-    QPointF worstAt;    // where that stretch ends
+    double length = 0;              // of the outline inside the frame, picture units
+    double undrawn = 0;             // of it with no line within the tolerance
+    double longest = 0;             // the longest undrawn stretch
+    QPointF worstAt;                // where that stretch ends
+    std::vector<double> excused;    // undrawn inside each of the map's disagreements, not counted above
+    std::vector<Stretch> stretches; // the undrawn stretches of a millimetre or more
 };
 
 // Walks the outline in steps of a tenth of a printed millimetre and measures how
 // much of it has no drawn line within `tolerance`.
 Coverage Measure(const MapCompiler &compiler, const ReferenceOutline &outline, const SegmentCells &drawn,
-                 double tolerance)
+                 double tolerance, const std::vector<Disagreement> &disagreements)
 {
     const double step = 0.1 * kUnitsPerPrintedMm;
     // Away from the frame's edge, where clipping ends lines.
@@ -98,7 +101,34 @@ Coverage Measure(const MapCompiler &compiler, const ReferenceOutline &outline, c
     const double margin = kUnitsPerPrintedMm;
     // Islands narrower than a millimetre: the library leaves out what would print as a speck.
     const double smallest = kUnitsPerPrintedMm;
+    // The disagreement a point lies in, or -1.
+    auto excusedBy = [&](QPointF p) {
+        LonLat at;
+        if (disagreements.empty() || !compiler.ToLonLat({p.x(), p.y()}, at))
+            return -1;
+        for (std::size_t i = 0; i < disagreements.size(); ++i) {
+            const Disagreement &d = disagreements[i];
+            if (at.lon >= d.west && at.lon <= d.east && at.lat >= d.south && at.lat <= d.north)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
     Coverage c;
+    c.excused.assign(disagreements.size(), 0);
+    Stretch open;
+    QPointF openFrom, openTo;
+    std::vector<QPointF> openPoints;
+    auto close = [&] {
+        if (open.length >= kUnitsPerPrintedMm) {
+            compiler.ToLonLat({openFrom.x(), openFrom.y()}, open.from);
+            compiler.ToLonLat({openTo.x(), openTo.y()}, open.to);
+            const QPointF middle = openPoints[openPoints.size() / 2];
+            compiler.ToLonLat({middle.x(), middle.y()}, open.middle);
+            c.stretches.push_back(open);
+        }
+        open = {};
+        openPoints.clear();
+    };
     for (const LineLL &ring : outline.rings) {
         const std::vector<Line> pieces = compiler.Process({ring}, 0.01);
         double minX = 1e18, maxX = -1e18, minY = 1e18, maxY = -1e18;
@@ -109,7 +139,6 @@ Coverage Measure(const MapCompiler &compiler, const ReferenceOutline &outline, c
         if (pieces.empty() || std::max(maxX - minX, maxY - minY) < smallest)
             continue;
         for (const Line &piece : pieces) {
-            double stretch = 0;
             for (std::size_t i = 0; i + 1 < piece.size(); ++i) {
                 const QLineF segment(piece[i].x, piece[i].y, piece[i + 1].x, piece[i + 1].y);
                 const double length = segment.length();
@@ -117,20 +146,31 @@ Coverage Measure(const MapCompiler &compiler, const ReferenceOutline &outline, c
                     const double walked = std::min(step, length - s);
                     const QPointF p = segment.pointAt(s / length);
                     if (!inner.Contains({p.x(), p.y()}, -margin)) {
-                        stretch = 0;
+                        close();
+                        continue;
+                    }
+                    const bool undrawn = drawn.Nearest(p) > tolerance;
+                    if (const int box = excusedBy(p); box >= 0) {
+                        c.excused[box] += undrawn ? walked : 0;
+                        close();
                         continue;
                     }
                     c.length += walked;
-                    if (drawn.Nearest(p) <= tolerance) {
-                        stretch = 0;
+                    if (!undrawn) {
+                        close();
                         continue;
                     }
                     c.undrawn += walked;
-                    stretch += walked;
-                    if (stretch > c.longest)
-                        c.longest = stretch, c.worstAt = p;
+                    if (open.length == 0)
+                        openFrom = p;
+                    openTo = p;
+                    openPoints.push_back(p);
+                    open.length += walked;
+                    if (open.length > c.longest)
+                        c.longest = open.length, c.worstAt = p;
                 }
             }
+            close();
         }
     }
     return c;
@@ -154,28 +194,72 @@ TEST(MapOutlines, EveryStateAndCountryMapDrawsItsWholeOutline)
     const double mostUndrawnShare = 0.05;
     const double longestUndrawnMm = 12;
 
-    // Maps whose outline still has a gap that is not the doubled-border fault, each
-    // to be looked into; listed so that every other map is held to the rule, and
-    // checked to still have its gap, so that a mended map leaves the list.
+    // Maps whose outline still has gaps all round, which no box of disagreement
+    // describes; checked to still have them, so that a mended map leaves the list.
     const std::map<std::string, const char *> kKnownGaps{
-        {"USMEDelaware.mw0", "the north, round the arc with Pennsylvania"},
-        {"AFCOLibya.mw0", "not yet looked into"},
-        {"AFCOMorocco.mw0", "the line with Western Sahara"},
-        {"AFMEEgypt.mw0", "the Sudan line at 22 degrees north (disputed ground)"},
-        {"AFMESenegal.mw0", "not yet looked into"},
-        {"AFMESudan.mw0", "not yet looked into"},
-        {"ASCOBangladesh.mw0", "the border with India"},
-        {"ASCOIraq.mw0", "not yet looked into"},
-        {"ASCOJordan.mw0", "not yet looked into"},
-        {"ASCOSyria.mw0", "not yet looked into"},
-        {"ASMESri Lanka.mw0", "not yet looked into"},
-        {"EUCOBulgaria.mw0", "not yet looked into"},
-        {"EUCODenmark.mw0", "not yet looked into"},
-        {"EUCOPoland.mw0", "not yet looked into"},
-        {"EUCOSerbia.mw0", "the line with Kosovo"},
-        {"EUCOSlovenia.mw0", "not yet looked into"},
-        {"EUMELuxembourg.mw0", "not yet looked into"},
-        {"NAMEPanama.mw0", "not yet looked into"},
+        // The border database's arc of the Twelve-Mile Circle runs up to 2.4 km outside a
+        // circle of 12 miles round New Castle (the Census Bureau's up to 1.3 km), and its
+        // line with Maryland 1 to 2 km off: 2 mm at this map's scale.
+        {"USMEDelaware.mw0", "the state lines of the border database, up to 2.4 km off"},
+        // All round: the map's two sources agree with each other and lie 1 to 3 km from
+        // Natural Earth's line, which at these scales is 1.5 to 3 mm.
+        {"EUMELuxembourg.mw0",
+         "the border database's and the outlines' lines 1 to 2 km from Natural Earth's"},
+        {"EUCOSlovenia.mw0",
+         "the line with Croatia along the Kolpa and Sotla, 1 to 3 km from Natural Earth's"},
+        // Water Natural Earth draws as coast and the shoreline database does not.
+        {"ASMESri Lanka.mw0", "the lagoons (Jaffna, Batticaloa, Kokkilai) behind the sand bars"},
+        {"ASCOBangladesh.mw0",
+         "the Meghna estuary's banks, drawn with the rivers, and the channels of the delta"},
+    };
+    // Stretches where the sources disagree on where the border runs; the map keeps its
+    // data's line (docs/map-library.md, "Where the sources disagree").
+    const Disagreement kHalaib{33.17, 36.95, 21.9, 22.1,
+                               "22 N east of 33.2 E: the map draws the administrative line (the Halaib "
+                               "Triangle with Sudan, Bir Tawil with Egypt), Natural Earth the parallel"};
+    const std::map<std::string, std::vector<Disagreement>> kDisagreements{
+        {"AFMEEgypt.mw0", {kHalaib}},
+        {"AFMESudan.mw0", {kHalaib}},
+        {"AFCOMorocco.mw0",
+         {{-7.3, -3.5, 29.4, 31.0,
+           "the line with Algeria between 3.5 and 7.3 W: the map's two sources and Natural Earth "
+           "lie up to 40 km apart"}}},
+        {"ASCOIraq.mw0",
+         {{39.3, 44.6, 29.3, 32.2,
+           "the line with Saudi Arabia: the map's two sources agree on it, Natural Earth's runs up to "
+           "15 km south of it in the west and across the former Neutral Zone, whose northern edge "
+           "the map's sources keep"}}},
+        {"ASCOJordan.mw0",
+         {{36.95, 37.25, 31.24, 31.51,
+           "the line with Saudi Arabia between 37 and 37.25 E: the map's two sources agree, "
+           "Natural Earth's runs up to 6 km south-west of it"}}},
+        {"EUCOPoland.mw0",
+         {{20.6, 21.8, 54.3, 54.45,
+           "the line with Russia between 20.6 and 21.8 E: the map's two sources agree, Natural "
+           "Earth's runs 4 to 5 km north of it"}}},
+        {"EUCOBulgaria.mw0",
+         {{23.0, 24.55, 43.65, 43.9,
+           "the Danube below Vidin: the map's border follows the river's bends, Natural Earth's "
+           "cuts them by up to 7 km"}}},
+        {"EUCODenmark.mw0",
+         {{9.75, 10.3, 56.44, 57.1,
+           "the Limfjord's eastern end, Mariager Fjord and Randers Fjord, under 2 km wide: Natural "
+           "Earth draws them as coast, the shoreline database ends them at their mouths"}}},
+        {"NAMEPanama.mw0",
+         {{-78.0, -77.7, 8.05, 8.3,
+           "the Tuira's estuary above La Palma: Natural Earth draws it as coast, the map as a river"}}},
+        {"AFMESenegal.mw0",
+         {{-16.25, -15.3, 12.5, 12.95,
+           "the Casamance above Ziguinchor: Natural Earth draws the river as coast"},
+          {-16.65, -16.0, 13.95, 14.2,
+           "the Saloum above Foundiougne: Natural Earth draws the river as coast"}}},
+        {"ASCOSyria.mw0",
+         {{35.6, 35.95, 32.7, 33.35,
+           "the Golan Heights: the map draws Syria's border along the Jordan and the Sea of Galilee, "
+           "Natural Earth the ceasefire line east of the heights Israel holds"},
+          {40.15, 40.8, 34.05, 34.4,
+           "the line with Iraq south-west of Abu Kamal: the map's two sources agree, Natural "
+           "Earth's runs up to 6 km north-west of it"}}},
     };
     int checked = 0, states = 0;
     std::printf("%-42s %9s %9s %12s\n", "map", "drawn %", "longest", "tolerance");
@@ -196,15 +280,28 @@ TEST(MapOutlines, EveryStateAndCountryMapDrawsItsWholeOutline)
                 for (Handle h : layer->members)
                     if (!IsCountyLine(picture.at(h)))
                         drawn.Add(picture.at(h).points);
-        const Coverage c = Measure(compiler, found->second, drawn, tolerance);
+        const auto disputed = kDisagreements.find(mapEntry.FileName());
+        const Coverage c =
+            Measure(compiler, found->second, drawn, tolerance,
+                    disputed == kDisagreements.end() ? std::vector<Disagreement>{} : disputed->second);
         ASSERT_GT(c.length, 0) << "the outline does not show on the map";
         const double share = c.undrawn / c.length;
         std::printf("%-42s %9.2f %7.2f mm %9.2f mm\n", mapEntry.DisplayName().c_str(), 100 * (1 - share),
                     c.longest / kUnitsPerPrintedMm, tolerance / kUnitsPerPrintedMm);
+        const bool whole = share <= mostUndrawnShare && c.longest <= longestUndrawnMm * kUnitsPerPrintedMm;
+        // Where the outline goes undrawn, for whoever mends the map.
+        for (const Stretch &stretch : c.stretches)
+            if (!whole && stretch.length >= 2 * kUnitsPerPrintedMm)
+                std::printf("    undrawn %6.1f mm from %.3f, %.3f by %.3f, %.3f to %.3f, %.3f\n",
+                            stretch.length / kUnitsPerPrintedMm, stretch.from.lon, stretch.from.lat,
+                            stretch.middle.lon, stretch.middle.lat, stretch.to.lon, stretch.to.lat);
+        for (std::size_t i = 0; i < c.excused.size(); ++i)
+            EXPECT_GT(c.excused[i], 2 * kUnitsPerPrintedMm)
+                << "the map draws this stretch now: take it off the list (" << disputed->second[i].why << ")";
         const auto gap = kKnownGaps.find(mapEntry.FileName());
         if (gap != kKnownGaps.end()) {
-            EXPECT_TRUE(share > mostUndrawnShare || c.longest > longestUndrawnMm * kUnitsPerPrintedMm)
-                << "drawn whole now: take it off the list of known gaps (" << gap->second << ")";
+            EXPECT_FALSE(whole) << "drawn whole now: take it off the list of known gaps (" << gap->second
+                                << ")";
             continue;
         }
         EXPECT_LE(share, mostUndrawnShare) << 100 * share << " % of the outline is not drawn";

@@ -5,8 +5,9 @@
 #include "compiler.h"
 #include "counties.h"
 #include "manifest.h"
-#include "writer.h"
+#include "map_layers.h"
 #include "segment_cells.h"
+#include "writer.h"
 
 #include "canvas/picture.h"
 #include "worksheet/gazetteer.h"
@@ -23,6 +24,8 @@
 using namespace mapc;
 using namespace kartavel::canvas;
 using kartavel::GazetteerPlace;
+using mapc::testing::IsCountyLine;
+using mapc::testing::Layer;
 
 namespace {
 
@@ -45,21 +48,6 @@ const ManifestEntry *MapOf(const std::vector<ManifestEntry> &maps, const UsState
 std::string MapPath(const std::string &file)
 {
     return std::string(MAPC_LIBRARY_DIR) + "/" + file;
-}
-
-const Object *Layer(const Picture &picture, const char *tag)
-{
-    for (Handle h : picture.topLevel())
-        if (picture.at(h).tag(QString::fromLatin1(tag)) == "Layer")
-            return &picture.at(h);
-    return nullptr;
-}
-
-bool IsCountyLine(const Object &part)
-{
-    const LayerStyle county = CountyLineStyle();
-    return part.visible && part.lineColor == county.lineColor &&
-           float(part.lineWidth) == float(county.lineWidth) && part.lineStyle == county.lineStyle;
 }
 
 } // namespace
@@ -129,9 +117,11 @@ TEST(StateMaps, CountyLinesShowAndNeverRunAlongStateLinesOrCoast)
         std::vector<const Object *> countyLines;
         for (Handle h : national->members) {
             const Object &part = picture.at(h);
+            if (!part.visible)
+                continue;
             if (IsCountyLine(part))
                 countyLines.push_back(&part);
-            else if (part.visible)
+            else
                 borders.Add(part.points);
         }
         for (const char *tag : {"Coastlines", "International Boundaries"})

@@ -441,7 +441,10 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
     map.layers.push_back({LayerKind::Graticule, Process(GraticuleLines(), kFinestTolerance, false)});
     map.layers.push_back({LayerKind::Rivers, std::move(riverLines)});
     map.layers.push_back({LayerKind::National, std::move(national)});
-    map.layers.push_back({LayerKind::International, Process(borders("-N1"))});
+    std::vector<LineLL> international = borders("-N1");
+    if (extra)
+        international = PatchBorders(std::move(international), *extra);
+    map.layers.push_back({LayerKind::International, Process(std::move(international))});
     std::vector<Line> coast = Process(raw("-W", minArea(SmallestIslandMm(), "/1/1")));
     for (Line &shore : Process(lakes))
         coast.push_back(std::move(shore));

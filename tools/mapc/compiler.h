@@ -134,6 +134,9 @@ public:
     // First-level borders from the country outlines, for the countries the shoreline
     // database has none for.
     std::vector<Line> SubdivisionBorders(const ExtraData &extra) const;
+    // The international borders with the stretches the shoreline database draws wrongly
+    // replaced by the country outlines' (border_patches.cpp).
+    std::vector<LineLL> PatchBorders(std::vector<LineLL> international, const ExtraData &extra) const;
     // On a US state's map: its county lines, counties and their gazetteer entries,
     // and the state's capital (counties.cpp).
     void AddCounties(CompiledMap &map, const ExtraData &extra) const;
