@@ -291,12 +291,14 @@ QByteArray QuizPageHtml(const QuizSheet &sheet, const WebQuizOptions &options, c
             QStringLiteral("<button type=\"button\" id=\"clear\" class=\"type-only\">Start again</button>\n");
     }
     html += QStringLiteral("<button type=\"button\" id=\"print\">Print</button>\n</div>\n"
-                           "<output id=\"score\" aria-live=\"polite\"></output>\n</header>\n");
+                           "<output id=\"score\" aria-live=\"polite\"></output>\n");
     if (findIt)
         html += QStringLiteral(
             "<div id=\"find\" class=\"find\" hidden>\n<p><span id=\"prompt\" aria-live=\"polite\">"
             "</span> <span id=\"progress\"></span></p>\n<button type=\"button\" id=\"find-again\">"
             "Start again</button>\n</div>\n");
+    // Inside the header, so the place asked for stays in sight while the map scrolls.
+    html += QStringLiteral("</header>\n");
     html += QStringLiteral("<main id=\"sheet\" style=\"aspect-ratio: %1 / %2\">\n")
                 .arg(QString::number(w, 'f', 2), QString::number(h, 'f', 2));
     html += InlineSvg(sheet.svg);

@@ -444,7 +444,6 @@ TEST_F(BatchExportTest, NeverWritesOverItsInputAndAFullDiskIsAWriteError)
     for (const QStringList &args :
          {QStringList{QStringLiteral("--export-pdf"), saved, saved},
           QStringList{QStringLiteral("--export-pdf"), mw2, saved},
-          QStringList{QStringLiteral("--export-quiz"), saved, saved},
           QStringList{QStringLiteral("--export-map"), map + QStringLiteral(".png"), map},
           QStringList{QStringLiteral("--export-map"), dir.filePath(QStringLiteral("saved quiz.png")),
                       saved}}) {
@@ -457,6 +456,11 @@ TEST_F(BatchExportTest, NeverWritesOverItsInputAndAFullDiskIsAWriteError)
         EXPECT_EQ(r.code, batch_exit::kCannotWrite);
         EXPECT_TRUE(r.err.contains(QStringLiteral("made from"))) << r.err.toStdString();
     }
+    // A quiz named so that it lands on the worksheet (through a link).
+    const QString linked = dir.filePath(QStringLiteral("saved quiz.html"));
+    ASSERT_TRUE(QFile::link(saved, linked));
+    const ProgramRun quiz = run({QStringLiteral("--export-quiz"), linked, saved});
+    EXPECT_EQ(quiz.code, batch_exit::kCannotWrite) << quiz.err.toStdString();
     EXPECT_EQ(ReadAll(saved), settings);
     EXPECT_EQ(ReadAll(mw2), picture);
     // The map file itself as the output of its own export.
