@@ -15,7 +15,9 @@ QString NormaliseAnswer(const QString &typed)
         if (k != QChar::Mark_NonSpacing && k != QChar::Mark_SpacingCombining && k != QChar::Mark_Enclosing)
             bare += c;
     }
-    QString s = bare.toLower().simplified();
+    // Script lower-cases a capital sigma at a word's end as the final form;
+    // both sides use the one form.
+    QString s = bare.toLower().replace(QChar(0x03C2), QChar(0x03C3)).simplified();
     if (s.startsWith(QLatin1String("the ")))
         s.remove(0, 4);
     return s;

@@ -8,7 +8,8 @@
 
 namespace kartavel {
 
-// Decomposed (NFD), combining marks dropped, lower case, runs of white space
+// Decomposed (NFD), combining marks dropped, lower case (final sigma as
+// sigma), runs of white space
 // made one space and trimmed, a leading "the " dropped: "  The  Hague" and
 // "hague" match, "São Paulo" and "sao paulo" too. The page's script does the
 // same steps in the same order (resources/web_quiz.js, `normalise`).

@@ -22,6 +22,8 @@ inline std::vector<std::pair<QString, QString>> NormaliseTable()
         {QStringLiteral("Zürich\tCity"), QStringLiteral("zurich city")},
         {QStringLiteral("Αθήνα"), QStringLiteral("αθηνα")},
         {QStringLiteral("Москва"), QStringLiteral("москва")},
+        {QStringLiteral("ΚΥΠΡΟΣ"), QStringLiteral("κυπροσ")}, // the final sigma as any other
+        {QStringLiteral("Κύπρος"), QStringLiteral("κυπροσ")},
         {QStringLiteral("Йошкар-Ола"), QStringLiteral("иошкар-ола")}, // Й decomposes to И + breve
         {QStringLiteral("Washington, D.C."), QStringLiteral("washington, d.c.")},
         {QStringLiteral("Łódź"), QStringLiteral("łodz")}, // Ł has no decomposition

@@ -204,13 +204,14 @@ TEST_F(WebQuizBrowserTest, AWorldSheetOfTwentyCapitals)
 }
 
 // The package in a page of a class platform: the frame finds the API,
-// starts, reports the score and finishes.
+// starts, reports the score and finishes; opened alone it marks all the
+// same, and "Show answers" fills in what was wrong.
 TEST_F(WebQuizBrowserTest, TheScormPackageReportsToThePlatform)
 {
     const QString sheet = BinaryDir() + QStringLiteral("/Samples/Place Names as Answers.mw1");
     ASSERT_TRUE(QFile::exists(sheet)) << "no " << sheet.toStdString() << ": build the samples";
-    const QString zip =
-        exportQuiz(sheet, dir.filePath(QStringLiteral("quiz.zip")), {QStringLiteral("--scorm")});
+    const QString zip = exportQuiz(sheet, dir.filePath(QStringLiteral("quiz.zip")),
+                                   {QStringLiteral("--scorm"), QStringLiteral("--show-answers")});
     const QString folder = dir.filePath(QStringLiteral("platform"));
     ASSERT_EQ(Start(QStringLiteral("unzip"), {QStringLiteral("-q"), zip, QStringLiteral("-d"), folder}).code,
               0);
@@ -232,6 +233,7 @@ window.API = {
 )");
     runBrowser({{QStringLiteral("page"), folder + QStringLiteral("/index.html")},
                 {QStringLiteral("scormWrapper"), wrapper},
+                {QStringLiteral("showAnswers"), true},
                 {QStringLiteral("answers"), KeyOf(sheet).answers}},
                QStringLiteral("scorm"));
 }

@@ -15,7 +15,9 @@
 #include "files/saved_worksheet.h"
 #include "print_fixture.h"
 #include "printing/quiz_answers.h"
+#include "printing/map_export.h"
 #include "printing/web_quiz.h"
+#include "printing/web_quiz_commands.h"
 #include "quiz_normalise_table.h"
 #include "util/zip_writer.h"
 #include "worksheet/views.h"
@@ -210,4 +212,37 @@ TEST_F(WebQuizTest, ASheetWithNothingToMarkAsksFirst)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(declined.number, err::kDialogCancelled);
     EXPECT_FALSE(QFile::exists(page));
+}
+
+// The menu command: the options the teacher chose, then the file, whose
+// name gets the kind's extension from the save dialog.
+TEST_F(WebQuizTest, TheCommandWritesWhatTheDialogChose)
+{
+    Worksheet &ws = fullWorksheet();
+    ws.optPlaceNamesList = kShowNumbers;
+    const auto keptOptions = ExportWebQuizDialog();
+    const auto keptFile = ExportSaveDialog();
+    QStringList filters;
+    for (const WebQuizOptions &chosen : {WebQuizOptions{true, false}, WebQuizOptions{false, true}}) {
+        const QString path = dir.filePath(chosen.scorm ? QStringLiteral("q.zip") : QStringLiteral("q.html"));
+        ExportWebQuizDialog() = [&](QWidget *) { return std::optional<WebQuizOptions>(chosen); };
+        ExportSaveDialog() = [&](QWidget *, const QString &filter, const QString &) {
+            filters << filter;
+            return path;
+        };
+        ExportWebQuizCommand(&ws, nullptr);
+        const QByteArray bytes = ReadFileBytes(path);
+        EXPECT_TRUE(bytes.startsWith(chosen.scorm ? "PK" : "<!DOCTYPE html>")) << path.toStdString();
+        if (!chosen.scorm) {
+            EXPECT_TRUE(bytes.contains("id=\"show\""));
+        }
+    }
+    EXPECT_EQ(filters,
+              (QStringList{QStringLiteral("Web Page (*.html)"), QStringLiteral("SCORM Package (*.zip)")}));
+    // Cancelled options: no file dialog.
+    ExportWebQuizDialog() = [](QWidget *) { return std::optional<WebQuizOptions>(); };
+    ExportWebQuizCommand(&ws, nullptr);
+    EXPECT_EQ(filters.size(), 2);
+    ExportWebQuizDialog() = keptOptions;
+    ExportSaveDialog() = keptFile;
 }

@@ -8,7 +8,7 @@
 
   // The same steps as NormaliseAnswer in the program (quiz_answers.cpp).
   function normalise(text) {
-    return text.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase()
+    return text.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase().replace(/\u03c2/g, '\u03c3')
       .replace(/\s+/g, ' ').trim().replace(/^the /, '');
   }
 

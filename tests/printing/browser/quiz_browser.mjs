@@ -3,7 +3,8 @@
 // PLAN: { chromium, page (a .html path), answers: {field id: answer},
 //         normalise: [[typed, normalised]...] (held against the page's),
 //         areas: {place name: area index} (for "Find it"), scormWrapper
-//         (a page that frames the quiz and offers the SCORM API), shots
+//         (a page that frames the quiz and offers the SCORM API), showAnswers
+//         (the quiz allows "Show answers"), shots
 //         (a folder for screenshots, optional), width, height }
 // Fails (exit 1, the reason on stderr) on a wrong mark or score, on any
 // network request and on any console error.
@@ -180,9 +181,24 @@ async function scorm() {
   assert.equal(names.at(-1), 'LMSFinish');
 }
 
+// "Show answers" (the quiz was written with it allowed) puts the answer
+// into every input that is not right.
+async function showAnswers(page) {
+  await page.click('#show');
+  for (const [id, answer] of Object.entries(plan.answers)) {
+    const [value, cls] = await page.$eval('#field-' + id, (e) => [e.value, e.className]);
+    assert.ok(cls === 'right' || (cls === 'shown' && value === answer), `field ${id} shows "${answer}", not "${value}"`);
+  }
+}
+
 try {
   if (plan.scormWrapper) {
     await scorm();
+    // Without a platform the same page works alone.
+    const alone = await open(plan.page);
+    await alone.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+    await typeTheNames(alone.mainFrame());
+    if (plan.showAnswers) await showAnswers(alone);
   } else {
     if (Object.keys(plan.answers).length) {
       const page = await open(plan.page);
