@@ -273,6 +273,10 @@ QByteArray QuizPageHtml(const QuizSheet &sheet, const WebQuizOptions &options, c
     html += QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                            "<meta name=\"generator\" content=\"Kartavel 2\">\n");
+    // Printed on the paper the sheet was drawn for, without margins of the
+    // browser's own (the page holds its margins).
+    html += QStringLiteral("<style>@page { size: %1in %2in; margin: 0; }</style>\n")
+                .arg(QString::number(w / kCssDpi, 'f', 3), QString::number(h / kCssDpi, 'f', 3));
     html += QStringLiteral("<title>%1</title>\n<style>\n%2</style>\n</head>\n<body>\n")
                 .arg(title, Resource(QStringLiteral("web_quiz.css")));
     html += QStringLiteral("<header class=\"bar\">\n<h1>%1</h1>\n<div class=\"tools\" role=\"toolbar\" "
