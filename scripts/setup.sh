@@ -24,6 +24,8 @@ BUILD_DIR=${KARTAVEL_BUILD_DIR:-build}
 # (and the tests read them back with it). The fillable PDF's tests fill it in
 # with pdf.js and pdf-lib (Node and npm; the packages go into the build, see
 # below) and draw it with poppler, mupdf (mupdf-tools) and Ghostscript.
+# The web quiz's tests run it in Debian's Chromium, driven by puppeteer-core
+# (npm, into the build; it downloads no browser of its own).
 # Node and npm also fetch the independent state and country outlines the map
 # library's test holds every map against (into the build folder).
 PACKAGES=(
@@ -38,6 +40,7 @@ PACKAGES=(
   poppler-utils cups cups-client printer-driver-cups-pdf
   libqpdf-dev mupdf-tools ghostscript
   dosfstools fusefat
+  chromium
 )
 
 missing=()
@@ -76,4 +79,14 @@ if ! cmp -s "$CLIENTS/package-lock.json" "$NPM_DIR/package-lock.json" || [ ! -d 
   mkdir -p "$NPM_DIR"
   cp "$CLIENTS/package.json" "$CLIENTS/package-lock.json" "$NPM_DIR/"
   (cd "$NPM_DIR" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+# The browser driver of the web quiz's tests, at the version its lock file
+# names, into the build; it drives the Chromium installed above.
+BROWSER_DIR="$BUILD_DIR/npm-browser"
+DRIVER=tests/printing/browser
+if ! cmp -s "$DRIVER/package-lock.json" "$BROWSER_DIR/package-lock.json" || [ ! -d "$BROWSER_DIR/node_modules" ]; then
+  mkdir -p "$BROWSER_DIR"
+  cp "$DRIVER/package.json" "$DRIVER/package-lock.json" "$BROWSER_DIR/"
+  (cd "$BROWSER_DIR" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi

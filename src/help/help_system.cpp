@@ -104,7 +104,7 @@ const QUrl kHome = QUrl(QStringLiteral("qthelp://org.kartavel.help/doc/html/inde
 QStringList ProgramTopics()
 {
     return {kTopicQuickMap,     kTopicPreferences,   kTopicPrinting, kTopicPlaceNames,
-            kTopicHeaderFooter, kTopicChangePicture, kTopicTools};
+            kTopicHeaderFooter, kTopicChangePicture, kTopicTools,    kTopicWebQuiz};
 }
 
 void UseCollectionFile(const QString &path)

@@ -17,6 +17,7 @@ inline const QString kTopicPrinting = QStringLiteral("html\\Set Printing Options
 inline const QString kTopicPlaceNames = QStringLiteral("html\\Place Names List Tab.htm");
 inline const QString kTopicTools = QStringLiteral("html\\Tools Tab.htm");
 inline const QString kTopicHeaderFooter = QStringLiteral("html\\Customize the Header and Footer.htm");
+inline const QString kTopicWebQuiz = QStringLiteral("html\\Web Quizzes.htm");
 // The picture chooser names its page without the folder; it lives in "html" too.
 inline const QString kTopicChangePicture = QStringLiteral("Change the Picture.htm");
 QStringList ProgramTopics();

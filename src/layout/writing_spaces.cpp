@@ -77,27 +77,37 @@ std::optional<WritingSpace> AnswerWritingSpace(const Worksheet &ws, int n)
     s.tooltip = QStringLiteral("Answer %1").arg(n);
     s.rect = QRectF(QPointF(line.x1, top), QPointF(right, bottom));
     s.fontSize = number.font().size * kTwipsPerPoint;
+    const PageLabel &entry = ws.lblWordList(n);
+    if (!entry.visible)
+        s.answer = entry.caption().trimmed();
     return s;
+}
+
+std::optional<QTransform> PictureToPage(const Worksheet &ws)
+{
+    const canvas::Canvas &md = ws.mdMap;
+    if (!md.Visible() || md.Width() <= 0 || md.Height() <= 0 || md.PicXSize() <= 0 || md.PicYSize() <= 0)
+        return std::nullopt;
+    // The part of the picture the frame shows, as printing draws it.
+    const QRectF clip(
+        md.PicXOfs() * md.OrigWidth() / md.PicXSize(), md.PicYOfs() * md.OrigHeight() / md.PicYSize(),
+        md.Width() * md.OrigWidth() / md.PicXSize(), md.Height() * md.OrigHeight() / md.PicYSize());
+    if (clip.width() <= 0 || clip.height() <= 0)
+        return std::nullopt;
+    const double sx = md.Width() / clip.width(), sy = md.Height() / clip.height();
+    return QTransform(sx, 0, 0, sy, md.Left() - clip.left() * sx, md.Top() - clip.top() * sy);
 }
 
 std::vector<WritingSpace> MapLabelWritingSpaces(const Worksheet &ws)
 {
     const canvas::Canvas &md = ws.mdMap;
     std::vector<WritingSpace> spaces;
-    if (!md.Visible() || md.Width() <= 0 || md.Height() <= 0 || md.PicXSize() <= 0 || md.PicYSize() <= 0)
-        return spaces;
-    // The part of the picture the frame shows, as printing draws it.
-    const QRectF clip(
-        md.PicXOfs() * md.OrigWidth() / md.PicXSize(), md.PicYOfs() * md.OrigHeight() / md.PicYSize(),
-        md.Width() * md.OrigWidth() / md.PicXSize(), md.Height() * md.OrigHeight() / md.PicYSize());
-    if (clip.width() <= 0 || clip.height() <= 0)
+    const std::optional<QTransform> pictureToPage = PictureToPage(ws);
+    if (!pictureToPage)
         return spaces;
     const QRectF frame(md.Left(), md.Top(), md.Width(), md.Height());
-    const double sx = frame.width() / clip.width(), sy = frame.height() / clip.height();
-    const auto toPage = [&](const QRectF &r) {
-        return QRectF(frame.left() + (r.left() - clip.left()) * sx, frame.top() + (r.top() - clip.top()) * sy,
-                      r.width() * sx, r.height() * sy);
-    };
+    const double sy = pictureToPage->m22();
+    const auto toPage = [&](const QRectF &r) { return pictureToPage->mapRect(r); };
     const canvas::Picture &picture = md.picture();
     const auto layerShown = [&](const canvas::Object &o) {
         for (canvas::Handle h = o.parent; h != canvas::kNoHandle;) {
@@ -111,6 +121,7 @@ std::vector<WritingSpace> MapLabelWritingSpaces(const Worksheet &ws)
         return true;
     };
     struct Found {
+        QString text;
         bool number;
         QRectF rect;  // page twips
         double size;  // font size in page twips
@@ -139,7 +150,7 @@ std::vector<WritingSpace> MapLabelWritingSpaces(const Worksheet &ws)
         // typed there takes about the label's size.
         const double high = size * 1.35 + 2 * kTwipsPerPoint;
         const QRectF r(box.topLeft(), QSizeF(std::max(box.width(), width), high));
-        Found f{number, r & frame, size, width};
+        Found f{o.text.trimmed(), number, r & frame, size, width};
         found.push_back(f);
     }
     // Reading order: by rows of the labels' height, then left to right.
@@ -206,6 +217,7 @@ std::vector<WritingSpace> MapLabelWritingSpaces(const Worksheet &ws)
                         .arg(n);
         s.rect = rects[i];
         s.fontSize = found[i].size;
+        s.answer = found[i].text;
         spaces.push_back(s);
     }
     return spaces;

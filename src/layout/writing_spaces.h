@@ -6,6 +6,7 @@
 // reports them (PagePaintOptions::writingSpaces) from the same geometry it
 // draws, so a field lies exactly on its line.
 #include <QRectF>
+#include <QTransform>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -27,6 +28,10 @@ struct WritingSpace {
     // Size of the text written there, in the units of `rect`: the list's
     // font size for answers, the label's for header fields.
     double fontSize = 0;
+    // What belongs there, as the answer key shows it: the list entry's place
+    // name (when the sheet hides it), the hidden label's text; empty for the
+    // header's spaces. The web quiz marks typed answers against it.
+    QString answer;
 };
 using WritingSpaceSink = std::function<void(const WritingSpace &)>;
 
@@ -38,6 +43,10 @@ bool LabelIsDrawn(const PageLabel &label);
 // long answer needs the room), one row high (from the line above, or where
 // it would lie, down to the line); none while the line is hidden.
 std::optional<WritingSpace> AnswerWritingSpace(const Worksheet &ws, int n);
+
+// How the part of the map picture that the frame shows lands on the page:
+// picture units to page twips; none while the map is hidden or empty.
+std::optional<QTransform> PictureToPage(const Worksheet &ws);
 
 // The map's text labels ("label-N") and auto numbers ("number-N") hidden on
 // the students' sheet: each where the label stands, in page twips, numbered

@@ -67,7 +67,6 @@ void PrintMapLayers(QPainter &painter, canvas::Canvas &md, const QRectF &target)
     md.setCurrent(current);
 }
 
-namespace {
 void RestoreView(Worksheet &ws, const QString &caption)
 {
     if (caption == kDesignViewCaption)
@@ -75,7 +74,6 @@ void RestoreView(Worksheet &ws, const QString &caption)
     else
         WorksheetView(ws);
 }
-} // namespace
 
 void PrintRoutines(QPainter &painter, Worksheet &ws, const AppSettingsData &s,
                    const WritingSpaceSink &writingSpaces)

@@ -54,6 +54,9 @@ void PrintRoutines(QPainter &painter, Worksheet &ws, const AppSettingsData &sett
 void SetPrintTransform(QPainter &painter, double resolution, const PrintOrigin &origin,
                        const QPointF &corner = {});
 
+// Puts back the view whose caption (`Worksheet::lblView`) was showing.
+void RestoreView(Worksheet &ws, const QString &caption);
+
 // Prepares a printer for a worksheet: orientation and colour mode.
 void PreparePrinter(QPrinter &printer, const Worksheet &ws, const AppSettingsData &settings);
 

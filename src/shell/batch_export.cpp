@@ -13,6 +13,7 @@
 #include "layout/worksheet_setup.h"
 #include "printing/fillable_pdf.h"
 #include "printing/pdf_export.h"
+#include "printing/web_quiz.h"
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
 #include "util/error_reporting.h"
@@ -27,17 +28,13 @@ namespace kartavel {
 
 namespace {
 
-const QStringList kBatchOptions{QStringLiteral("--export-pdf"),
-                                QStringLiteral("--export-map"),
-                                QStringLiteral("--answer-key"),
-                                QStringLiteral("--both"),
-                                QStringLiteral("--fillable"),
-                                QStringLiteral("--help"),
-                                QStringLiteral("-h"),
-                                QStringLiteral("--help-all"),
-                                QStringLiteral("--version"),
-                                QStringLiteral("-v"),
-                                QStringLiteral("-?")};
+const QStringList kBatchOptions{QStringLiteral("--export-pdf"), QStringLiteral("--export-map"),
+                                QStringLiteral("--answer-key"), QStringLiteral("--both"),
+                                QStringLiteral("--fillable"),   QStringLiteral("--export-quiz"),
+                                QStringLiteral("--scorm"),      QStringLiteral("--show-answers"),
+                                QStringLiteral("--help"),       QStringLiteral("-h"),
+                                QStringLiteral("--help-all"),   QStringLiteral("--version"),
+                                QStringLiteral("-v"),           QStringLiteral("-?")};
 // Options that are batch options too (kept apart from the list above).
 const QStringList kBatchOnlyOptions{QStringLiteral("--version-b")};
 
@@ -132,7 +129,20 @@ int RunBatchCommand(int &argc, char **argv)
         QStringLiteral("fillable"),
         QStringLiteral("With --export-pdf: the worksheet as a form students fill in (a text field on "
                        "every answer line and beside the header's name, date, class and teacher)."));
-    parser.addOptions({exportPdf, answerKey, both, exportMap, fillable, versionB});
+    const QCommandLineOption exportQuiz(
+        QStringLiteral("export-quiz"),
+        QStringLiteral("Writes the worksheet as a web quiz that marks itself to <page> (one .html file that "
+                       "works in any browser, without a network) and ends."),
+        QStringLiteral("page"));
+    const QCommandLineOption scorm(
+        QStringLiteral("scorm"),
+        QStringLiteral("With --export-quiz: a SCORM 1.2 package (.zip) of the quiz for a class platform, "
+                       "which reports the score to it."));
+    const QCommandLineOption showAnswers(
+        QStringLiteral("show-answers"),
+        QStringLiteral("With --export-quiz: students may press \"Show answers\"."));
+    parser.addOptions(
+        {exportPdf, answerKey, both, exportMap, fillable, versionB, exportQuiz, scorm, showAnswers});
     parser.addPositionalArgument(QStringLiteral("worksheet"),
                                  QStringLiteral("A saved worksheet (.mw1, with its .mw2 beside it), or a map "
                                                 "file (.mw0) for a new worksheet of that map."));
@@ -142,12 +152,18 @@ int RunBatchCommand(int &argc, char **argv)
         Say(f.message);
         return f.code;
     };
-    const bool pdf = parser.isSet(exportPdf), map = parser.isSet(exportMap);
+    const bool pdf = parser.isSet(exportPdf), map = parser.isSet(exportMap), quiz = parser.isSet(exportQuiz);
     if (parser.isSet(fillable) && !pdf)
         return fail({batch_exit::kUsage, QStringLiteral("--fillable belongs to --export-pdf")});
-    if (pdf == map)
-        return fail({batch_exit::kUsage, QStringLiteral("give exactly one of --export-pdf and --export-map "
-                                                        "(see --help)")});
+    if (int(pdf) + int(map) + int(quiz) != 1)
+        return fail({batch_exit::kUsage, QStringLiteral("give exactly one of --export-pdf, --export-map and "
+                                                        "--export-quiz (see --help)")});
+    for (const QCommandLineOption *o : {&scorm, &showAnswers})
+        if (parser.isSet(*o) && !quiz)
+            return fail({batch_exit::kUsage,
+                         QStringLiteral("--%1 belongs to --export-quiz").arg(o->names().constFirst())});
+    if (quiz && (parser.isSet(answerKey) || parser.isSet(both)))
+        return fail({batch_exit::kUsage, QStringLiteral("--answer-key and --both belong to --export-pdf")});
     if (parser.isSet(answerKey) && parser.isSet(both))
         return fail({batch_exit::kUsage, QStringLiteral("--answer-key and --both cannot be combined")});
     if (map && (parser.isSet(answerKey) || parser.isSet(both)))
@@ -170,7 +186,17 @@ int RunBatchCommand(int &argc, char **argv)
     if (parser.positionalArguments().size() != 1)
         return fail({batch_exit::kUsage, QStringLiteral("name exactly one worksheet file (see --help)")});
     const QString input = parser.positionalArguments().constFirst();
-    const QString output = parser.value(pdf ? exportPdf : exportMap);
+    const QString output = parser.value(pdf ? exportPdf : map ? exportMap : exportQuiz);
+    if (quiz) {
+        const QString want = parser.isSet(scorm) ? QStringLiteral("zip") : QStringLiteral("html");
+        const QString suffix = QFileInfo(output).suffix().toLower();
+        if (suffix != want && !(want == QLatin1String("html") && suffix == QLatin1String("htm")))
+            return fail({batch_exit::kUsage,
+                         parser.isSet(scorm)
+                             ? QStringLiteral("%1: a SCORM package must end in .zip").arg(output)
+                             : QStringLiteral("%1: the quiz must end in .html (or give --scorm for a .zip)")
+                                   .arg(output)});
+    }
     std::optional<MapExportFormat> format;
     if (map) {
         format = MapExportFormatForPath(output);
@@ -264,6 +290,12 @@ int RunBatchCommand(int &argc, char **argv)
             Say(QStringLiteral("warning: ") + NoAnswerFieldsWarning());
             return true;
         });
+    } else if (quiz) {
+        e = ExportWebQuiz(*ws, output, {parser.isSet(showAnswers), parser.isSet(scorm)}, AppSettings(),
+                          {in.absoluteFilePath()}, [] {
+                              Say(QStringLiteral("warning: ") + NoQuizAnswersWarning());
+                              return true;
+                          });
     } else if (pdf) {
         const PdfPages pages = parser.isSet(both)        ? PdfPages::Both
                                : parser.isSet(answerKey) ? PdfPages::AnswerKey

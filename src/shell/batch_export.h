@@ -3,6 +3,8 @@
 //
 //   kartavel --export-pdf OUT.pdf [--answer-key | --both | --fillable] WORKSHEET
 //   kartavel --export-map OUT.{png,svg,pdf,bmp,wmf} WORKSHEET
+//   kartavel --export-quiz OUT.html [--show-answers] WORKSHEET
+//   kartavel --export-quiz OUT.zip --scorm [--show-answers] WORKSHEET
 //   kartavel --help | --version
 //
 // Runs without a display and never talks to a running copy of the program.

@@ -330,6 +330,8 @@ void MainMenus::buildMenus()
     mnuExportFillablePdf =
         commandAction(mnuFile, QStringLiteral("mnuExportFillablePdf"),
                       QStringLiteral("Export as &Fillable PDF..."), ShellCommand::ExportForm);
+    mnuExportWebQuiz = commandAction(mnuFile, QStringLiteral("mnuExportWebQuiz"),
+                                     QStringLiteral("Export as Web &Quiz..."), ShellCommand::ExportQuiz);
     mnuPrinterSetup = mnuFile->addAction(QStringLiteral("Printer Set&up..."), this, &MainMenus::PrinterSetup);
     mnuPrinterSetup->setObjectName(QStringLiteral("mnuPrinterSetup"));
     mnuFile->addSeparator();

@@ -49,6 +49,7 @@ enum class ShellCommand {
     ExportPdf,    // the worksheet and answer key as a PDF
     VersionB,     // a copy of the worksheet with its auto numbers dealt out anew
     ExportForm,   // the students' sheet as a fillable PDF
+    ExportQuiz,   // the students' sheet as a web quiz that marks itself
     Count
 };
 
@@ -127,6 +128,7 @@ public:
             *mnuContents = nullptr, *mnuIndex = nullptr, *mnuSearch = nullptr, *mnuQuickMap = nullptr,
             *mnuTips = nullptr, *mnuAbout = nullptr;
     QAction *mnuExportFillablePdf = nullptr;
+    QAction *mnuExportWebQuiz = nullptr;
     QVector<QAction *> mnuMRU;
     QToolBar *Toolbar1 = nullptr;
 

@@ -21,6 +21,7 @@
 #include "util/error_reporting.h"
 #include "printing/map_export.h"
 #include "printing/print_commands.h"
+#include "printing/web_quiz_commands.h"
 #include "printing/print_options_dialog.h"
 #include "printing/print_rendering.h"
 #include "shell/main_menus.h"
@@ -198,6 +199,7 @@ void MainWindow::InstallPrintingCommands()
         });
     mMenus->setCommand(ShellCommand::ExportForm,
                        [this, active] { ExportFillablePdfCommand(active(), this); });
+    mMenus->setCommand(ShellCommand::ExportQuiz, [this, active] { ExportWebQuizCommand(active(), this); });
     const std::pair<ShellCommand, MapExportFormat> exports[] = {
         {ShellCommand::ExportBitmap, MapExportFormat::Bmp}, {ShellCommand::ExportWmf, MapExportFormat::Wmf},
         {ShellCommand::ExportPng, MapExportFormat::Png},    {ShellCommand::ExportSvg, MapExportFormat::Svg},

@@ -75,6 +75,7 @@ TEST_F(Help, EveryTopicTheProgramOpensExistsWithItsTitle)
         {help::kTopicHeaderFooter, QStringLiteral("Customize the Header and Footer")},
         {help::kTopicChangePicture, QStringLiteral("Change the Picture")},
         {help::kTopicTools, QStringLiteral("Tools Tab")},
+        {help::kTopicWebQuiz, QStringLiteral("Export as Web Quiz")},
     };
     ASSERT_TRUE(help::HelpAvailable());
     QHelpEngineCore core(BuiltCollection());

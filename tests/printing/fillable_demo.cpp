@@ -1,8 +1,9 @@
 // Not a test: a world worksheet of twenty capitals with answer lines, saved
 // as a worksheet pair and exported as a fillable PDF, for the PDF client
 // tests, screenshots and bench/export_fillable_pdf_timing.sh.
-//   fillable_demo MAP.mw0 OUT_FOLDER
-// writes OUT_FOLDER/capitals.mw1 (.mw2) and capitals.pdf.
+//   fillable_demo MAP.mw0 OUT_FOLDER [TITLE NAME,NAME,...]
+// writes OUT_FOLDER/capitals.mw1 (.mw2) and capitals.pdf; a TITLE and a
+// comma-separated list of names make another sheet of the same kind.
 #include <QApplication>
 #include <QDir>
 
@@ -24,13 +25,14 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: fillable_demo MAP.mw0 OUT_FOLDER\n");
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: fillable_demo MAP.mw0 OUT_FOLDER [TITLE NAME,NAME,...]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(out);
-    WriteTextSetting(key::kText, QStringLiteral("Header4"), QStringLiteral("Capitals of the World"));
+    WriteTextSetting(key::kText, QStringLiteral("Header4"),
+                     argc == 5 ? QString::fromUtf8(argv[3]) : QStringLiteral("Capitals of the World"));
     WriteTextSetting(key::kText, QStringLiteral("Header6"),
                      QStringLiteral("Write the capital of each numbered country on its line."));
     for (int i = 0; i < 7; ++i)
@@ -40,15 +42,18 @@ int main(int argc, char **argv)
     Worksheet &ws = NewWorksheetOfMap(QString::fromLocal8Bit(argv[1]));
 
     // The list's longest names are among the longest capitals' names.
-    const char *capitals[] = {"Ottawa",    "Washington, D.C.", "Mexico City", "Brasilia",     "Buenos Aires",
-                              "Lima",      "London",           "Paris",       "Ouagadougou",  "Rome",
-                              "Berlin",    "Moscow",           "Cairo",       "Nairobi",      "Pretoria",
-                              "New Delhi", "Beijing",          "Tokyo",       "Kuala Lumpur", "Canberra"};
+    QStringList capitals{"Ottawa",    "Washington, D.C.", "Mexico City", "Brasilia",     "Buenos Aires",
+                         "Lima",      "London",           "Paris",       "Ouagadougou",  "Rome",
+                         "Berlin",    "Moscow",           "Cairo",       "Nairobi",      "Pretoria",
+                         "New Delhi", "Beijing",          "Tokyo",       "Kuala Lumpur", "Canberra"};
+    // Or the names given (a sheet of another map for screenshots).
+    if (argc == 5)
+        capitals = QString::fromUtf8(argv[4]).split(u',');
     ws.mintPlaceNameCount = 0;
     ws.lstPlaceNames.clear();
-    for (const char *c : capitals) {
-        ws.lstPlaceNames << QString::fromLatin1(c);
-        ws.lblWordList(++ws.mintPlaceNameCount).setCaption(QString::fromLatin1(c));
+    for (const QString &c : capitals) {
+        ws.lstPlaceNames << c;
+        ws.lblWordList(++ws.mintPlaceNameCount).setCaption(c);
     }
     ws.optPlaceNamesList = kShowNumbers;
     WordListLayout(ws);

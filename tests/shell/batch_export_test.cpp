@@ -139,6 +139,31 @@ TEST_F(BatchExportTest, ExportsAFillableWorksheet)
                            QStringLiteral("class"), QStringLiteral("name"), QStringLiteral("teacher")}));
 }
 
+TEST_F(BatchExportTest, ExportsAWebQuizAndItsScormPackage)
+{
+    Worksheet &ws = fullWorksheet();
+    ws.optPlaceNamesList = kShowNumbers;
+    const QString quiz = dir.filePath(QStringLiteral("rivers.mw1"));
+    WriteWorksheetPair(ws, nullptr, quiz);
+    const QString page = dir.filePath(QStringLiteral("rivers.html"));
+    ProgramRun r = run({QStringLiteral("--export-quiz"), page, QStringLiteral("--show-answers"), quiz});
+    ASSERT_EQ(r.code, batch_exit::kOk) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    const QByteArray html = ReadAll(page);
+    EXPECT_TRUE(html.startsWith("<!DOCTYPE html>"));
+    EXPECT_TRUE(html.contains("id=\"show\""));
+    EXPECT_FALSE(html.contains("Danube"));
+    const QString zip = dir.filePath(QStringLiteral("rivers.zip"));
+    r = run({QStringLiteral("--export-quiz"), zip, QStringLiteral("--scorm"), quiz});
+    ASSERT_EQ(r.code, batch_exit::kOk) << r.err.toStdString();
+    EXPECT_TRUE(ReadAll(zip).startsWith("PK\x03\x04"));
+    // A colour-in sheet: written, with a warning.
+    r = run({QStringLiteral("--export-quiz"), page, map});
+    EXPECT_EQ(r.code, batch_exit::kOk) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("warning: This worksheet has nothing for the quiz to mark")))
+        << r.err.toStdString();
+}
+
 // A settings file whose place-name count disagrees with its list (damaged,
 // or made by hand) printed the names on the students' sheet: a count below
 // the list left the rest shown, one out of range was dropped for 0.
@@ -373,6 +398,26 @@ TEST_F(BatchExportTest, FailuresSayWhatAndExitNonZero)
         {{QStringLiteral("--export-map"), dir.filePath(QStringLiteral("no/folder/x.png")), map},
          batch_exit::kCannotWrite,
          "x.png"},
+        {{QStringLiteral("--export-quiz"), dir.filePath(QStringLiteral("q.zip")), map},
+         batch_exit::kUsage,
+         ".html"},
+        {{QStringLiteral("--export-quiz"), dir.filePath(QStringLiteral("q.html")), QStringLiteral("--scorm"),
+          map},
+         batch_exit::kUsage,
+         ".zip"},
+        {{QStringLiteral("--export-pdf"), pdf, QStringLiteral("--scorm"), map},
+         batch_exit::kUsage,
+         "--scorm belongs to --export-quiz"},
+        {{QStringLiteral("--export-quiz"), dir.filePath(QStringLiteral("q.html")), QStringLiteral("--both"),
+          map},
+         batch_exit::kUsage,
+         "--export-pdf"},
+        {{QStringLiteral("--export-quiz"), dir.filePath(QStringLiteral("q.html")), damaged},
+         batch_exit::kBadInput,
+         "damaged.mw0"},
+        {{QStringLiteral("--export-quiz"), dir.filePath(QStringLiteral("no/folder/q.html")), map},
+         batch_exit::kCannotWrite,
+         "folder"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -411,6 +456,11 @@ TEST_F(BatchExportTest, NeverWritesOverItsInputAndAFullDiskIsAWriteError)
         EXPECT_EQ(r.code, batch_exit::kCannotWrite);
         EXPECT_TRUE(r.err.contains(QStringLiteral("made from"))) << r.err.toStdString();
     }
+    // A quiz named so that it lands on the worksheet (through a link).
+    const QString linked = dir.filePath(QStringLiteral("saved quiz.html"));
+    ASSERT_TRUE(QFile::link(saved, linked));
+    const ProgramRun quiz = run({QStringLiteral("--export-quiz"), linked, saved});
+    EXPECT_EQ(quiz.code, batch_exit::kCannotWrite) << quiz.err.toStdString();
     EXPECT_EQ(ReadAll(saved), settings);
     EXPECT_EQ(ReadAll(mw2), picture);
     // The map file itself as the output of its own export.
@@ -449,6 +499,8 @@ TEST_F(BatchExportTest, HelpAndVersion)
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(r.out.contains(QStringLiteral("--export-pdf")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("--export-map")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("--export-quiz")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("--scorm")));
     r = run({QStringLiteral("--version")});
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(r.out.contains(QStringLiteral("2.1.0"))) << r.out.toStdString();

@@ -99,6 +99,7 @@ TEST_F(MainMenusTest, MenusAreExactlyAsDesigned)
                                                   "Print Previe&w...",
                                                   "Export as P&DF...",
                                                   "Export as &Fillable PDF...",
+                                                  "Export as Web &Quiz...",
                                                   "Printer Set&up...",
                                                   "-",
                                                   "E&xit Program"}));
@@ -258,6 +259,7 @@ TEST_F(MainMenusTest, PrintingAndExportCommandsAreBuiltAndSayWhenNothingIsOpen)
         {menus->mnuPrintPreview, "There is nothing to print."},
         {menus->mnuExportPdf, "There is nothing to export."},
         {menus->mnuExportFillablePdf, "There is nothing to export."},
+        {menus->mnuExportWebQuiz, "There is nothing to export."},
         {menus->mnuExportBitmap, "There is nothing to export."},
         {menus->mnuExportWmf, "There is nothing to export."},
         {menus->mnuExportPng, "There is nothing to export."},
