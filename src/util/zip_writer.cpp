@@ -60,7 +60,7 @@ QByteArray ZipStored(const std::vector<std::pair<QString, QByteArray>> &files, q
         out.append(name).append(data);
 
         Put32(directory, 0x02014b50);
-        Put16(directory, 0x0314); // made on Unix, spec 2.0
+        Put16(directory, 0x0314); // made on Unix, zip format version 2.0
         Put16(directory, 10);
         Put16(directory, 0x0800);
         Put16(directory, 0);
