@@ -215,8 +215,17 @@ void MapCompiler::AddPhysical(CompiledMap &map, const std::vector<PhysicalFeatur
                 for (std::size_t i = 1; i < leg.size(); ++i)
                     along += std::hypot(network.At(leg[i]).x - network.At(leg[i - 1]).x,
                                         network.At(leg[i]).y - network.At(leg[i - 1]).y);
-                if (leg.size() < 2 || along > 3 * std::hypot(b.x - a.x, b.y - a.y) + reach)
+                if (leg.size() < 2 || along > 3 * std::hypot(b.x - a.x, b.y - a.y) + reach) {
+                    // Its drawn pieces at either end still show where it runs.
+                    for (std::size_t stop : {stops[k - 1], stops[k]}) {
+                        std::vector<std::size_t> line = network.LineOf(stop);
+                        if (std::none_of(course.begin(), course.end(), [&](const auto &piece) {
+                                return std::find(piece.begin(), piece.end(), stop) != piece.end();
+                            }))
+                            course.push_back(std::move(line));
+                    }
                     continue;
+                }
                 if (!course.empty() && course.back().back() == leg.front())
                     course.back().insert(course.back().end(), leg.begin() + 1, leg.end());
                 else
