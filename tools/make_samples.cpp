@@ -1,4 +1,4 @@
-// Makes the four sample worksheets that ship in the program's "Samples"
+// Makes the sample worksheets that ship in the program's "Samples"
 // folder from the compiled map library, the way a teacher would: a header,
 // places marked on the map (auto numbers or text labels at their real
 // positions, projected as the map was) or countries coloured in with a key,
@@ -16,6 +16,10 @@
 #include <vector>
 
 #include "compiler.h"
+#include "sample_table.h"
+#include "shell/add_place_dialog.h"
+#include "worksheet/gazetteer.h"
+#include "worksheet/place_marking.h"
 #include "files/saved_worksheet.h"
 #include "layout/word_list_layout.h"
 #include "layout/worksheet_setup.h"
@@ -34,41 +38,9 @@
 #include "worksheet/worksheet_globals.h"
 
 using namespace kartavel;
+using namespace kartavel::samples;
 
 namespace {
-
-struct Place {
-    const char *name;
-    double lon, lat;
-};
-
-enum class Marks { AutoNumbers, TextLabels, None };
-
-// Countries coloured in on a colour-in sample: their area codes, the fill's
-// palette name and the text of its row in the key.
-struct FillGroup {
-    const char *fill;
-    const char *keyText;
-    std::vector<const char *> areas;
-};
-
-struct Sample {
-    const char *file; // in the Samples folder, without extension
-    const char *region, *projection, *map;
-    const char *title;
-    const char *instructions;
-    const char *quotation;
-    Marks marks;
-    bool placeNamesList;  // the numbered list below the map
-    int listShows;        // 0 names, 1 numbers, 2 both (worksheet view)
-    bool showTextLabels;  // in the worksheet view
-    bool showAutoNumbers; // in the worksheet view
-    std::vector<Place> places;
-    // A colour-in sample: the fills (shown only on the answer key) and the
-    // key's title.
-    std::vector<FillGroup> fills = {};
-    const char *keyTitle = nullptr;
-};
 
 const std::vector<Sample> &Samples()
 {
@@ -251,8 +223,7 @@ void ColourIn(frmMap *w, const Sample &s)
     ws.chkFillsAreAnswers = true;
 }
 
-void Make(const Sample &s, const std::vector<mapc::ManifestEntry> &manifest, const QString &maps,
-          const QString &out)
+void Make(Sample s, const std::vector<mapc::ManifestEntry> &manifest, const QString &maps, const QString &out)
 {
     const mapc::ManifestEntry *mapEntry = nullptr;
     for (const mapc::ManifestEntry &m : manifest)
@@ -293,10 +264,40 @@ void Make(const Sample &s, const std::vector<mapc::ManifestEntry> &manifest, con
     Worksheet &ws = w->ws();
     canvas::Canvas &md = ws.mdMap;
 
+    // Physical features: found in the map's gazetteer and marked as "Add Place" marks them.
+    if (s.marks == Marks::Features) {
+        const std::vector<GazetteerPlace> places = LoadGazetteer(GazetteerPathForMap(mapPath));
+        // A feature the map's scale does not name is left out of the sample, and said.
+        auto find = [&](const char *name) {
+            for (int i = 0; i < int(places.size()); ++i)
+                if (places[size_t(i)].name == QString::fromUtf8(name) && IsPhysical(places[size_t(i)].kind))
+                    return i;
+            std::fprintf(stderr, "make_samples: %s: %s is not in the gazetteer of %s, left out\n", s.file,
+                         name, qPrintable(mapPath));
+            return -1;
+        };
+        PlaceMarkStyle style;
+        style.fontName = QString::fromLatin1(kMapFont);
+        style.fontSize = 9;
+        std::vector<int> traced;
+        for (const char *name : s.traces)
+            if (const int i = find(name); i >= 0)
+                traced.push_back(i);
+        AddPlaces(ws, places, traced, PlaceMarkKind::Trace, style, false, QStringLiteral("Trace"));
+        std::vector<int> marked;
+        std::vector<Place> found;
+        for (const Place &p : s.places)
+            if (const int i = find(p.name); i >= 0)
+                marked.push_back(i), found.push_back(p);
+        s.places = found;
+        AddPlaces(ws, places, marked, PlaceMarkKind::AutoNumber, style, false, QStringLiteral("Add Place"));
+        md.undoStack().clear();
+    }
+
     // Places on the map: a dot and its number, or the name itself.
     int n = 0;
     for (const Place &p : s.places) {
-        if (s.marks == Marks::None)
+        if (s.marks == Marks::None || s.marks == Marks::Features)
             break;
         ++n;
         const mapc::Point at = projection.ToPaper({p.lon, p.lat});
@@ -382,6 +383,8 @@ int main(int argc, char **argv)
     const QString out = QString::fromLocal8Bit(argv[3]);
     QDir().mkpath(out);
     for (const Sample &s : Samples())
+        Make(s, manifest, QString::fromLocal8Bit(argv[2]), out);
+    for (const Sample &s : PhysicalSamples())
         Make(s, manifest, QString::fromLocal8Bit(argv[2]), out);
     return 0;
 }

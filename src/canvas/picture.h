@@ -131,6 +131,12 @@ struct EmbeddedImage {
 // metafile, or anything Qt's image readers accept).
 ImageFormat DetectImageFormat(const QByteArray &bytes);
 
+// Tags a text object's look may carry beside its font (the file format keeps
+// every tag, so these need no field of their own): "1" sets it in italics; a
+// number spreads its letters that many picture units apart.
+inline const QString kItalicTextTag = QStringLiteral("TextItalic");
+inline const QString kLetterSpacingTag = QStringLiteral("TextLetterSpacing");
+
 struct Tag {
     QString name;
     QString value;

@@ -437,6 +437,11 @@ private:
             return; // too small to see
         QFont font(o.fontName.isEmpty() ? QStringLiteral("Liberation Sans") : ResolveFontFamily(o.fontName));
         font.setPointSizeF(std::max(0.01, units * 72.0 / dpi));
+        // Water names in italics, a range's name spread along it.
+        font.setItalic(o.tag(kItalicTextTag) == QLatin1String("1"));
+        const double spacing = o.tag(kLetterSpacingTag).toDouble();
+        if (spacing > 0 && spacing < 1e5)
+            font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
         painter.setFont(font);
         const QFontMetricsF fm(font, painter.device());
         const QRectF area(o.rect.topLeft(), QSizeF(1e7, 1e7));

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -31,15 +32,11 @@ constexpr int kShownPlaces = 50;
 
 QString KindText(GazetteerPlace::Kind kind)
 {
-    switch (kind) {
-    case GazetteerPlace::Kind::Country: return QStringLiteral("country");
-    case GazetteerPlace::Kind::Capital: return QStringLiteral("capital");
-    case GazetteerPlace::Kind::City: return QStringLiteral("city");
-    case GazetteerPlace::Kind::State: return QStringLiteral("state");
-    case GazetteerPlace::Kind::County: return QStringLiteral("county");
-    }
-    return {};
+    return KindName(kind);
 }
+
+// "Countries" first, then the physical groups, in the combo's data.
+constexpr int kCountriesEntry = -1;
 
 QString SymbolName(int i)
 {
@@ -93,7 +90,8 @@ QString FillPlace(Worksheet &ws, const GazetteerPlace &place, const FillChoice &
 {
     if (filled)
         *filled = false;
-    if (place.kind == GazetteerPlace::Kind::Capital || place.kind == GazetteerPlace::Kind::City)
+    if (place.kind == GazetteerPlace::Kind::Capital || place.kind == GazetteerPlace::Kind::City ||
+        IsPhysical(place.kind))
         return QStringLiteral("%1 is a %2: only a country or a state can be filled.")
             .arg(place.name, KindText(place.kind));
     canvas::Canvas &md = ws.mdMap;
@@ -137,6 +135,11 @@ QString PlaceCaption(const GazetteerPlace &place, const std::vector<GazetteerPla
 {
     if (place.kind == GazetteerPlace::Kind::Country)
         return QStringLiteral("%1 (country)").arg(place.name);
+    if (place.kind == GazetteerPlace::Kind::Peak && place.population > 0)
+        return QStringLiteral("%1 (peak, %2 m)")
+            .arg(place.name, QLocale(QLocale::English).toString(place.population));
+    if (IsPhysical(place.kind))
+        return QStringLiteral("%1 (%2)").arg(place.name, KindName(place.kind));
     QString country = place.country;
     for (const GazetteerPlace &p : places)
         if (p.kind == GazetteerPlace::Kind::Country && p.country == place.country) {
@@ -155,10 +158,10 @@ frmAddPlace::frmAddPlace(AddPlaceHost host, QWidget *parent) : QDialog(parent), 
 
     txtFind = new QLineEdit(this);
     txtFind->setObjectName(QStringLiteral("txtFind"));
-    txtFind->setPlaceholderText(QStringLiteral("Type a place name, e.g. Paris"));
+    txtFind->setPlaceholderText(QStringLiteral("Type a place name, e.g. Paris or Nile"));
     txtFind->setClearButtonEnabled(true);
-    txtFind->setToolTip(QStringLiteral("The first letters of a country, capital or city on this map. "
-                                       "Accents need not be typed."));
+    txtFind->setToolTip(QStringLiteral("The first letters of a country, city, sea, river, lake, mountain, "
+                                       "desert or island on this map. Accents need not be typed."));
     auto *find = new QLabel(QStringLiteral("&Find:"), this);
     find->setBuddy(txtFind);
     auto *findRow = new QHBoxLayout;
@@ -185,6 +188,10 @@ frmAddPlace::frmAddPlace(AddPlaceHost host, QWidget *parent) : QDialog(parent), 
         {"&Symbol and label", "A quick symbol on the place with its name beside it.",
          PlaceMarkKind::SymbolAndLabel},
         {"F&ill", "Fill the country or state with the fill chosen on the Tools tab.", PlaceMarkKind::Fill},
+        {"T&race",
+         "Draw the river's course in a thick line: an answer, on the key, and hidden on the students' "
+         "worksheet when text labels are.",
+         PlaceMarkKind::Trace},
     };
     int row = 0;
     for (const auto &k : kinds) {
@@ -225,6 +232,22 @@ frmAddPlace::frmAddPlace(AddPlaceHost host, QWidget *parent) : QDialog(parent), 
     cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
     cmdAdd->setToolTip(QStringLiteral("Mark the chosen place on the map (Enter)."));
     cmdAdd->setDefault(true);
+    // What "Label All" marks: countries, or one kind of the physical features this map names.
+    cboLabelAll = new QComboBox(this);
+    cboLabelAll->setObjectName(QStringLiteral("cboLabelAll"));
+    cboLabelAll->setToolTip(QStringLiteral("What \"Label All\" marks."));
+    cboLabelAll->addItem(QStringLiteral("Countries"), kCountriesEntry);
+    for (int g = 0; g < kPhysicalGroups; ++g)
+        if (std::any_of(mHost.places.begin(), mHost.places.end(), [g](const GazetteerPlace &p) {
+                return IsPhysical(p.kind) && int(GroupOf(p.kind)) == g;
+            }))
+            cboLabelAll->addItem(GroupName(PhysicalGroup(g)), g);
+    auto *labelAllRow = new QHBoxLayout;
+    auto *labelAllLabel = new QLabel(QStringLiteral("Label all &of:"), this);
+    labelAllLabel->setBuddy(cboLabelAll);
+    labelAllRow->addWidget(labelAllLabel);
+    labelAllRow->addWidget(cboLabelAll, 1);
+    v->insertLayout(v->count() - 1, labelAllRow);
     cmdLabelAllCountries =
         buttons->addButton(QStringLiteral("Label &All Countries"), QDialogButtonBox::ActionRole);
     cmdLabelAllCountries->setObjectName(QStringLiteral("cmdLabelAllCountries"));
@@ -243,6 +266,7 @@ frmAddPlace::frmAddPlace(AddPlaceHost host, QWidget *parent) : QDialog(parent), 
     connect(lstPlaces, &QListWidget::currentRowChanged, this,
             [this](int r) { cmdAdd->setEnabled(r >= 0 && r < int(mShown.size())); });
     connect(optMark, &QButtonGroup::idClicked, this, [this](int) { kindChanged(); });
+    connect(cboLabelAll, &QComboBox::currentIndexChanged, this, [this] { kindChanged(); });
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdLabelAllCountries, &QPushButton::clicked, this, [this] { cmdLabelAllCountries_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -256,12 +280,18 @@ frmAddPlace::frmAddPlace(AddPlaceHost host, QWidget *parent) : QDialog(parent), 
     const int countries =
         int(std::count_if(mHost.places.begin(), mHost.places.end(),
                           [](const GazetteerPlace &p) { return p.kind == GazetteerPlace::Kind::Country; }));
+    const int physical = int(std::count_if(mHost.places.begin(), mHost.places.end(),
+                                           [](const GazetteerPlace &p) { return IsPhysical(p.kind); }));
     const qsizetype known = qsizetype(mHost.places.size());
-    lblStatus->setText(
+    QString knows =
         known == 1
             ? (countries == 1 ? QStringLiteral("This map knows 1 place, a country.")
                               : QStringLiteral("This map knows 1 place."))
-            : QStringLiteral("This map knows %1 places, %2 of them countries.").arg(known).arg(countries));
+            : QStringLiteral("This map knows %1 places, %2 of them countries.").arg(known).arg(countries);
+    if (physical > 0)
+        knows.chop(1),
+            knows += QStringLiteral(", %1 seas, rivers, mountains and other natural features.").arg(physical);
+    lblStatus->setText(knows);
     resize(480, 520);
 }
 
@@ -281,10 +311,15 @@ void frmAddPlace::kindChanged()
 {
     chkAddToList->setEnabled(kind() == PlaceMarkKind::AutoNumber);
     cboSymbol->setEnabled(kind() == PlaceMarkKind::SymbolAndLabel);
-    cmdLabelAllCountries->setEnabled(kind() != PlaceMarkKind::Fill);
-    cmdAdd->setToolTip(kind() == PlaceMarkKind::Fill
-                           ? QStringLiteral("Fill the chosen country or state (Enter).")
-                           : QStringLiteral("Mark the chosen place on the map (Enter)."));
+    const int group = cboLabelAll->currentData().toInt();
+    cmdLabelAllCountries->setText(group == kCountriesEntry
+                                      ? QStringLiteral("Label &All Countries")
+                                      : QStringLiteral("Label &All %1").arg(GroupName(PhysicalGroup(group))));
+    cmdLabelAllCountries->setEnabled(kind() != PlaceMarkKind::Fill && kind() != PlaceMarkKind::Trace);
+    cmdAdd->setToolTip(
+        kind() == PlaceMarkKind::Fill    ? QStringLiteral("Fill the chosen country or state (Enter).")
+        : kind() == PlaceMarkKind::Trace ? QStringLiteral("Trace the chosen river's course (Enter).")
+                                         : QStringLiteral("Mark the chosen place on the map (Enter)."));
 }
 
 PlaceMarkStyle frmAddPlace::currentStyle() const
@@ -332,6 +367,13 @@ void frmAddPlace::cmdAdd_Click()
         txtFind->setFocus();
         return;
     }
+    if (kind() == PlaceMarkKind::Trace &&
+        (place.kind != GazetteerPlace::Kind::River || place.shape.empty())) {
+        lblStatus->setText(
+            QStringLiteral("%1 is no river with a course on this map: only a river can be traced.")
+                .arg(place.name));
+        return;
+    }
     std::vector<PlaceMark> marks;
     bool listChanged = false;
     if (!es.step(1, [&] {
@@ -342,7 +384,9 @@ void frmAddPlace::cmdAdd_Click()
     if (mHost.changed)
         mHost.changed(listChanged);
     QString said =
-        marks.empty() || !marks.front().number
+        kind() == PlaceMarkKind::Trace
+            ? QStringLiteral("The course of the %1 is traced: it shows on the answer key.").arg(place.name)
+        : marks.empty() || !marks.front().number
             ? QStringLiteral("%1 is marked on the map.").arg(place.name)
             : QStringLiteral("%1 is marked with number %2.").arg(place.name).arg(marks.front().number);
     if (listChanged)
@@ -367,9 +411,18 @@ void frmAddPlace::cmdLabelAllCountries_Click()
     std::vector<int> all;
     std::vector<PlaceMark> marks;
     bool listChanged = false;
-    const PlaceMarkStyle style = currentStyle();
+    PlaceMarkStyle style = currentStyle();
+    const int group = cboLabelAll->currentData().toInt();
+    const QString what =
+        group == kCountriesEntry ? QStringLiteral("countries") : GroupName(PhysicalGroup(group)).toLower();
+    // The chosen spot is where the mark's text is centred.
+    style.centred = true;
     if (!es.step(1, [&] {
-            for (const CountryLabel &c : CountriesToLabel(*mHost.ws, mHost.places, kind(), style, &crowded)) {
+            const std::vector<CountryLabel> labels =
+                group == kCountriesEntry
+                    ? CountriesToLabel(*mHost.ws, mHost.places, kind(), style, &crowded)
+                    : FeaturesToLabel(*mHost.ws, mHost.places, PhysicalGroup(group), kind(), style, &crowded);
+            for (const CountryLabel &c : labels) {
                 chosen.push_back(mHost.places[size_t(c.index)]);
                 chosen.back().position = c.at;
                 all.push_back(int(all.size()));
@@ -378,15 +431,24 @@ void frmAddPlace::cmdLabelAllCountries_Click()
         return;
     if (!es.step(2, [&] {
             marks = AddPlaces(*mHost.ws, chosen, all, kind(), style, chkAddToList->isChecked(),
-                              QStringLiteral("Label All Countries"), &listChanged);
+                              group == kCountriesEntry
+                                  ? QStringLiteral("Label All Countries")
+                                  : QStringLiteral("Label All %1").arg(GroupName(PhysicalGroup(group))),
+                              &listChanged);
         }))
         return;
     if (!marks.empty() && mHost.changed)
         mHost.changed(listChanged);
-    QString said = marks.empty() ? QStringLiteral("No country was marked: every country in the frame is "
-                                                  "labelled already or has no room.")
-                   : marks.size() == 1 ? QStringLiteral("1 country marked.")
-                                       : QStringLiteral("%1 countries marked.").arg(marks.size());
+    QString said =
+        group != kCountriesEntry
+            ? (marks.empty() ? QStringLiteral("Nothing was marked: all %1 in the frame are labelled "
+                                              "already or have no room.")
+                                   .arg(what)
+                             : QStringLiteral("%1 marked: %2.").arg(marks.size()).arg(what))
+        : marks.empty()     ? QStringLiteral("No country was marked: every country in the frame is "
+                                                 "labelled already or has no room.")
+        : marks.size() == 1 ? QStringLiteral("1 country marked.")
+                            : QStringLiteral("%1 countries marked.").arg(marks.size());
     if (!crowded.isEmpty()) {
         // A long list would push the dialog's controls away: the first few tell enough.
         constexpr int kNamed = 8;

@@ -80,6 +80,7 @@ public:
     QComboBox *cboSymbol = nullptr;
     QCheckBox *chkAddToList = nullptr;
     QPushButton *cmdAdd = nullptr;
+    QComboBox *cboLabelAll = nullptr; // countries, or a group of physical features
     QPushButton *cmdLabelAllCountries = nullptr;
     QPushButton *cmdClose = nullptr;
     QPushButton *cmdHelp = nullptr;

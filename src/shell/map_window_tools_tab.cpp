@@ -264,7 +264,8 @@ QWidget *frmMap::buildToolsTab()
     v->addWidget(cmdClearAutoNumbers);
     cmdAddPlace = new QPushButton(QStringLiteral("Add &Place..."), page);
     cmdAddPlace->setObjectName(QStringLiteral("cmdAddPlace"));
-    cmdAddPlace->setToolTip(QStringLiteral("Find a country or town of this map by name and mark it."));
+    cmdAddPlace->setToolTip(QStringLiteral(
+        "Find a country, town, sea, river, mountain or other place of this map by name and mark it."));
     cmdAddPlace->setEnabled(false);
     v->addWidget(cmdAddPlace);
     v->addWidget(buildFillBox(page));
@@ -597,7 +598,8 @@ void frmMap::findGazetteer()
             mGazetteerPath.isEmpty()
                 ? QStringLiteral("This map has no list of its places, so places cannot be "
                                  "found by name; the Text and Numbers tools still mark it.")
-                : QStringLiteral("Find a country or town of this map by name and mark it."));
+                : QStringLiteral("Find a country, town, sea, river, mountain or other place of this map by "
+                                 "name and mark it."));
     }
     showFillCommands();
 }

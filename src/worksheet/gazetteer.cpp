@@ -21,6 +21,41 @@ constexpr qsizetype kMaxLines = 100000;
 constexpr qsizetype kMaxNameLength = 400;
 constexpr double kMaxCoordinate = 1e9;
 const QByteArray kFirstLine = "Kartavel gazetteer 1";
+// Format 2: the physical kinds and a ninth field, the shape.
+const QByteArray kFirstLine2 = "Kartavel gazetteer 2";
+// A shape's points, all pieces together: a river's course on the world map
+// has a few hundred.
+constexpr qsizetype kMaxShapePoints = 20000;
+
+struct KindText {
+    GazetteerPlace::Kind kind;
+    const char *file; // as the gazetteer names it
+    const char *shown;
+};
+constexpr KindText kKinds[] = {
+    {GazetteerPlace::Kind::Country, "country", "country"},
+    {GazetteerPlace::Kind::Capital, "capital", "capital"},
+    {GazetteerPlace::Kind::City, "city", "city"},
+    {GazetteerPlace::Kind::State, "state", "state"},
+    {GazetteerPlace::Kind::County, "county", "county"},
+    {GazetteerPlace::Kind::Continent, "continent", "continent"},
+    {GazetteerPlace::Kind::Ocean, "ocean", "ocean"},
+    {GazetteerPlace::Kind::Sea, "sea", "sea"},
+    {GazetteerPlace::Kind::Gulf, "gulf", "gulf"},
+    {GazetteerPlace::Kind::Bay, "bay", "bay"},
+    {GazetteerPlace::Kind::Strait, "strait", "strait"},
+    {GazetteerPlace::Kind::Lake, "lake", "lake"},
+    {GazetteerPlace::Kind::River, "river", "river"},
+    {GazetteerPlace::Kind::Range, "range", "mountain range"},
+    {GazetteerPlace::Kind::Peak, "peak", "peak"},
+    {GazetteerPlace::Kind::Desert, "desert", "desert"},
+    {GazetteerPlace::Kind::Plain, "plain", "plain"},
+    {GazetteerPlace::Kind::Plateau, "plateau", "plateau"},
+    {GazetteerPlace::Kind::Island, "island", "island"},
+    {GazetteerPlace::Kind::Archipelago, "archipelago", "islands"},
+    {GazetteerPlace::Kind::Peninsula, "peninsula", "peninsula"},
+    {GazetteerPlace::Kind::Cape, "cape", "cape"},
+};
 
 [[noreturn]] void Damaged(int line, const QString &what)
 {
@@ -36,6 +71,30 @@ double Number(const QByteArray &field, int line, double limit)
         Damaged(line,
                 QStringLiteral("has \"%1\" where a number belongs").arg(QString::fromUtf8(field.left(40))));
     return v;
+}
+
+// A shape field: pieces split by ";", points "x,y" split by blanks.
+std::vector<std::vector<QPointF>> ParseShape(const QByteArray &field, int line)
+{
+    std::vector<std::vector<QPointF>> pieces;
+    qsizetype points = 0;
+    for (const QByteArray &piece : field.split(';')) {
+        std::vector<QPointF> line_;
+        for (const QByteArray &pair : piece.split(' ')) {
+            if (pair.isEmpty())
+                continue;
+            const qsizetype comma = pair.indexOf(',');
+            if (comma < 0)
+                Damaged(line, QStringLiteral("has a shape point without a comma"));
+            if (++points > kMaxShapePoints)
+                Damaged(line, QStringLiteral("has too long a shape"));
+            line_.emplace_back(Number(pair.left(comma), line, kMaxCoordinate),
+                               Number(pair.mid(comma + 1), line, kMaxCoordinate));
+        }
+        if (line_.size() >= 2)
+            pieces.push_back(std::move(line_));
+    }
+    return pieces;
 }
 
 } // namespace
@@ -61,8 +120,10 @@ std::vector<GazetteerPlace> ParseGazetteer(const QByteArray &bytes)
         at = end + 1;
         return line;
     };
-    if (nextLine().trimmed() != kFirstLine)
+    const QByteArray first = nextLine().trimmed();
+    if (first != kFirstLine && first != kFirstLine2)
         Raise(err::kBadFileFormat, QStringLiteral("The file is not a map gazetteer."));
+    const bool physical = first == kFirstLine2;
     std::vector<GazetteerPlace> places;
     for (qsizetype i = 1; at <= bytes.size(); ++i) {
         if (i >= kMaxLines)
@@ -74,18 +135,20 @@ std::vector<GazetteerPlace> ParseGazetteer(const QByteArray &bytes)
             continue;
         const int number = int(i + 1);
         const QList<QByteArray> f = text.split('\t');
-        if (f.size() != 8)
+        if (f.size() != 8 && !(physical && f.size() == 9))
             Damaged(number, QStringLiteral("does not have 8 fields"));
         GazetteerPlace place;
-        if (f[0] == "country")
-            place.kind = GazetteerPlace::Kind::Country;
-        else if (f[0] == "capital")
-            place.kind = GazetteerPlace::Kind::Capital;
-        else if (f[0] == "city")
-            place.kind = GazetteerPlace::Kind::City;
-        else if (f[0] == "county")
-            place.kind = GazetteerPlace::Kind::County;
-        else
+        bool known = false;
+        for (const KindText &k : kKinds) {
+            // Format 1 knows the four kinds it was written with; no file names a state.
+            if (f[0] == k.file && k.kind != GazetteerPlace::Kind::State &&
+                (physical || !IsPhysical(k.kind))) {
+                place.kind = k.kind;
+                known = true;
+                break;
+            }
+        }
+        if (!known)
             Damaged(number, QStringLiteral("names no known kind of place"));
         place.name = QString::fromUtf8(f[1]);
         if (place.name.trimmed().isEmpty() || place.name.size() > kMaxNameLength)
@@ -98,6 +161,9 @@ std::vector<GazetteerPlace> ParseGazetteer(const QByteArray &bytes)
         place.position = QPointF(Number(f[4], number, kMaxCoordinate), Number(f[5], number, kMaxCoordinate));
         place.longitude = Number(f[6], number, 360);
         place.latitude = Number(f[7], number, 90);
+        if (f.size() == 9)
+            place.shape = ParseShape(f[8], number);
+        place.folded = FoldForSearch(place.name);
         places.push_back(std::move(place));
         if (qsizetype(places.size()) > kMaxPlaces)
             Raise(err::kBadFileFormat, QStringLiteral("The gazetteer holds too many places."));
@@ -128,6 +194,65 @@ std::vector<GazetteerPlace> LoadGazetteer(const QString &path)
     } catch (const KartavelError &e) {
         Raise(e.error().number, e.error().description + QStringLiteral(" (") + path + u')');
     }
+}
+
+bool IsPhysical(GazetteerPlace::Kind kind)
+{
+    return kind >= GazetteerPlace::Kind::Continent;
+}
+
+bool IsWater(GazetteerPlace::Kind kind)
+{
+    return kind >= GazetteerPlace::Kind::Ocean && kind <= GazetteerPlace::Kind::River;
+}
+
+QString KindName(GazetteerPlace::Kind kind)
+{
+    for (const KindText &k : kKinds)
+        if (k.kind == kind)
+            return QString::fromLatin1(k.shown);
+    return {};
+}
+
+PhysicalGroup GroupOf(GazetteerPlace::Kind kind)
+{
+    using K = GazetteerPlace::Kind;
+    switch (kind) {
+    case K::Ocean:
+    case K::Sea: return PhysicalGroup::OceansAndSeas;
+    case K::Gulf:
+    case K::Bay:
+    case K::Strait: return PhysicalGroup::GulfsAndStraits;
+    case K::Lake: return PhysicalGroup::Lakes;
+    case K::River: return PhysicalGroup::Rivers;
+    case K::Range: return PhysicalGroup::Ranges;
+    case K::Peak: return PhysicalGroup::Peaks;
+    case K::Desert:
+    case K::Plain:
+    case K::Plateau: return PhysicalGroup::Deserts;
+    case K::Island:
+    case K::Archipelago: return PhysicalGroup::Islands;
+    case K::Peninsula:
+    case K::Cape: return PhysicalGroup::Peninsulas;
+    default: return PhysicalGroup::Continents;
+    }
+}
+
+QString GroupName(PhysicalGroup group)
+{
+    switch (group) {
+    case PhysicalGroup::Continents: return QStringLiteral("Continents");
+    case PhysicalGroup::OceansAndSeas: return QStringLiteral("Oceans and seas");
+    case PhysicalGroup::GulfsAndStraits: return QStringLiteral("Gulfs, bays and straits");
+    case PhysicalGroup::Lakes: return QStringLiteral("Lakes");
+    case PhysicalGroup::Rivers: return QStringLiteral("Rivers");
+    case PhysicalGroup::Ranges: return QStringLiteral("Mountain ranges");
+    case PhysicalGroup::Peaks: return QStringLiteral("Peaks");
+    case PhysicalGroup::Deserts: return QStringLiteral("Deserts, plains and plateaus");
+    case PhysicalGroup::Islands: return QStringLiteral("Islands");
+    case PhysicalGroup::Peninsulas: return QStringLiteral("Peninsulas and capes");
+    }
+    return {};
 }
 
 QString FoldForSearch(const QString &text)
@@ -164,7 +289,7 @@ std::vector<int> SearchGazetteer(const std::vector<GazetteerPlace> &places, cons
         return found;
     std::vector<char> whole;
     for (std::size_t i = 0; i < places.size(); ++i) {
-        const QString name = FoldForSearch(places[i].name);
+        const QString name = places[i].folded.isEmpty() ? FoldForSearch(places[i].name) : places[i].folded;
         bool match = name.startsWith(wanted);
         // A word inside the name: "york" finds "New York", "congo" finds "Democratic Republic of the Congo".
         for (qsizetype at = 0; !match && (at = name.indexOf(wanted, at + 1)) > 0;) {

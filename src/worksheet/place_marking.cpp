@@ -37,8 +37,9 @@ int SymbolFor(const GazetteerPlace &place, int chosen)
     case GazetteerPlace::Kind::Country:
     case GazetteerPlace::Kind::State: return -1;
     case GazetteerPlace::Kind::County: return -1; // an area: its name only
+    case GazetteerPlace::Kind::Peak: return 3;    // "mountain"
+    default: return -1;                           // a sea, a river, a desert: its name only
     }
-    return -1;
 }
 
 canvas::Handle AddText(canvas::Canvas &md, const QRectF &box, const QString &text, const QString &tagValue,
@@ -60,16 +61,52 @@ struct MarkLayout {
     QRectF symbol; // empty without a symbol
     QRectF text;
     int symbolIndex = -1;
+    double letterSpacing = 0; // picture units between a range's letters
 };
+
+// A range's name spreads over most of the range's width, at most two letter
+// heights apart, as atlases set them.
+double RangeLetterSpacing(const GazetteerPlace &place, const QString &text, QSizeF size)
+{
+    if (place.kind != GazetteerPlace::Kind::Range || place.shape.empty() || text.size() < 2)
+        return 0;
+    QRectF extent;
+    for (const auto &piece : place.shape)
+        for (const QPointF &p : piece)
+            extent = extent.isNull() ? QRectF(p, QSizeF(0.01, 0.01))
+                                     : extent.united(QRectF(p, QSizeF(0.01, 0.01)));
+    const double wanted = 0.7 * extent.width();
+    if (wanted <= size.width())
+        return 0;
+    return std::min((wanted - size.width()) / double(text.size()), 2.0 * size.height());
+}
+
+// Text beside a river's course (its point lies on the drawn river), else centred.
+bool BesideCourse(const GazetteerPlace &place, const PlaceMarkStyle &style)
+{
+    return place.kind == GazetteerPlace::Kind::River && !style.centred;
+}
+
+void TagLook(canvas::Canvas &md, const GazetteerPlace &place, double letterSpacing)
+{
+    if (IsWater(place.kind))
+        md.setObjTag(canvas::kItalicTextTag, QStringLiteral("1"));
+    if (letterSpacing > 0)
+        md.setObjTag(canvas::kLetterSpacingTag, QString::number(letterSpacing, 'f', 1));
+}
 
 MarkLayout LayOut(const Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind kind,
                   const PlaceMarkStyle &style, const QString &text)
 {
     const double zoom = Zoom(ws);
     const double fontSize = style.fontSize / zoom;
-    const QSizeF size = LabelSize(text, style.fontName, fontSize);
+    QSizeF size = LabelSize(text, style.fontName, fontSize);
     const QPointF at = place.position;
     MarkLayout out;
+    if (kind != PlaceMarkKind::AutoNumber) {
+        out.letterSpacing = RangeLetterSpacing(place, text, size);
+        size.rwidth() += out.letterSpacing * double(text.size());
+    }
     if (kind == PlaceMarkKind::SymbolAndLabel)
         out.symbolIndex = SymbolFor(place, style.quickSymbol);
     if (out.symbolIndex < 0) {
@@ -110,6 +147,18 @@ PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind ki
     PlaceMark mark;
     if (kind == PlaceMarkKind::Fill)
         return mark;
+    if (kind == PlaceMarkKind::Trace) {
+        for (const auto &piece :
+             place.kind == GazetteerPlace::Kind::River ? place.shape : decltype(place.shape){}) {
+            const canvas::Handle h = md.AddFreehand(QVector<QPointF>(piece.begin(), piece.end()));
+            md.setCurrent(h);
+            md.setObjLineColor(kTraceColor);
+            md.setObjLineWidth(kTraceWidthMm);
+            md.setObjTag(place.name, kRiverTraceTag);
+            mark.objects.push_back(h);
+        }
+        return mark;
+    }
     const double fontSize = style.fontSize / Zoom(ws);
     // Marks stay inside the frame and off the names and numbers there.
     const QRectF frame = md.visiblePictureRect();
@@ -125,7 +174,10 @@ PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind ki
                       [w, number] { w->mintAutoNumber = number; });
         mark.number = number;
         const MarkLayout at = LayOut(ws, place, kind, style, QString::number(number));
-        const QRectF box = PlaceNear(place.position, at.text.size(), frame, taken);
+        const QRectF box = BesideCourse(place, style)
+                               ? PlaceBeside(QRectF(place.position, QSizeF(0, 0)), at.text.size(),
+                                             at.text.height() / 4, frame, taken)
+                               : PlaceNear(place.position, at.text.size(), frame, taken);
         mark.objects.push_back(AddText(md, box, QString::number(number), kNumberLabelTag, style, fontSize));
         const canvas::Handle leader =
             AddNumberLeader(md, place.position, box, QString::number(number), style.fontColor);
@@ -137,6 +189,9 @@ PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind ki
     MarkLayout at = LayOut(ws, place, kind, style, place.name);
     if (at.symbolIndex >= 0)
         at.text = PlaceBeside(at.symbol, at.text.size(), at.text.left() - at.symbol.right(), frame, taken);
+    else if (BesideCourse(place, style))
+        at.text = PlaceBeside(QRectF(place.position, QSizeF(0, 0)), at.text.size(), at.text.height() / 4,
+                              frame, taken);
     else
         at.text = KeepInside(at.text, frame);
     if (at.symbolIndex >= 0) {
@@ -149,6 +204,7 @@ PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind ki
         mark.objects.push_back(h);
     }
     mark.objects.push_back(AddText(md, at.text, place.name, kTextLabelTag, style, fontSize));
+    TagLook(md, place, at.letterSpacing);
     return mark;
 }
 
@@ -214,6 +270,70 @@ std::vector<CountryLabel> CountriesToLabel(Worksheet &ws, const std::vector<Gaze
             chosen.push_back({i, at.symbol.isEmpty() ? box.center() : p.position});
             placed = true;
             break;
+        }
+        if (!placed && crowded)
+            *crowded << p.name;
+    }
+    return chosen;
+}
+
+std::vector<CountryLabel> FeaturesToLabel(Worksheet &ws, const std::vector<GazetteerPlace> &places,
+                                          PhysicalGroup group, PlaceMarkKind kind,
+                                          const PlaceMarkStyle &style, QStringList *crowded)
+{
+    const canvas::Canvas &md = ws.mdMap;
+    const QRectF shown = md.visiblePictureRect();
+    QStringList labelled;
+    std::vector<QRectF> taken = TakenMarkBoxes(md.picture());
+    for (const canvas::Object &o : md.picture().objects())
+        if (o.type == canvas::ObjType::Text && !o.text.isEmpty() && o.tag(o.text) == kTextLabelTag)
+            labelled << FoldForSearch(o.text);
+    std::vector<CountryLabel> chosen;
+    for (int i = 0; i < int(places.size()); ++i) {
+        const GazetteerPlace &p = places[size_t(i)];
+        if (!IsPhysical(p.kind) || GroupOf(p.kind) != group || !shown.contains(p.position) ||
+            (kind != PlaceMarkKind::AutoNumber && labelled.contains(FoldForSearch(p.name))))
+            continue;
+        const QString text = MarkText(ws, p, kind, int(chosen.size()) + 1);
+        const MarkLayout at = LayOut(ws, p, kind, style, text);
+        const QSizeF size = at.text.size();
+        // Where the mark may go: a river's beside its course on any side, others on
+        // their point, else just above or below it.
+        std::vector<QRectF> boxes;
+        const QPointF c = p.position;
+        if (p.kind == GazetteerPlace::Kind::River) {
+            const double gap = size.height() / 4;
+            boxes = {
+                QRectF(c.x() + gap, c.y() - size.height() / 2, size.width(), size.height()),
+                QRectF(c.x() - gap - size.width(), c.y() - size.height() / 2, size.width(), size.height()),
+                QRectF(c.x() - size.width() / 2, c.y() - gap - size.height(), size.width(), size.height()),
+                QRectF(c.x() - size.width() / 2, c.y() + gap, size.width(), size.height())};
+        } else {
+            for (const double dy : {0.0, -size.height(), size.height()})
+                boxes.push_back(QRectF(c.x() - size.width() / 2, c.y() + dy - size.height() / 2, size.width(),
+                                       size.height()));
+        }
+        bool placed = false;
+        for (QRectF box : boxes) {
+            if (!at.symbol.isEmpty())
+                break; // symbols keep to their own layout below
+            if (!shown.contains(box))
+                continue;
+            if (std::any_of(taken.begin(), taken.end(), [&](const QRectF &r) { return r.intersects(box); }))
+                continue;
+            taken.push_back(box);
+            chosen.push_back({i, box.center()});
+            placed = true;
+            break;
+        }
+        if (!placed && !at.symbol.isEmpty()) {
+            const QRectF box = at.text.united(at.symbol);
+            if (shown.contains(box) && std::none_of(taken.begin(), taken.end(),
+                                                    [&](const QRectF &r) { return r.intersects(box); })) {
+                taken.push_back(box);
+                chosen.push_back({i, p.position});
+                placed = true;
+            }
         }
         if (!placed && crowded)
             *crowded << p.name;

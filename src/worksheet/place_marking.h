@@ -19,7 +19,12 @@ namespace kartavel {
 class Worksheet;
 
 // Fill marks nothing: "Add Place" fills the place's area instead (area_fill.h).
-enum class PlaceMarkKind { TextLabel, AutoNumber, SymbolAndLabel, Fill };
+// Trace draws a river's course in a thick line, an answer like a text label.
+enum class PlaceMarkKind { TextLabel, AutoNumber, SymbolAndLabel, Fill, Trace };
+
+// How a trace looks: thick, in the rivers' blue.
+inline constexpr double kTraceWidthMm = 0.9;
+inline constexpr ColorRef kTraceColor = 0xFF0000;
 
 // How marks look: the "Tools" tab's font, size (points as seen on screen) and
 // colour, its transparency option, and for SymbolAndLabel the quick symbol
@@ -30,6 +35,9 @@ struct PlaceMarkStyle {
     ColorRef fontColor = kBlack;
     qint16 backStyle = 0;
     int quickSymbol = -1;
+    // The mark's text is centred on the place's position as given ("Label All"
+    // chose it), not beside a river's course.
+    bool centred = false;
 };
 
 // What one mark added: its objects and, for an auto number, the number.
@@ -48,6 +56,9 @@ QSizeF LabelSize(const QString &text, const QString &fontName, double fontSize);
 // covers no other name or number; a number goes where it covers none, with a
 // leader line when it had to leave its place (mark_placement.h). Sizes follow
 // the map's zoom as the drawing tools' do. The objects join the map's current group.
+// Physical features: water names in italics; a river's name or number beside
+// its course (the gazetteer's point lies on it); a range's name spread along
+// its line. Trace draws a river's course (nothing for a place without one).
 PlaceMark MarkPlace(Worksheet &ws, const GazetteerPlace &place, PlaceMarkKind kind,
                     const PlaceMarkStyle &style);
 
@@ -64,6 +75,13 @@ struct CountryLabel {
 std::vector<CountryLabel> CountriesToLabel(Worksheet &ws, const std::vector<GazetteerPlace> &places,
                                            PlaceMarkKind kind, const PlaceMarkStyle &style,
                                            QStringList *crowded = nullptr);
+// The same for one group of physical features ("Label All" on the "Tools"
+// tab): those shown in the frame and not labelled yet, larger first (by their
+// rank in the file, which lists the larger first), each where its mark, laid
+// out as MarkPlace lays it, covers no other mark.
+std::vector<CountryLabel> FeaturesToLabel(Worksheet &ws, const std::vector<GazetteerPlace> &places,
+                                          PhysicalGroup group, PlaceMarkKind kind,
+                                          const PlaceMarkStyle &style, QStringList *crowded = nullptr);
 
 // The library map a worksheet was made from, remembered on the map's
 // background layer so that a saved and reopened worksheet knows it too.

@@ -76,10 +76,12 @@ void HidePlaceNameLines(Worksheet &ws)
 void ShowMapTextLabels(Worksheet &ws)
 {
     SetTaggedVisible(ws, "ShowMapTextLabels", kTextLabelTag, true);
+    SetTaggedVisible(ws, "ShowMapTextLabels", kRiverTraceTag, true);
 }
 void HideMapTextLabels(Worksheet &ws)
 {
     SetTaggedVisible(ws, "HideMapTextLabels", kTextLabelTag, false);
+    SetTaggedVisible(ws, "HideMapTextLabels", kRiverTraceTag, false);
 }
 // A number's leader line shows and hides with it.
 void ShowMapNumberLabels(Worksheet &ws)

@@ -22,6 +22,9 @@ inline constexpr int kShowBoth = 2;
 // auto number (the tag's name is the object's own text).
 inline const QString kTextLabelTag = QStringLiteral("TextLabel");
 inline const QString kNumberLabelTag = QStringLiteral("NumberLabel");
+// A traced river's lines (the tag's name is the river's): an answer, shown and
+// hidden with the text labels.
+inline const QString kRiverTraceTag = QStringLiteral("RiverTrace");
 
 // Show: entries 1 to mintPlaceNameCount of the list; Hide: every entry of the page.
 void ShowPlaceNames(Worksheet &ws);

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -12,6 +14,8 @@
 
 #include "../shell/map_fixture.h"
 #include "canvas/picture.h"
+#include "canvas/renderer.h"
+#include "worksheet/views.h"
 #include "test_support.h"
 #include "util/error.h"
 #include "worksheet/drawing_tools.h"
@@ -175,6 +179,115 @@ TEST_F(PlaceMarkingTest, MarksLookTheSameSizeAtAnyZoomAndUndoTakesThemBackWithTh
     undo.undo();
     undo.undo();
     EXPECT_EQ(int(ws.mdMap.picture().objects().size()), before - 2);
+}
+
+// Physical features: a water name in italics beside its river's course, a
+// range's name spread along it, a peak's upright; a traced river is an answer
+// that prints on the key and not on the students' sheet.
+TEST_F(PlaceMarkingTest, PhysicalMarksFollowTheAtlasConventionsAndATraceIsAnAnswer)
+{
+    GazetteerPlace nile = Place(GazetteerPlace::Kind::River, "Nile", "", QPointF(2000, 1500));
+    nile.shape = {{QPointF(2000, 400), QPointF(2000, 1500), QPointF(2050, 2600)}};
+    GazetteerPlace alps = Place(GazetteerPlace::Kind::Range, "Alps", "", QPointF(1200, 700));
+    alps.shape = {{QPointF(400, 800), QPointF(1200, 700), QPointF(2000, 600)}};
+    const GazetteerPlace blanc =
+        Place(GazetteerPlace::Kind::Peak, "Mont Blanc", "", QPointF(600, 2200), 4806);
+
+    const canvas::Object river = object(mark(nile, PlaceMarkKind::TextLabel).objects.front());
+    EXPECT_EQ(river.tag(canvas::kItalicTextTag), QStringLiteral("1"));
+    EXPECT_EQ(river.tag(QStringLiteral("Nile")), kTextLabelTag);
+    // Beside the river, not over it: the text starts just right of its point.
+    EXPECT_GT(river.rect.left(), 2000);
+    EXPECT_LT(river.rect.left(), 2000 + river.rect.height());
+    EXPECT_NEAR(river.rect.center().y(), 1500, 1);
+
+    const canvas::Object range = object(mark(alps, PlaceMarkKind::TextLabel).objects.front());
+    const double plain = LabelSize(QStringLiteral("Alps"), style.fontName, style.fontSize).width();
+    EXPECT_GT(range.tag(canvas::kLetterSpacingTag).toDouble(), 0);
+    EXPECT_GT(range.rect.width(), 1.5 * plain); // spread over most of the range's width
+    EXPECT_LE(range.rect.width(), 0.75 * 1600 + 1);
+    EXPECT_TRUE(range.tag(canvas::kItalicTextTag).isEmpty());
+
+    const PlaceMark peak = mark(blanc, PlaceMarkKind::SymbolAndLabel);
+    ASSERT_EQ(peak.objects.size(), 2u); // the mountain symbol and its name
+    EXPECT_TRUE(object(peak.objects[1]).tag(canvas::kItalicTextTag).isEmpty());
+
+    // Only a river's course is traced.
+    EXPECT_TRUE(mark(blanc, PlaceMarkKind::Trace).objects.empty());
+    const PlaceMark trace = mark(nile, PlaceMarkKind::Trace);
+    ASSERT_EQ(trace.objects.size(), 1u);
+    const canvas::Object line = object(trace.objects.front());
+    EXPECT_EQ(line.tag(QStringLiteral("Nile")), kRiverTraceTag);
+    EXPECT_DOUBLE_EQ(line.lineWidth, kTraceWidthMm);
+    EXPECT_EQ(line.points.size(), 3);
+
+    // The students' sheet hides text labels, and with them the trace; the key shows both.
+    auto blueAt = [this](int y) {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            canvas::RenderPicture(painter, ws.mdMap.picture(), QRectF(0, 0, 4000, 3000),
+                                  QRectF(0, 0, 400, 300));
+        }
+        int blue = 0;
+        for (int x = 195; x <= 206; ++x)
+            blue += image.pixelColor(x, y) == QColor(Qt::blue);
+        return blue;
+    };
+    ws.chkMapLabels = {false, true};
+    WorksheetView(ws);
+    EXPECT_FALSE(ws.mdMap.picture().at(trace.objects.front()).visible);
+    EXPECT_EQ(blueAt(100), 0);
+    AnswerKeyView(ws);
+    EXPECT_TRUE(ws.mdMap.picture().at(trace.objects.front()).visible);
+    EXPECT_GE(blueAt(100), 1); // 0.9 mm is two to three pixels here
+}
+
+// "Label All" of one kind of feature: those in the frame, none over another
+// mark or a mark chosen before it; a feature labelled already is left out.
+TEST_F(PlaceMarkingTest, LabelAllSeasLeavesNoTwoLabelsOverlapping)
+{
+    std::vector<GazetteerPlace> places;
+    const char *names[] = {"North Sea",     "Baltic Sea",  "Irish Sea", "Celtic Sea", "Sea of the Hebrides",
+                           "Norwegian Sea", "Barents Sea", "White Sea", "Black Sea",  "Sea of Azov"};
+    for (int i = 0; i < 10; ++i)
+        places.push_back(
+            Place(GazetteerPlace::Kind::Sea, names[i], "", QPointF(2000 + 20 * i, 300 + 120 * i)));
+    places.push_back(Place(GazetteerPlace::Kind::Ocean, "Atlantic Ocean", "", QPointF(1500, 2700)));
+    places.push_back(Place(GazetteerPlace::Kind::Lake, "Lake Geneva", "", QPointF(3000, 2500)));
+    places.push_back(Place(GazetteerPlace::Kind::Sea, "Outside", "", QPointF(5000, 500)));
+    mark(places[1], PlaceMarkKind::TextLabel); // the Baltic is named already
+
+    QStringList crowded;
+    const std::vector<CountryLabel> chosen =
+        FeaturesToLabel(ws, places, PhysicalGroup::OceansAndSeas, PlaceMarkKind::TextLabel, style, &crowded);
+    std::vector<GazetteerPlace> marked;
+    for (const CountryLabel &c : chosen) {
+        EXPECT_NE(places[size_t(c.index)].name, QStringLiteral("Baltic Sea"));
+        EXPECT_NE(places[size_t(c.index)].kind, GazetteerPlace::Kind::Lake);
+        marked.push_back(places[size_t(c.index)]);
+        marked.back().position = c.at;
+    }
+    EXPECT_GE(chosen.size(), 4u) << crowded.join(", ").toStdString();
+    EXPECT_FALSE(crowded.isEmpty()); // ten seas in a corner: not all have room
+    EXPECT_EQ(int(chosen.size() + crowded.size()),
+              10); // the Atlantic and nine seas, the Baltic named already
+    PlaceMarkStyle centred = style;
+    centred.centred = true;
+    {
+        const canvas::Canvas::EditScope step(ws.mdMap, QStringLiteral("Label All"));
+        for (const GazetteerPlace &p : marked)
+            MarkPlace(ws, p, PlaceMarkKind::TextLabel, centred);
+    }
+    std::vector<QRectF> boxes;
+    for (const canvas::Object &o : ws.mdMap.picture().objects())
+        if (o.type == canvas::ObjType::Text && o.tag(o.text) == kTextLabelTag)
+            boxes.push_back(o.rect);
+    EXPECT_EQ(boxes.size(), chosen.size() + 1);
+    for (size_t a = 0; a < boxes.size(); ++a)
+        for (size_t b = a + 1; b < boxes.size(); ++b)
+            EXPECT_FALSE(boxes[a].intersects(boxes[b])) << a << " and " << b;
 }
 
 TEST_F(PlaceMarkingTest, LabelAllCountriesTakesTheFramesCountriesWithRoomLargestFirst)

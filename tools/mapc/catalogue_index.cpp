@@ -126,14 +126,45 @@ std::vector<std::string> PlacesShown(const ManifestEntry &mapEntry, const std::v
     return shown;
 }
 
+std::vector<std::string> FeaturesShown(const ManifestEntry &mapEntry,
+                                       const std::vector<PhysicalFeature> &features)
+{
+    std::vector<std::string> shown;
+    if (features.empty())
+        return shown;
+    const MapCompiler compiler(mapEntry);
+    const ConvexRegion frame(compiler.Frame());
+    const int rank = compiler.PhysicalRank();
+    auto inFrame = [&](LonLat p) {
+        if (!compiler.InDomain(p))
+            return false;
+        const Point paper = compiler.ToPaper(p);
+        return std::isfinite(paper.x) && frame.Contains(paper);
+    };
+    for (const PhysicalFeature &f : features) {
+        if (f.rank > rank)
+            continue;
+        LineLL points = f.points;
+        if (points.size() > 1)
+            Densify(points, 0.5);
+        const auto inside = std::count_if(points.begin(), points.end(), inFrame);
+        if (inside > 0 && 3 * inside >= static_cast<long>(points.size()))
+            shown.push_back(f.name);
+    }
+    return shown;
+}
+
 void WriteCatalogueIndex(const std::vector<ManifestEntry> &maps, const std::vector<ShownPlace> &places,
-                         const std::string &path)
+                         const std::string &path, const std::vector<PhysicalFeature> &features)
 {
     std::string text =
-        "Kartavel catalogue 1\n# map file, then the countries and states it shows; tab-separated\n";
+        "Kartavel catalogue 1\n# map file, then the countries and states it shows and the seas, "
+        "rivers, mountains ... it names; tab-separated\n";
     for (const ManifestEntry &mapEntry : maps) {
         text += mapEntry.FileName();
         for (const std::string &name : PlacesShown(mapEntry, places))
+            text += "\t" + name;
+        for (const std::string &name : FeaturesShown(mapEntry, features))
             text += "\t" + name;
         text += "\n";
     }

@@ -26,9 +26,15 @@ std::vector<ShownPlace> IndexPlaces(Gshhg &source, const ExtraData &data);
 // it to cover a twentieth of the frame. In the outlines' order.
 std::vector<std::string> PlacesShown(const ManifestEntry &mapEntry, const std::vector<ShownPlace> &places);
 
-// Writes the index of `maps` to `path` (through a temporary file); throws
-// std::runtime_error when it cannot.
+// The physical features a map shows: those its scale names (by rank) whose point lies
+// in the frame; a river or range when at least a third of its line does.
+std::vector<std::string> FeaturesShown(const ManifestEntry &mapEntry,
+                                       const std::vector<PhysicalFeature> &features);
+
+// Writes the index of `maps` to `path` (through a temporary file): the places
+// each map shows, then the physical features; throws std::runtime_error when it
+// cannot.
 void WriteCatalogueIndex(const std::vector<ManifestEntry> &maps, const std::vector<ShownPlace> &places,
-                         const std::string &path);
+                         const std::string &path, const std::vector<PhysicalFeature> &features = {});
 
 } // namespace mapc

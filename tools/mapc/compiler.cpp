@@ -418,6 +418,7 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
         lakes = std::move(split.lakes);
         riverLakes.insert(riverLakes.end(), split.riverLakes.begin(), split.riverLakes.end());
     }
+    const std::vector<Line> drawnRivers = riverLines; // the physical features' courses follow these
     for (Line &line : Process(riverLakes))
         riverLines.push_back(std::move(line));
     const std::vector<LineLL> lakeIslands = raw("-W", minArea(SmallestLakeMm(), "/3/4"));
@@ -455,6 +456,10 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
     if (extra) {
         map.places = Places(*extra);
         AddCounties(map, *extra);
+        std::vector<LineLL> drawnWater = lakes;
+        drawnWater.insert(drawnWater.end(), riverLakes.begin(), riverLakes.end());
+        drawnWater.insert(drawnWater.end(), lakeIslands.begin(), lakeIslands.end());
+        AddPhysical(map, extra->physical, drawnRivers, drawnWater);
     }
     // The feature list sets its check marks by position and counts on Coastlines and
     // Rivers coming first, so every map has both, if need be without lines (a state

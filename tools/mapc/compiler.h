@@ -5,6 +5,7 @@
 #include "dcw.h"
 #include "gshhg.h"
 #include "manifest.h"
+#include "physical.h"
 #include "projection.h"
 
 #include <memory>
@@ -39,13 +40,16 @@ struct CompiledLayer {
 
 // What the gazetteer knows of one place on the map.
 struct Place {
-    enum class Kind { Country, Capital, City, County };
+    enum class Kind { Country, Capital, City, County, Physical };
     Kind kind = Kind::City;
+    std::string physicalKind; // Physical: "river", "peak" ... (physical.h)
     std::string name;
     std::string country; // ISO 3166 two-letter code
     long long population = 0;
     LonLat position; // where the place is on the globe
     Point paper;     // where the map draws it (for a country: where its name fits best)
+    // A river's course along the drawn rivers, a range's line (picture units).
+    std::vector<Line> shape;
 };
 
 // A fillable area: a country or first-level subdivision as it shows in the frame,
@@ -144,6 +148,14 @@ public:
     // subdivisions; `water` is every lake ring the map draws (lakes, river-lakes, and the
     // islands and ponds in them: water is inside an odd number of these).
     std::vector<CompiledArea> Areas(const ExtraData &extra, const std::vector<LineLL> &water) const;
+    // The physical features the map shows (physical_map.cpp): those of the scale's rank
+    // (PhysicalRank) inside the frame, lakes where `drawnWater` holds them, rivers along
+    // `drawnRivers` (the river layer's lines without its lakes).
+    void AddPhysical(CompiledMap &map, const std::vector<PhysicalFeature> &features,
+                     const std::vector<Line> &drawnRivers, const std::vector<LineLL> &drawnWater) const;
+    // The highest rank of physical feature the scale shows: 1 on world maps, 2 on
+    // continents, 3 on countries and regions.
+    int PhysicalRank() const;
 
 private:
     void SetUpFrame();

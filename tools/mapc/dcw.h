@@ -4,6 +4,7 @@
 
 #include "counties.h"
 #include "geometry.h"
+#include "physical.h"
 
 #include <functional>
 #include <map>
@@ -56,6 +57,8 @@ struct ExtraData {
     std::vector<UsState> usStates;
     std::string countiesPath;
     std::vector<City> cities;
+    // The named seas, rivers, mountains and the rest (physical.h); empty, the maps name none.
+    std::vector<PhysicalFeature> physical;
     // Every country's rings and the rings of the subdivisions above.
     std::vector<Outline> outlines;
 };

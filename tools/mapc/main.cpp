@@ -35,14 +35,18 @@
 namespace {
 
 struct Options {
-    std::string manifest, out, only, stamp, maps, sheet, dcw, cities, outlines, usStates, counties;
+    std::string manifest, out, only, stamp, maps, sheet, dcw, cities, outlines, usStates, counties, physical;
     int jobs = 1;
+    bool fixPhysical = false; // write river points moved by the checks back into the table
+    bool checkOnly = false;   // --check-physical: the checks and nothing else
 };
 
 [[noreturn]] void Usage()
 {
     std::fputs("usage: mapc --manifest FILE --out DIR [--dcw DIR --cities FILE [--outlines CACHE]\n"
-               "            [--us-states FILE --counties FILE]] [--jobs N] [--only FILE.mw0] [--stamp FILE]\n"
+               "            [--us-states FILE --counties FILE] [--physical FILE [--fix-physical]]]\n"
+               "            [--jobs N] [--only FILE.mw0] [--stamp FILE]\n"
+               "       mapc --physical FILE --check-physical [--fix-physical]\n"
                "       mapc --manifest FILE --maps DIR --contact-sheet OUT.png\n",
                stderr);
     std::exit(2);
@@ -76,6 +80,13 @@ Options Parse(int argc, char **argv)
             o.usStates = value(); // the states and capitals; with --counties, the state maps' counties
         else if (arg == "--counties")
             o.counties = value();
+        else if (arg == "--physical")
+            o.physical =
+                value(); // the table of seas, rivers, mountains ... (checked, then named on the maps)
+        else if (arg == "--fix-physical")
+            o.fixPhysical = true;
+        else if (arg == "--check-physical")
+            o.checkOnly = true;
         else if (arg == "--maps")
             o.maps = value();
         else if (arg == "--contact-sheet")
@@ -85,9 +96,11 @@ Options Parse(int argc, char **argv)
         else
             Usage();
     }
+    if (o.checkOnly && !o.physical.empty())
+        return o;
     if (o.manifest.empty() || (o.out.empty() == o.sheet.empty()) || (!o.sheet.empty() && o.maps.empty()) ||
         o.dcw.empty() != o.cities.empty() || o.usStates.empty() != o.counties.empty() ||
-        (!o.counties.empty() && o.dcw.empty()))
+        (!o.counties.empty() && o.dcw.empty()) || (!o.physical.empty() && o.dcw.empty()))
         Usage();
     return o;
 }
@@ -136,6 +149,8 @@ bool CompileInChildren(const Options &o, const std::vector<mapc::ManifestEntry> 
                 args << "--dcw" << QString::fromStdString(o.dcw) << "--cities"
                      << QString::fromStdString(o.cities) << "--outlines"
                      << QString::fromStdString(o.outlines);
+            if (!o.physical.empty())
+                args << "--physical" << QString::fromStdString(o.physical);
             if (!o.counties.empty())
                 args << "--us-states" << QString::fromStdString(o.usStates) << "--counties"
                      << QString::fromStdString(o.counties);
@@ -162,6 +177,18 @@ bool CompileInChildren(const Options &o, const std::vector<mapc::ManifestEntry> 
     return ok;
 }
 
+// The physical features' checks alone (while fixing the table): the report on
+// standard output, with --fix-physical the table rewritten with rivers' points moved.
+int CheckPhysicalOnly(const Options &o)
+{
+    std::vector<mapc::PhysicalFeature> features = mapc::ReadPhysicalTable(o.physical);
+    const mapc::PhysicalCheckReport report = mapc::CheckPhysicalFeatures(features);
+    std::fputs(report.Text().c_str(), stdout);
+    if (o.fixPhysical)
+        mapc::WritePhysicalTable(features, o.physical);
+    return report.failures.empty() ? 0 : 1;
+}
+
 int Build(const Options &o)
 {
     const std::vector<mapc::ManifestEntry> maps = mapc::ReadManifest(o.manifest);
@@ -175,6 +202,8 @@ int Build(const Options &o)
         extra = std::make_unique<mapc::ExtraData>(mapc::ReadExtraData(o.dcw, o.cities));
         if (!o.usStates.empty())
             mapc::ReadUsStates(*extra, o.usStates, o.counties);
+        if (!o.physical.empty())
+            extra->physical = mapc::ReadPhysicalTable(o.physical);
         if (!o.outlines.empty() && QFileInfo::exists(QString::fromStdString(o.outlines))) {
             // One map's process takes only the rings its region may show.
             std::unique_ptr<mapc::MapCompiler> only;
@@ -218,7 +247,24 @@ int Build(const Options &o)
     if (extra) {
         index = std::async(std::launch::async, [&maps, &extra, path = o.out + "/catalogue.tsv"] {
             mapc::Gshhg source;
-            mapc::WriteCatalogueIndex(maps, mapc::IndexPlaces(source, *extra), path);
+            mapc::WriteCatalogueIndex(maps, mapc::IndexPlaces(source, *extra), path, extra->physical);
+        });
+    }
+    // The physical features are checked against the database while the maps compile;
+    // every failure is listed, and any fails the build: a wrong point is fixed in the table.
+    std::future<std::string> check;
+    if (extra && !extra->physical.empty()) {
+        check = std::async(std::launch::async, [&o, features = extra->physical]() mutable {
+            const mapc::PhysicalCheckReport report = mapc::CheckPhysicalFeatures(features);
+            const std::string text = report.Text();
+            QSaveFile f(QString::fromStdString(o.out + "/physical-check.txt"));
+            if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) < 0 || !f.commit())
+                throw std::runtime_error("cannot write the physical features' check report");
+            if (o.fixPhysical)
+                mapc::WritePhysicalTable(features, o.physical);
+            return report.failures.empty() ? std::string()
+                                           : text + "mapc: " + std::to_string(report.failures.size()) +
+                                                 " physical features failed the checks (listed above)\n";
         });
     }
     bool ok = true;
@@ -231,6 +277,13 @@ int Build(const Options &o)
     }
     if (index.valid())
         index.get(); // rethrows what went wrong
+    if (check.valid()) {
+        const std::string failed = check.get();
+        if (!failed.empty()) {
+            std::fputs(failed.c_str(), stderr);
+            ok = false;
+        }
+    }
     if (!ok)
         return 1;
 
@@ -271,6 +324,8 @@ int main(int argc, char **argv)
             return 0;
         }
         QCoreApplication app(argc, argv);
+        if (options.checkOnly)
+            return CheckPhysicalOnly(options);
         return Build(options);
     } catch (const kartavel::KartavelError &e) {
         std::fprintf(stderr, "mapc: %s\n", qPrintable(e.error().description));

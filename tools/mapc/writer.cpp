@@ -153,18 +153,34 @@ std::string GazetteerFileName(const ManifestEntry &mapEntry)
 
 void WriteGazetteer(const CompiledMap &map, const std::string &path)
 {
-    QByteArray text = "Kartavel gazetteer 1\n"
-                      "# kind\tname\tcountry\tpopulation\tx\ty\tlongitude\tlatitude\n";
+    QByteArray text = "Kartavel gazetteer 2\n"
+                      "# kind\tname\tcountry\tpopulation or height\tx\ty\tlongitude\tlatitude[\tshape]\n";
     for (const Place &place : map.places) {
         const char *kind = place.kind == Place::Kind::Country   ? "country"
                            : place.kind == Place::Kind::Capital ? "capital"
                            : place.kind == Place::Kind::County  ? "county"
-                                                                : "city";
+                           : place.kind == Place::Kind::City    ? "city"
+                                                                : place.physicalKind.c_str();
         char numbers[160];
         std::snprintf(numbers, sizeof numbers, "%lld\t%.2f\t%.2f\t%.5f\t%.5f", place.population,
                       place.paper.x, place.paper.y, place.position.lon, place.position.lat);
         text += QByteArray(kind) + '\t' + QByteArray::fromStdString(place.name) + '\t' +
-                QByteArray::fromStdString(place.country) + '\t' + numbers + '\n';
+                QByteArray::fromStdString(place.country) + '\t' + numbers;
+        // A river's course or a range's line: pieces split by ";", points "x,y" by blanks.
+        if (!place.shape.empty()) {
+            text += '\t';
+            for (std::size_t k = 0; k < place.shape.size(); ++k) {
+                if (k)
+                    text += ';';
+                for (std::size_t i = 0; i < place.shape[k].size(); ++i) {
+                    char pair[48];
+                    std::snprintf(pair, sizeof pair, "%s%.1f,%.1f", i ? " " : "", place.shape[k][i].x,
+                                  place.shape[k][i].y);
+                    text += pair;
+                }
+            }
+        }
+        text += '\n';
     }
     QSaveFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
