@@ -138,8 +138,9 @@ TEST(ReadyWorksheets, EveryNumberIsOnItsPlaceAndTheStudentsSeeNoAnswer)
         const int n = ws.mintPlaceNameCount;
         ASSERT_EQ(n, e.places.size());
         const bool colourIn = ws.chkFillsAreAnswers;
-        if (!colourIn)
+        if (!colourIn) {
             ASSERT_EQ(numbers.size(), n) << "one number for each list line";
+        }
         for (int k = 1; k <= n && !colourIn; ++k) {
             const QString line = ws.lblWordList(k).caption();
             SCOPED_TRACE(QStringLiteral("%1. %2").arg(k).arg(line).toStdString());
@@ -205,15 +206,17 @@ TEST(ReadyWorksheets, EveryNumberIsOnItsPlaceAndTheStudentsSeeNoAnswer)
                     }
             // A US state's capital is the state table's.
             if (!second.isEmpty() && line.contains(QStringLiteral(": ")) &&
-                e.file.startsWith(QStringLiteral("United States")))
+                e.file.startsWith(QStringLiteral("United States"))) {
                 EXPECT_EQ(stateCapitals.value(name), second);
+            }
         }
 
         // The students' sheet: numbers without names, and no fills.
         WorksheetView(ws);
         for (int k = 1; k <= n; ++k) {
-            if (!colourIn)
+            if (!colourIn) {
                 EXPECT_FALSE(ws.lblWordList(k).visible) << "list line " << k << " shows its name";
+            }
         }
         for (const canvas::Object &o : pic.objects())
             if (o.type == canvas::ObjType::Text && o.visible && o.tag(o.text) == kTextLabelTag)

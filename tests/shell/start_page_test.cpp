@@ -117,9 +117,11 @@ TEST_F(StartPageTest, TheToolbarButtonsSayWhatTheyDo)
 {
     QToolBar *bar = window->menus()->toolbar();
     EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    for (QAction *a : bar->actions())
-        if (!a->isSeparator())
+    for (QAction *a : bar->actions()) {
+        if (!a->isSeparator()) {
             EXPECT_FALSE(a->text().isEmpty());
+        }
+    }
 }
 
 TEST_F(StartPageTest, AReadyWorksheetOpensAsAnUntitledCopy)
