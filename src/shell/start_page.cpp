@@ -359,7 +359,14 @@ StartPage::StartPage(MainMenus *menus, QWidget *parent) : QScrollArea(parent), m
     refresh();
 }
 
-StartPage::~StartPage() = default;
+StartPage::~StartPage()
+{
+    // No picture is drawn for a page that is gone: pictures not started are
+    // dropped, and the one being drawn is waited for, so none is still
+    // drawing text when the application takes down its fonts at exit.
+    PicturePool().clear();
+    PicturePool().waitForDone();
+}
 
 QToolButton *StartPage::makeTile(const QString &name, const QString &text, const QSize &iconSize)
 {
