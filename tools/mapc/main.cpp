@@ -241,20 +241,25 @@ int Build(const Options &o)
 
     QElapsedTimer timer;
     timer.start();
-    // The catalogue's index is made beside the maps, on a thread of its own while the
-    // compiler processes run (it needs a GMT session of its own, and nothing else does here).
-    std::future<void> index;
+    // The catalogue's index is made beside the maps, and the physical features are
+    // checked against the database, on one thread of their own while the compiler
+    // processes run. One thread for both: each needs a session of the shoreline
+    // library, whose state is not safe to share between threads (two sessions at
+    // once crashed the build now and then; compiling in this process, with one
+    // job, it waits until the maps are done). Every failure of the check is
+    // listed, and any fails the build: a wrong point is fixed in the table.
+    std::future<std::string> aside;
     if (extra) {
-        index = std::async(std::launch::async, [&maps, &extra, path = o.out + "/catalogue.tsv"] {
-            mapc::Gshhg source;
-            mapc::WriteCatalogueIndex(maps, mapc::IndexPlaces(source, *extra), path, extra->physical);
-        });
-    }
-    // The physical features are checked against the database while the maps compile;
-    // every failure is listed, and any fails the build: a wrong point is fixed in the table.
-    std::future<std::string> check;
-    if (extra && !extra->physical.empty()) {
-        check = std::async(std::launch::async, [&o, features = extra->physical]() mutable {
+        const auto policy = o.jobs > 1 ? std::launch::async : std::launch::deferred;
+        aside = std::async(policy, [&o, &maps, &extra]() -> std::string {
+            {
+                mapc::Gshhg source;
+                mapc::WriteCatalogueIndex(maps, mapc::IndexPlaces(source, *extra), o.out + "/catalogue.tsv",
+                                          extra->physical);
+            }
+            if (extra->physical.empty())
+                return {};
+            std::vector<mapc::PhysicalFeature> features = extra->physical;
             const mapc::PhysicalCheckReport report = mapc::CheckPhysicalFeatures(features);
             const std::string text = report.Text();
             QSaveFile f(QString::fromStdString(o.out + "/physical-check.txt"));
@@ -275,10 +280,8 @@ int Build(const Options &o)
         for (const mapc::ManifestEntry &mapEntry : maps)
             CompileOne(mapEntry, source, extra.get(), o.out);
     }
-    if (index.valid())
-        index.get(); // rethrows what went wrong
-    if (check.valid()) {
-        const std::string failed = check.get();
+    if (aside.valid()) {
+        const std::string failed = aside.get(); // rethrows what went wrong
         if (!failed.empty()) {
             std::fputs(failed.c_str(), stderr);
             ok = false;
