@@ -169,6 +169,11 @@ void SetupWorksheetHeader(Worksheet &ws)
     es.step(1, [&] {
         c = HeaderColumnsFor(ws.mbytOrientation, pictureShown,
                              ws.picImageContainer.left > page::kPictureRightThreshold);
+        // The riddle and the instructions take their final width before the
+        // rows are stacked: measured at another width, a text that wraps to
+        // one more line here ran into the field below it or under the map.
+        f[5].setWidth(c.textWidth);
+        f[6].setWidth(c.textWidth);
     });
 
     // Each row ends 15 below its tallest field; a hidden row still takes 15.
@@ -225,8 +230,6 @@ void SetupWorksheetHeader(Worksheet &ws)
         f[5].left = c.leftX;
         f[6].top = y5 + 120;
         f[6].left = c.leftX;
-        f[5].setWidth(c.textWidth);
-        f[6].setWidth(c.textWidth);
     });
     es.step(8, [&] {
         double top = y6 + 60;
