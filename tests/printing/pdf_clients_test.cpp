@@ -19,42 +19,11 @@
 #include "pdf_form.h"
 #include <qpdf/QPDFWriter.hh>
 #include "test_support.h"
+#include "tool_run.h"
 
 using namespace kartavel::test;
 
 namespace {
-
-struct ToolRun {
-    int code = -1;
-    QString out, err;
-};
-
-ToolRun Start(const QString &program, const QStringList &args, const QString &folder = {})
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    p.setProcessEnvironment(env);
-    if (!folder.isEmpty())
-        p.setWorkingDirectory(folder);
-    p.start(program, args);
-    ToolRun r;
-    if (!p.waitForStarted(30000)) {
-        r.err = program + QStringLiteral(" could not be started (scripts/setup.sh installs it)");
-        return r;
-    }
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = program + QStringLiteral(" did not finish");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 QString NpmDir()
 {
@@ -129,7 +98,7 @@ bool Fill(const QString &client, const QString &in, const QString &out,
         return false;
     f.write(QJsonDocument(json).toJson());
     f.close();
-    const ToolRun r = Start(
+    const ToolRun r = RunTool(
         QStringLiteral("node"),
         {SourceDir() + QStringLiteral("/tests/printing/clients/fill_form.mjs"), client, in, out, valuesFile},
         NpmDir());
@@ -175,8 +144,8 @@ protected:
     QString exportForm(const QString &sheet, const QString &name, QString *stderrText = nullptr)
     {
         const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
-        const ToolRun r = Start(BinaryDir() + QStringLiteral("/kartavel"),
-                                {QStringLiteral("--export-pdf"), pdf, QStringLiteral("--fillable"), sheet});
+        const ToolRun r = RunTool(BinaryDir() + QStringLiteral("/kartavel"),
+                                  {QStringLiteral("--export-pdf"), pdf, QStringLiteral("--fillable"), sheet});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         if (stderrText)
             *stderrText = r.err;
@@ -226,7 +195,7 @@ protected:
             return {};
         }
         const ToolRun demo =
-            Start(BinaryDir() + QStringLiteral("/tests/printing/fillable_demo"), {map, dir.path()});
+            RunTool(BinaryDir() + QStringLiteral("/tests/printing/fillable_demo"), {map, dir.path()});
         if (demo.code != 0) {
             ADD_FAILURE() << demo.err.toStdString();
             return {};

@@ -24,6 +24,7 @@
 #include "settings/app_settings.h"
 #include "shell/batch_export.h"
 #include "test_support.h"
+#include "tool_run.h"
 #include "worksheet/worksheet.h"
 
 using namespace kartavel;
@@ -31,36 +32,10 @@ using namespace kartavel::test;
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    QString out, err;
-};
-
+// The browser runs whole quiz sessions: they get longer than other tools.
 ToolRun Start(const QString &program, const QStringList &args, const QString &folder = {})
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    p.setProcessEnvironment(env);
-    if (!folder.isEmpty())
-        p.setWorkingDirectory(folder);
-    p.start(program, args);
-    ToolRun r;
-    if (!p.waitForStarted(30000)) {
-        r.err = program + QStringLiteral(" could not be started (scripts/setup.sh installs it)");
-        return r;
-    }
-    if (!p.waitForFinished(280000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = program + QStringLiteral(" did not finish");
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunTool(program, args, folder, 280000);
 }
 
 QString DriverDir()
