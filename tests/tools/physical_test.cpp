@@ -1,7 +1,8 @@
 // The table of physical features: read strictly, checked against the shoreline
-// database (every feature of the committed table passes; a lake moved onto land,
-// a sea on land and a river far from any river fail), and carried by the maps'
-// gazetteers where their frame and scale show them.
+// database (every feature of the committed table passes; a lake moved onto land or
+// out to sea, a sea on land, an island onto the mainland or another island and a
+// river far from any river fail), and carried by the maps' gazetteers where their
+// frame and scale show them.
 #include "compiler.h"
 #include "manifest.h"
 #include "physical.h"
@@ -96,15 +97,22 @@ TEST(PhysicalTable, EveryFeaturePassesTheChecksAndAMovedPointFails)
     Named(wrong, "Mont Blanc")->points = {{18.0, 34.5}};      // the middle of the Mediterranean
     Named(wrong, "Sicily")->points = {{12.0, 37.5}};          // the strait beside it
     Named(wrong, "Nile")->points.back() = {29.0, 26.0};       // the Western Desert
+    // Wrong for what they are, though in water or on land: a lake's point at sea (which
+    // passed as water once), an island's on the mainland and on another island.
+    Named(wrong, "Lake Mälaren")->points = {{19.5, 59.0}}; // the Baltic off Stockholm
+    Named(wrong, "Gotland")->points = {{16.3, 57.6}};      // the Swedish coast facing it
+    Named(wrong, "Corsica")->points = Named(wrong, "Sardinia")->points;
     const mapc::PhysicalCheckReport bad = mapc::CheckPhysicalFeatures(wrong);
     const std::string text = bad.Text();
-    for (const char *name : {"Lake Victoria", "Lake Geneva", "North Sea", "Mont Blanc", "Sicily"}) {
+    for (const char *name : {"Lake Victoria", "Lake Geneva", "North Sea", "Mont Blanc", "Sicily",
+                             "Lake Mälaren", "Gotland", "Corsica"}) {
         const bool listed = std::any_of(bad.failures.begin(), bad.failures.end(), [&](const std::string &f) {
             return f.find("\"" + std::string(name) + "\"") != std::string::npos;
         });
         EXPECT_TRUE(listed) << name << " is not listed as failing:\n" << text;
     }
-    EXPECT_EQ(bad.failures.size(), 5u) << text;
+    EXPECT_EQ(bad.failures.size(), 8u) << text;
+    EXPECT_EQ(text.find("moved: lake \"Lake Mälaren\""), std::string::npos) << text;
     EXPECT_NE(text.find("moved: river \"Nile\""), std::string::npos) << text;
     std::vector<mapc::PhysicalFeature> original = committed;
     EXPECT_EQ(Named(wrong, "Nile")->points.size(), Named(original, "Nile")->points.size() - 1);
@@ -240,6 +248,47 @@ TEST(PhysicalMarks, TheNileOnTheAfricaMapIsMarkedAndTracedOnItsDrawnRiver)
     }
     // From the Sudd to the delta: well over a third of the map's height.
     EXPECT_GT(length, ws.mdMap.OrigHeight() / 3);
+}
+
+// The rivers of the Africa map run whole, from their first waypoint to their last:
+// the map draws them through the lakes and wide stretches that once broke them
+// (the Nile at Lake Nasser, the Niger's inner delta), and the course follows.
+TEST(PhysicalMarks, TheRiversOfAfricaAreTracedInOnePieceFromEndToEnd)
+{
+    const std::vector<mapc::ManifestEntry> maps = mapc::ReadManifest(MAPC_MANIFEST);
+    const auto entry = std::find_if(maps.begin(), maps.end(), [](const mapc::ManifestEntry &m) {
+        return m.FileName() == "AFMEAfrica.mw0";
+    });
+    ASSERT_NE(entry, maps.end());
+    const mapc::MapCompiler compiler(*entry);
+    std::vector<mapc::PhysicalFeature> table = mapc::ReadPhysicalTable(MAPC_PHYSICAL);
+    const std::vector<GazetteerPlace> places = LibraryGazetteer(QStringLiteral("AFMEAfrica.mw0"));
+    // A waypoint's stop on the course lies within 2 mm of it (the map's reach).
+    const double reach = 2 * 1440.0 / 50.8 + 1;
+    const struct {
+        const char *name;
+        bool fromSource; // the map draws it from its first waypoint on
+    } rivers[] = {{"Nile", true},   {"Niger", true},   {"Congo", true},     {"Zambezi", true},
+                  {"Orange", true}, {"Senegal", true}, {"Blue Nile", true}, {"Ubangi", false}};
+    for (const auto &[name, fromSource] : rivers) {
+        SCOPED_TRACE(name);
+        const auto place = std::find_if(places.begin(), places.end(), [&](const GazetteerPlace &p) {
+            return p.name == QLatin1String(name) &&
+                   p.kind == GazetteerPlace::Kind::River; // not Niger the country
+        });
+        ASSERT_NE(place, places.end());
+        ASSERT_EQ(place->shape.size(), 1u) << "the course is in pieces";
+        const auto &course = place->shape.front();
+        const mapc::PhysicalFeature *river = Named(table, name);
+        ASSERT_NE(river, nullptr);
+        const mapc::Point source = compiler.ToPaper(river->points.front());
+        const mapc::Point mouth = compiler.ToPaper(river->points.back());
+        const auto far = [](QPointF a, mapc::Point b) { return std::hypot(a.x() - b.x, a.y() - b.y); };
+        if (fromSource) { // the Ubangi's upper course, the Uele, is too small for this map
+            EXPECT_LT(far(course.front(), source), reach);
+        }
+        EXPECT_LT(far(course.back(), mouth), reach);
+    }
 }
 
 // "Label All" oceans and seas on the world map: many names, no two overlapping.

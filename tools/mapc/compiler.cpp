@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 namespace mapc {
 
@@ -166,6 +167,11 @@ double MapCompiler::SmallestLakeMm() const
 {
     // Smaller lakes print as black blots under the 0.3 mm shore line.
     return 1.2;
+}
+
+double MapCompiler::SmallestRiverLakeMm() const
+{
+    return 0.3;
 }
 
 double MapCompiler::RiverLakeWidthKm() const
@@ -408,19 +414,41 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
     // Lakes a river runs through (reservoirs, river-lakes) are drawn with the river, so
     // that the river stays one colour; on a map without rivers they remain lakes.
     std::vector<LineLL> lakes = raw("-W", minArea(SmallestLakeMm(), "/2/2+l"));
-    std::vector<LineLL> riverLakes = raw("-W", minArea(SmallestLakeMm(), "/2/2+r"));
+    std::vector<LineLL> riverLakes;
     if (rivers.empty()) {
+        riverLakes = raw("-W", minArea(SmallestLakeMm(), "/2/2+r"));
         lakes.insert(lakes.end(), riverLakes.begin(), riverLakes.end());
         riverLakes.clear();
     } else {
+        // Where the database draws a wide river as a lake (the Niger's inner delta),
+        // the river line breaks off: keep those stretches much smaller than a lake
+        // would be kept, or the river prints in pieces. They are long and narrow, so
+        // at the map's scale they print as the river's line, not as blots.
+        riverLakes = raw("-W", minArea(SmallestRiverLakeMm(), "/2/2+r"));
         const double touchKm = std::max(1.0, 0.2 * KmPerPrintedMm());
+        // So is a lake too small for the map that a river runs through (Lake Nasser
+        // on the map of Africa): without it the river stops short on both sides.
+        std::set<std::tuple<std::size_t, double, double>> kept;
+        for (const LineLL &lake : lakes)
+            kept.insert({lake.size(), lake.front().lon, lake.front().lat});
+        std::vector<LineLL> small;
+        for (LineLL &lake : raw("-W", minArea(SmallestRiverLakeMm(), "/2/2+l")))
+            if (!lake.empty() && !kept.count({lake.size(), lake.front().lon, lake.front().lat}))
+                small.push_back(std::move(lake));
+        LakeSplit through =
+            SplitRiverLakes(std::move(small), rivers, std::numeric_limits<double>::infinity(), touchKm);
+        riverLakes.insert(riverLakes.end(), through.riverLakes.begin(), through.riverLakes.end());
         LakeSplit split = SplitRiverLakes(std::move(lakes), rivers, RiverLakeWidthKm(), touchKm);
         lakes = std::move(split.lakes);
         riverLakes.insert(riverLakes.end(), split.riverLakes.begin(), split.riverLakes.end());
     }
-    const std::vector<Line> drawnRivers = riverLines; // the physical features' courses follow these
     for (Line &line : Process(riverLakes))
         riverLines.push_back(std::move(line));
+    // The physical features' courses follow the drawn rivers, and the shores of the
+    // lakes they run through (Lake Kariba on the Zambezi).
+    const std::vector<Line> lakeShores = Process(lakes);
+    std::vector<Line> drawnRivers = riverLines;
+    drawnRivers.insert(drawnRivers.end(), lakeShores.begin(), lakeShores.end());
     const std::vector<LineLL> lakeIslands = raw("-W", minArea(SmallestLakeMm(), "/3/4"));
     if (extra) {
         std::vector<LineLL> water = lakes;
@@ -447,8 +475,7 @@ CompiledMap MapCompiler::Compile(Gshhg &source, const ExtraData *extra) const
         international = PatchBorders(std::move(international), *extra);
     map.layers.push_back({LayerKind::International, Process(std::move(international))});
     std::vector<Line> coast = Process(raw("-W", minArea(SmallestIslandMm(), "/1/1")));
-    for (Line &shore : Process(lakes))
-        coast.push_back(std::move(shore));
+    coast.insert(coast.end(), lakeShores.begin(), lakeShores.end());
     for (Line &shore : Process(lakeIslands))
         coast.push_back(std::move(shore));
     map.layers.push_back({LayerKind::Coastlines, std::move(coast)});

@@ -117,6 +117,9 @@ public:
     // Islands and lakes narrower than these (printed millimetres at 100 %) are left out.
     double SmallestIslandMm() const;
     double SmallestLakeMm() const;
+    // The smallest stretch of a river the database draws as a lake that a map with
+    // rivers keeps (as the square of this side on paper).
+    double SmallestRiverLakeMm() const;
     // Lakes narrower than this on average (kilometres) are drawn as part of their river.
     double RiverLakeWidthKm() const;
     // Cities smaller than this are not in the gazetteer (capitals always are).
@@ -150,7 +153,7 @@ public:
     std::vector<CompiledArea> Areas(const ExtraData &extra, const std::vector<LineLL> &water) const;
     // The physical features the map shows (physical_map.cpp): those of the scale's rank
     // (PhysicalRank) inside the frame, lakes where `drawnWater` holds them, rivers along
-    // `drawnRivers` (the river layer's lines without its lakes).
+    // `drawnRivers` (the river layer's lines and the lakes' shores).
     void AddPhysical(CompiledMap &map, const std::vector<PhysicalFeature> &features,
                      const std::vector<Line> &drawnRivers, const std::vector<LineLL> &drawnWater) const;
     // The highest rank of physical feature the scale shows: 1 on world maps, 2 on

@@ -168,6 +168,70 @@ std::string Where(LonLat p)
     return text;
 }
 
+// The area (km²) of a ring on the sphere, by the trapezoids its edges cut off
+// towards the pole: plain enough to tell an island from a continent.
+double SphericalAreaKm2(const LineLL &ring)
+{
+    constexpr double kRadiusKm = 6371;
+    double sum = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const LonLat &a = ring[i], &b = ring[(i + 1) % ring.size()];
+        const double dLon = std::remainder(b.lon - a.lon, 360.0) * M_PI / 180;
+        sum += dLon * (2 + std::sin(a.lat * M_PI / 180) + std::sin(b.lat * M_PI / 180));
+    }
+    return std::abs(sum) * kRadiusKm * kRadiusKm / 2;
+}
+
+// No landmass this large is an island: Greenland, the largest, has 2.1 million km²,
+// Australia, the smallest continent, 7.6 million.
+constexpr double kLargestIslandKm2 = 3e6;
+
+// An island's point lies on an island, and on its own: not on a continent, and not
+// on the land of another island of the table (Corsica's point on Sardinia). The land
+// is the database's, at the resolution the continent maps are drawn from.
+void CheckIslands(std::vector<PhysicalFeature> &features, PhysicalCheckReport &report,
+                  std::set<std::size_t> &failed)
+{
+    std::vector<std::size_t> islands;
+    for (std::size_t i = 0; i < features.size(); ++i)
+        if (features[i].kind == "island" && !failed.count(i)) // one off land is listed already
+            islands.push_back(i);
+    if (islands.empty())
+        return;
+    Gshhg source;
+    // Level 1 is the land of the sea shore, level 3 the islands in lakes.
+    std::vector<LineLL> rings = JoinPieces(source.Extract(Region{}, 'i', "-W", "-A0/1/1"));
+    for (LineLL &ring : JoinPieces(source.Extract(Region{}, 'i', "-W", "-A0/3/3")))
+        rings.push_back(std::move(ring));
+    std::vector<Box> boxes;
+    for (const LineLL &ring : rings)
+        boxes.push_back(BoxOf(ring));
+    std::map<std::size_t, std::size_t> islandOn; // ring: the first island found on it
+    for (std::size_t i : islands) {
+        const LonLat p = features[i].points.front();
+        std::size_t on = rings.size();
+        double smallest = 0;
+        for (std::size_t r = 0; r < rings.size(); ++r) {
+            if (!InsideRing(rings[r], boxes[r], p))
+                continue;
+            const double area = SphericalAreaKm2(rings[r]);
+            if (on == rings.size() || area < smallest)
+                on = r, smallest = area;
+        }
+        std::string wrong;
+        if (on == rings.size())
+            wrong = " is on no land of the database's intermediate shoreline";
+        else if (smallest > kLargestIslandKm2)
+            wrong = " is on a continent, not on an island";
+        else if (const auto [first, added] = islandOn.try_emplace(on, i); !added)
+            wrong = " is on the island of " + Describe(features[first->second]);
+        if (wrong.empty())
+            continue;
+        failed.insert(i);
+        report.failures.push_back(Describe(features[i]) + ": " + Where(p) + wrong);
+    }
+}
+
 } // namespace
 
 const std::vector<std::string> &PhysicalKinds()
@@ -338,18 +402,40 @@ PhysicalCheckReport CheckPhysicalFeatures(std::vector<PhysicalFeature> &features
     // continents, islands and the islands in lakes.
     check(water, waterOf, "-Dh -Nk/s/k/s/k -A0", "in water");
     check(land, landOf, "-Dh -Ns/k/s/k/s -A0", "on land");
-    // A lake's point lies in water that is still there when the database leaves out the
-    // lakes smaller than its rank asks. Whether the map draws it as a lake is asked
+    // A lake's point out at sea is wrong however near a lake it lies: it is not moved.
+    for (auto &[rank, points] : lakes) {
+        const std::set<std::size_t> atSea = kept(points, "-Dh -Nk/s/s/s/s -A0");
+        std::vector<std::size_t> &owners = lakeOf[rank];
+        LineLL inland;
+        std::vector<std::size_t> inlandOwners;
+        for (std::size_t j = 0; j < points.size(); ++j) {
+            if (!atSea.count(j)) {
+                inland.push_back(points[j]);
+                inlandOwners.push_back(owners[j]);
+                continue;
+            }
+            failed.insert(owners[j]);
+            report.failures.push_back(Describe(features[owners[j]]) + ": " + Where(points[j]) +
+                                      " is in the sea, not in a lake");
+        }
+        points = std::move(inland);
+        owners = std::move(inlandOwners);
+    }
+    // A lake's point lies in a lake that is still there when the database leaves out
+    // the lakes smaller than its rank asks. Whether the map draws it as a lake is asked
     // where each map lists its lakes. Smallest limit first: a limit, once used, stays
     // with the library's shoreline reader for the rest of the process.
     for (auto it = lakes.rbegin(); it != lakes.rend(); ++it) {
+        if (it->second.empty())
+            continue;
         const long long area = static_cast<long long>(SmallestLakeKm2(it->first));
         std::vector<std::pair<std::size_t, std::size_t>> owners;
         for (std::size_t i : lakeOf[it->first])
             owners.emplace_back(i, 0);
-        check(it->second, owners, "-Dh -Nk/s/k/s/k -A" + std::to_string(area),
+        check(it->second, owners, "-Dh -Ns/s/k/s/k -A" + std::to_string(area),
               "in a lake of " + std::to_string(area) + " km² or more");
     }
+    CheckIslands(features, report, failed);
     // Rivers: every permanent river of the database, at the resolution of the
     // continent maps.
     bool anyRiver = std::any_of(features.begin(), features.end(),

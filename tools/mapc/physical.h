@@ -37,8 +37,9 @@ struct PhysicalCheckReport {
 };
 
 // Checks every feature against the shoreline database at high resolution: seas,
-// gulfs, bays, straits and lakes in water (a lake in a lake of its rank's size),
-// everything on land on land, a river's points within 2 km of a river of the
+// gulfs, bays and straits in water, a lake in a lake of its rank's size (never at
+// sea), everything on land on land, an island on an island of its own (no
+// continent, no other island's), a river's points within 2 km of a river of the
 // database (else moved onto the nearest one within 40 km, and listed; farther is a
 // failure). Moved river points are written back into `features`.
 PhysicalCheckReport CheckPhysicalFeatures(std::vector<PhysicalFeature> &features);

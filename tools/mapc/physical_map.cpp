@@ -16,38 +16,60 @@ namespace mapc {
 namespace {
 
 // The drawn rivers as one network: the lines' vertices, joined along each line and
-// where a line's end meets another line (a tributary's mouth).
+// wherever lines touch (a tributary's mouth). The lakes' outlines are lines of it
+// too, closed, so a river runs on through the reservoir that breaks its line. Where
+// the map leaves a gap (a river-lake too small to draw), a line's end is bridged to
+// the lines near it, at a cost that makes any drawn way preferred.
 class RiverNetwork {
 public:
-    RiverNetwork(const std::vector<Line> &lines, double joinReach) : m_cell(std::max(1.0, joinReach))
+    RiverNetwork(const std::vector<Line> &lines, double joinReach, double gapReach)
+        : m_cell(std::max(1.0, joinReach))
     {
         for (const Line &line : lines) {
+            if (line.empty())
+                continue;
             const std::size_t first = m_points.size();
             for (std::size_t i = 0; i < line.size(); ++i) {
                 m_points.push_back(line[i]);
                 m_edges.emplace_back();
+                m_lineOf.push_back(m_ends.size());
                 m_grid[Key(line[i])].push_back(m_points.size() - 1);
                 if (i > 0)
-                    Link(m_points.size() - 2, m_points.size() - 1);
+                    Link(m_points.size() - 2, m_points.size() - 1, 1);
             }
-            if (line.size() >= 2)
-                m_ends.push_back({first, m_points.size() - 1});
+            const bool closed = line.size() >= 3 && std::hypot(line.front().x - line.back().x,
+                                                               line.front().y - line.back().y) < 1e-6;
+            if (closed)
+                Link(first, m_points.size() - 1, 1); // a lake's outline
+            m_ends.push_back({first, m_points.size() - 1});
+            m_closed.push_back(closed);
         }
-        // A line's end joins the nearest vertex of another line within reach.
-        for (const auto &[a, b] : m_ends)
-            for (std::size_t end : {a, b}) {
-                const std::size_t near = Nearest(m_points[end], joinReach, a, b);
-                if (near != kNone)
-                    Link(end, near);
-            }
+        // Lines that touch join there, and so does a line that comes back to itself:
+        // a wide stretch's banks (one line up one bank and down the other) meet
+        // across the river, and a river's line meets the outline it runs inside.
+        for (std::size_t v = 0; v < m_points.size(); ++v)
+            for (std::size_t u : Within(m_points[v], joinReach))
+                if (u > v + 2 || (u > v && m_lineOf[u] != m_lineOf[v]))
+                    Link(v, u, 1);
+        // A line's end is bridged to the nearest vertex of each other line within the
+        // gap's reach, dearly; also where it touches one already (a tributary's end
+        // may touch the river it flows into and lie beside a reservoir its river
+        // runs on through).
+        for (std::size_t l = 0; l < m_ends.size(); ++l) {
+            if (m_closed[l])
+                continue; // an outline has no ends; the rivers' ends join it
+            for (std::size_t end : {m_ends[l].first, m_ends[l].second})
+                for (std::size_t v : NearestOfEachLine(m_points[end], gapReach, l))
+                    Link(end, v, kGapCost);
+        }
     }
 
     static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    // A bridged gap counts this many times its length.
+    static constexpr double kGapCost = 4;
 
-    // The vertex nearest `p` within `reach` (kNone when none), leaving out the
-    // vertices from `skipFirst` to `skipLast`.
-    std::size_t Nearest(Point p, double reach, std::size_t skipFirst = kNone,
-                        std::size_t skipLast = kNone) const
+    // The vertex nearest `p` within `reach` (kNone when none).
+    std::size_t Nearest(Point p, double reach) const
     {
         std::size_t best = kNone;
         double bestDistance = reach;
@@ -60,8 +82,6 @@ public:
                 if (it == m_grid.end())
                     continue;
                 for (std::size_t v : it->second) {
-                    if (skipFirst != kNone && v >= skipFirst && v <= skipLast)
-                        continue;
                     const double d = std::hypot(m_points[v].x - p.x, m_points[v].y - p.y);
                     if (d <= bestDistance)
                         bestDistance = d, best = v;
@@ -87,9 +107,9 @@ public:
                 continue;
             if (v == to)
                 break;
-            for (std::size_t n : m_edges[v]) {
+            for (const auto &[n, cost] : m_edges[v]) {
                 const double nd =
-                    d + std::hypot(m_points[n].x - m_points[v].x, m_points[n].y - m_points[v].y);
+                    d + cost * std::hypot(m_points[n].x - m_points[v].x, m_points[n].y - m_points[v].y);
                 if (nd < distance[n]) {
                     distance[n] = nd, previous[n] = v;
                     queue.push({nd, n});
@@ -108,23 +128,66 @@ public:
     // The whole line that holds vertex `v`.
     std::vector<std::size_t> LineOf(std::size_t v) const
     {
-        for (const auto &[a, b] : m_ends)
-            if (v >= a && v <= b) {
-                std::vector<std::size_t> all;
-                for (std::size_t i = a; i <= b; ++i)
-                    all.push_back(i);
-                return all;
-            }
-        return {v};
+        const auto [a, b] = m_ends[m_lineOf[v]];
+        std::vector<std::size_t> all;
+        for (std::size_t i = a; i <= b; ++i)
+            all.push_back(i);
+        return all;
     }
 
     Point At(std::size_t v) const { return m_points[v]; }
 
 private:
-    void Link(std::size_t a, std::size_t b)
+    void Link(std::size_t a, std::size_t b, double cost)
     {
-        m_edges[a].push_back(b);
-        m_edges[b].push_back(a);
+        m_edges[a].emplace_back(b, cost);
+        m_edges[b].emplace_back(a, cost);
+    }
+
+    // The vertices within `reach` of `p`.
+    std::vector<std::size_t> Within(Point p, double reach) const
+    {
+        std::vector<std::size_t> out;
+        const int span = static_cast<int>(std::ceil(reach / m_cell));
+        const long long cx = static_cast<long long>(std::floor(p.x / m_cell)),
+                        cy = static_cast<long long>(std::floor(p.y / m_cell));
+        for (long long dx = -span; dx <= span; ++dx)
+            for (long long dy = -span; dy <= span; ++dy)
+                if (const auto it = m_grid.find(KeyOf(cx + dx, cy + dy)); it != m_grid.end())
+                    for (std::size_t v : it->second)
+                        if (std::hypot(m_points[v].x - p.x, m_points[v].y - p.y) <= reach)
+                            out.push_back(v);
+        return out;
+    }
+
+    // For each line but `own` with a vertex within `reach` of `p`: its nearest vertex.
+    std::vector<std::size_t> NearestOfEachLine(Point p, double reach, std::size_t own) const
+    {
+        std::unordered_map<std::size_t, std::pair<double, std::size_t>> best; // line: distance, vertex
+        const int span = static_cast<int>(std::ceil(reach / m_cell));
+        const long long cx = static_cast<long long>(std::floor(p.x / m_cell)),
+                        cy = static_cast<long long>(std::floor(p.y / m_cell));
+        for (long long dx = -span; dx <= span; ++dx)
+            for (long long dy = -span; dy <= span; ++dy) {
+                const auto it = m_grid.find(KeyOf(cx + dx, cy + dy));
+                if (it == m_grid.end())
+                    continue;
+                for (std::size_t v : it->second) {
+                    if (m_lineOf[v] == own)
+                        continue;
+                    const double d = std::hypot(m_points[v].x - p.x, m_points[v].y - p.y);
+                    if (d > reach)
+                        continue;
+                    const auto [found, added] = best.try_emplace(m_lineOf[v], d, v);
+                    if (!added && d < found->second.first)
+                        found->second = {d, v};
+                }
+            }
+        std::vector<std::size_t> out;
+        for (const auto &[line, hit] : best)
+            out.push_back(hit.second);
+        std::sort(out.begin(), out.end()); // the same network on every run
+        return out;
     }
     static long long KeyOf(long long x, long long y) { return x * 1000003LL + y; }
     long long Key(Point p) const
@@ -135,8 +198,10 @@ private:
 
     double m_cell;
     Line m_points;
-    std::vector<std::vector<std::size_t>> m_edges;
-    std::vector<std::pair<std::size_t, std::size_t>> m_ends;
+    std::vector<std::vector<std::pair<std::size_t, double>>> m_edges; // neighbour, cost per unit
+    std::vector<std::size_t> m_lineOf;                                // vertex: its line
+    std::vector<std::pair<std::size_t, std::size_t>> m_ends;          // line: first and last vertex
+    std::vector<bool> m_closed;                                       // line: an outline
     std::unordered_map<long long, std::vector<std::size_t>> m_grid;
 };
 
@@ -176,7 +241,7 @@ void MapCompiler::AddPhysical(CompiledMap &map, const std::vector<PhysicalFeatur
     const double inset = -kUnitsPerPrintedMm;
     const double unitsPerKm = m_scale * 1000;
     const double reach = std::max(40 * unitsPerKm, 2 * kUnitsPerPrintedMm);
-    const RiverNetwork network(drawnRivers, 0.5 * kUnitsPerPrintedMm);
+    const RiverNetwork network(drawnRivers, 0.5 * kUnitsPerPrintedMm, 6 * kUnitsPerPrintedMm);
     std::vector<Box> waterBoxes;
     for (const LineLL &ring : drawnWater)
         waterBoxes.push_back(BoxOf(ring));
