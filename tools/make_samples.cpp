@@ -17,9 +17,6 @@
 
 #include "compiler.h"
 #include "sample_table.h"
-#include "shell/add_place_dialog.h"
-#include "worksheet/gazetteer.h"
-#include "worksheet/place_marking.h"
 #include "files/saved_worksheet.h"
 #include "layout/word_list_layout.h"
 #include "layout/worksheet_setup.h"
@@ -264,40 +261,10 @@ void Make(Sample s, const std::vector<mapc::ManifestEntry> &manifest, const QStr
     Worksheet &ws = w->ws();
     canvas::Canvas &md = ws.mdMap;
 
-    // Physical features: found in the map's gazetteer and marked as "Add Place" marks them.
-    if (s.marks == Marks::Features) {
-        const std::vector<GazetteerPlace> places = LoadGazetteer(GazetteerPathForMap(mapPath));
-        // A feature the map's scale does not name is left out of the sample, and said.
-        auto find = [&](const char *name) {
-            for (int i = 0; i < int(places.size()); ++i)
-                if (places[size_t(i)].name == QString::fromUtf8(name) && IsPhysical(places[size_t(i)].kind))
-                    return i;
-            std::fprintf(stderr, "make_samples: %s: %s is not in the gazetteer of %s, left out\n", s.file,
-                         name, qPrintable(mapPath));
-            return -1;
-        };
-        PlaceMarkStyle style;
-        style.fontName = QString::fromLatin1(kMapFont);
-        style.fontSize = 9;
-        std::vector<int> traced;
-        for (const char *name : s.traces)
-            if (const int i = find(name); i >= 0)
-                traced.push_back(i);
-        AddPlaces(ws, places, traced, PlaceMarkKind::Trace, style, false, QStringLiteral("Trace"));
-        std::vector<int> marked;
-        std::vector<Place> found;
-        for (const Place &p : s.places)
-            if (const int i = find(p.name); i >= 0)
-                marked.push_back(i), found.push_back(p);
-        s.places = found;
-        AddPlaces(ws, places, marked, PlaceMarkKind::AutoNumber, style, false, QStringLiteral("Add Place"));
-        md.undoStack().clear();
-    }
-
     // Places on the map: a dot and its number, or the name itself.
     int n = 0;
     for (const Place &p : s.places) {
-        if (s.marks == Marks::None || s.marks == Marks::Features)
+        if (s.marks == Marks::None)
             break;
         ++n;
         const mapc::Point at = projection.ToPaper({p.lon, p.lat});
@@ -383,8 +350,6 @@ int main(int argc, char **argv)
     const QString out = QString::fromLocal8Bit(argv[3]);
     QDir().mkpath(out);
     for (const Sample &s : Samples())
-        Make(s, manifest, QString::fromLocal8Bit(argv[2]), out);
-    for (const Sample &s : PhysicalSamples())
         Make(s, manifest, QString::fromLocal8Bit(argv[2]), out);
     return 0;
 }

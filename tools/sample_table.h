@@ -1,6 +1,5 @@
 // What a sample worksheet is made of: the map, the header's texts, the places
-// marked and how the worksheet view shows them. make_samples.cpp holds the
-// first samples, physical_samples.cpp those of the physical world.
+// marked and how the worksheet view shows them (the table is in make_samples.cpp).
 #pragma once
 
 #include <vector>
@@ -12,9 +11,7 @@ struct Place {
     double lon, lat;
 };
 
-// Features: the places are the map gazetteer's, found by name (the positions
-// are not used), marked with auto numbers by "Add Place".
-enum class Marks { AutoNumbers, TextLabels, None, Features };
+enum class Marks { AutoNumbers, TextLabels, None };
 
 // Countries coloured in on a colour-in sample: their area codes, the fill's
 // palette name and the text of its row in the key.
@@ -40,11 +37,6 @@ struct Sample {
     // key's title.
     std::vector<FillGroup> fills = {};
     const char *keyTitle = nullptr;
-    // Rivers whose course is traced, an answer like the text labels.
-    std::vector<const char *> traces = {};
 };
-
-// The samples of the physical world: rivers, oceans and continents, mountains, lakes.
-const std::vector<Sample> &PhysicalSamples();
 
 } // namespace kartavel::samples

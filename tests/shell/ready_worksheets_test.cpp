@@ -3,7 +3,8 @@
 // map's own gazetteer and areas), every list line has its number, the
 // capitals are the gazetteer's capitals of the countries named, the US
 // state capitals are the state table's, and the students' sheet shows none
-// of the answers. Reads the worksheets the build made (tools/ready).
+// of the answers (a traced river only on the key). Reads the worksheets the
+// build made (tools/ready).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -106,6 +107,7 @@ TEST(ReadyWorksheets, EveryNumberIsOnItsPlaceAndTheStudentsSeeNoAnswer)
     ASSERT_FALSE(stateCapitals.isEmpty());
     int numbersChecked = 0;
     int wrongAccepted = 0;
+    QStringList tracedSheets;
     for (const ReadyEntry &e : entries) {
         SCOPED_TRACE(e.file.toStdString());
         const QString path = QDir(kReady).filePath(e.file + QStringLiteral(".mw1"));
@@ -218,9 +220,29 @@ TEST(ReadyWorksheets, EveryNumberIsOnItsPlaceAndTheStudentsSeeNoAnswer)
                 EXPECT_FALSE(ws.lblWordList(k).visible) << "list line " << k << " shows its name";
             }
         }
-        for (const canvas::Object &o : pic.objects())
+        // A traced river is one of the list's (the trace is tagged with its name).
+        const auto tracedRiver = [&](const canvas::Object &o) {
+            for (const QString &place : e.places)
+                if (o.tag(place) == kRiverTraceTag)
+                    return place;
+            return QString();
+        };
+        QStringList traced;
+        for (const canvas::Object &o : pic.objects()) {
             if (o.type == canvas::ObjType::Text && o.visible && o.tag(o.text) == kTextLabelTag)
                 ADD_FAILURE() << "a name shows on the map: " << qPrintable(o.text);
+            if (const QString river = tracedRiver(o); !river.isEmpty()) {
+                traced << river;
+                EXPECT_FALSE(o.visible) << "the course of " << qPrintable(river) << " shows";
+            }
+        }
+        if (!traced.isEmpty()) {
+            AnswerKeyView(ws);
+            for (const canvas::Object &o : pic.objects())
+                if (const QString river = tracedRiver(o); !river.isEmpty())
+                    EXPECT_TRUE(o.visible) << "the key hides the course of " << qPrintable(river);
+            tracedSheets << e.file;
+        }
         if (colourIn) {
             const canvas::Handle layer = AreasLayer(pic);
             ASSERT_NE(layer, canvas::kNoHandle);
@@ -231,5 +253,6 @@ TEST(ReadyWorksheets, EveryNumberIsOnItsPlaceAndTheStudentsSeeNoAnswer)
         ReleaseWorksheet(ws);
     }
     EXPECT_GT(numbersChecked, 500);
+    EXPECT_EQ(tracedSheets, QStringList{QStringLiteral("Physical - Rivers of Africa")});
     EXPECT_LT(wrongAccepted, numbersChecked / 20) << "the check cannot tell neighbours apart";
 }

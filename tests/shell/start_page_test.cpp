@@ -178,6 +178,15 @@ TEST_F(StartPageTest, TheShelfIsSearchedByTheCataloguesRules)
     page->txtFindReady->setText(QStringLiteral("ohio"));
     ASSERT_FALSE(page->shownReadyTiles().isEmpty());
     EXPECT_TRUE(page->shownReadyTiles().front()->accessibleName().contains(QStringLiteral("Midwest")));
+    // The physical world is found by its features.
+    for (const auto &[typed, title] :
+         {std::pair{"nile", "Rivers of Africa"}, std::pair{"alps", "Mountain Ranges"},
+          std::pair{"lake erie", "The Great Lakes"}}) {
+        page->txtFindReady->setText(QString::fromLatin1(typed));
+        ASSERT_FALSE(page->shownReadyTiles().isEmpty()) << typed;
+        EXPECT_TRUE(page->shownReadyTiles().front()->accessibleName().contains(QLatin1String(title)))
+            << typed << ": " << page->shownReadyTiles().front()->accessibleName().toStdString();
+    }
     page->txtFindReady->clear();
     EXPECT_EQ(page->shownReadyTiles().size(), page->readyTiles().size());
 }

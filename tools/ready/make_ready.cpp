@@ -66,11 +66,21 @@ QString U(const char *s)
     return QString::fromUtf8(s);
 }
 
-// One numbered place: its list line and where its number goes.
+// One numbered place: its list line and where its number goes; a physical
+// feature is marked as the gazetteer has it (a river's number beside its course).
 struct Resolved {
     QString line;
     QPointF at;
+    const GazetteerPlace *feature = nullptr;
 };
+
+const GazetteerPlace *Feature(const std::vector<GazetteerPlace> &gaz, const QString &name)
+{
+    for (const GazetteerPlace &p : gaz)
+        if (IsPhysical(p.kind) && p.name == name)
+            return &p;
+    return nullptr;
+}
 
 const canvas::Object *AreaWithCode(const canvas::Picture &pic, const QString &code)
 {
@@ -144,6 +154,14 @@ std::vector<Resolved> Resolve(const ReadyWorksheet &r, Worksheet &ws, const std:
                     one.at = p.position;
                     found = true;
                 }
+            break;
+        case Ask::Features:
+            if (const GazetteerPlace *p = Feature(gaz, parts[0])) {
+                one.line = p->name;
+                one.at = p->position;
+                one.feature = p;
+                found = true;
+            }
             break;
         case Ask::ColourIn: break;
         }
@@ -288,9 +306,20 @@ ReadyEntry Make(const ReadyWorksheet &r, int index, const QString &maps, const Q
         style.fontName = DefaultFontName();
         style.fontSize = 10;
         const canvas::Canvas::EditScope step(md, QStringLiteral("Add Place"));
+        // Rivers traced first, so their numbers stand over the course.
+        for (const char *name : r.traces) {
+            const GazetteerPlace *river = Feature(gaz, U(name));
+            if (!river || river->kind != GazetteerPlace::Kind::River)
+                Problem(QStringLiteral("%1: no river %2 to trace on the map %3")
+                            .arg(U(r.file), U(name), U(r.map)));
+            else if (MarkPlace(ws, *river, PlaceMarkKind::Trace, style).objects.empty())
+                Problem(QStringLiteral("%1: the course of %2 could not be traced").arg(U(r.file), U(name)));
+        }
         int n = 0;
         for (const Resolved &p : places) {
             GazetteerPlace g;
+            if (p.feature)
+                g = *p.feature;
             g.name = p.line;
             g.position = p.at;
             const PlaceMark mark = MarkPlace(ws, g, PlaceMarkKind::AutoNumber, style);

@@ -14,6 +14,7 @@ enum class Ask {
     StatesAndCapitals, // places: "State|Capital"; a number in each state, list "Ohio: Columbus"
     Cities,   // places: "City|State" of `country`'s gazetteer; a number on each, list "Mérida (Yucatán)"
     ColourIn, // fills: areas coloured as the key says; list: the names the key covers
+    Features, // places: physical features of the map's gazetteer ("Nile"); a number on each, list "Nile"
 };
 
 // Areas coloured in on a colour-in: the fill's palette name, the key's text,
@@ -36,7 +37,8 @@ struct ReadyWorksheet {
     bool wordBank = true;
     std::vector<Fill> fills = {}; // ColourIn
     const char *keyTitle = nullptr;
-    const char *listNames = nullptr; // ColourIn: the list's lines, '|' between
+    const char *listNames = nullptr;       // ColourIn: the list's lines, '|' between
+    std::vector<const char *> traces = {}; // Features: rivers whose course the key shows
 };
 
 const std::vector<ReadyWorksheet> &ReadyWorksheets();
