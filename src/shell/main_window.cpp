@@ -211,6 +211,11 @@ void MainWindow::InstallPrintingCommands()
 
 MainWindow::~MainWindow()
 {
+    // The work area goes only after this part of the window: its last signals and
+    // events (the sub-windows closing) must not reach a main window half gone.
+    mWorkspace->removeEventFilter(this);
+    mWorkspace->viewport()->removeEventFilter(this);
+    disconnect(mWorkspace, nullptr, this, nullptr);
     SetTerminateHandler(mOldTerminate);
     SetActiveWorksheetQuery({});
     if (Menus() == mMenus)

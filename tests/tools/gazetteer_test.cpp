@@ -136,7 +136,8 @@ TEST(Gazetteer, CountryNamesStandInsideTheFrameAndOffDisputedGround)
     {
         const ManifestEntry estonia = entry("Estonia");
         const ConvexRegion frame(MapCompiler(estonia).Frame());
-        const GazetteerPlace *finland = Find(GazetteerOf(estonia), "Finland", GazetteerPlace::Kind::Country);
+        const std::vector<GazetteerPlace> places = GazetteerOf(estonia);
+        const GazetteerPlace *finland = Find(places, "Finland", GazetteerPlace::Kind::Country);
         ASSERT_TRUE(finland);
         EXPECT_TRUE(frame.Contains({finland->position.x(), finland->position.y()}, -3 * kUnitsPerPrintedMm))
             << finland->position.x() << ", " << finland->position.y();
@@ -148,7 +149,8 @@ TEST(Gazetteer, CountryNamesStandInsideTheFrameAndOffDisputedGround)
     int named = 0;
     for (const char *name : {"Israel", "Israel and Lebanon"}) {
         SCOPED_TRACE(name);
-        const GazetteerPlace *syria = Find(GazetteerOf(entry(name)), "Syria", GazetteerPlace::Kind::Country);
+        const std::vector<GazetteerPlace> places = GazetteerOf(entry(name));
+        const GazetteerPlace *syria = Find(places, "Syria", GazetteerPlace::Kind::Country);
         if (!syria)
             continue; // no undisputed ground of its own on the map: no name for it
         ++named;
