@@ -73,20 +73,10 @@ public:
     {
         std::size_t best = kNone;
         double bestDistance = reach;
-        const int span = static_cast<int>(std::ceil(reach / m_cell));
-        const long long cx = static_cast<long long>(std::floor(p.x / m_cell)),
-                        cy = static_cast<long long>(std::floor(p.y / m_cell));
-        for (long long dx = -span; dx <= span; ++dx)
-            for (long long dy = -span; dy <= span; ++dy) {
-                const auto it = m_grid.find(KeyOf(cx + dx, cy + dy));
-                if (it == m_grid.end())
-                    continue;
-                for (std::size_t v : it->second) {
-                    const double d = std::hypot(m_points[v].x - p.x, m_points[v].y - p.y);
-                    if (d <= bestDistance)
-                        bestDistance = d, best = v;
-                }
-            }
+        ForEachWithin(p, reach, [&](std::size_t v, double d) {
+            if (d <= bestDistance)
+                bestDistance = d, best = v;
+        });
         return best;
     }
 
@@ -144,10 +134,9 @@ private:
         m_edges[b].emplace_back(a, cost);
     }
 
-    // The vertices within `reach` of `p`.
-    std::vector<std::size_t> Within(Point p, double reach) const
+    // Calls `f(vertex, distance)` for each vertex within `reach` of `p`.
+    template <typename F> void ForEachWithin(Point p, double reach, F &&f) const
     {
-        std::vector<std::size_t> out;
         const int span = static_cast<int>(std::ceil(reach / m_cell));
         const long long cx = static_cast<long long>(std::floor(p.x / m_cell)),
                         cy = static_cast<long long>(std::floor(p.y / m_cell));
@@ -155,8 +144,15 @@ private:
             for (long long dy = -span; dy <= span; ++dy)
                 if (const auto it = m_grid.find(KeyOf(cx + dx, cy + dy)); it != m_grid.end())
                     for (std::size_t v : it->second)
-                        if (std::hypot(m_points[v].x - p.x, m_points[v].y - p.y) <= reach)
-                            out.push_back(v);
+                        if (const double d = std::hypot(m_points[v].x - p.x, m_points[v].y - p.y); d <= reach)
+                            f(v, d);
+    }
+
+    // The vertices within `reach` of `p`.
+    std::vector<std::size_t> Within(Point p, double reach) const
+    {
+        std::vector<std::size_t> out;
+        ForEachWithin(p, reach, [&](std::size_t v, double) { out.push_back(v); });
         return out;
     }
 
@@ -164,31 +160,20 @@ private:
     std::vector<std::size_t> NearestOfEachLine(Point p, double reach, std::size_t own) const
     {
         std::unordered_map<std::size_t, std::pair<double, std::size_t>> best; // line: distance, vertex
-        const int span = static_cast<int>(std::ceil(reach / m_cell));
-        const long long cx = static_cast<long long>(std::floor(p.x / m_cell)),
-                        cy = static_cast<long long>(std::floor(p.y / m_cell));
-        for (long long dx = -span; dx <= span; ++dx)
-            for (long long dy = -span; dy <= span; ++dy) {
-                const auto it = m_grid.find(KeyOf(cx + dx, cy + dy));
-                if (it == m_grid.end())
-                    continue;
-                for (std::size_t v : it->second) {
-                    if (m_lineOf[v] == own)
-                        continue;
-                    const double d = std::hypot(m_points[v].x - p.x, m_points[v].y - p.y);
-                    if (d > reach)
-                        continue;
-                    const auto [found, added] = best.try_emplace(m_lineOf[v], d, v);
-                    if (!added && d < found->second.first)
-                        found->second = {d, v};
-                }
-            }
+        ForEachWithin(p, reach, [&](std::size_t v, double d) {
+            if (m_lineOf[v] == own)
+                return;
+            const auto [found, added] = best.try_emplace(m_lineOf[v], d, v);
+            if (!added && d < found->second.first)
+                found->second = {d, v};
+        });
         std::vector<std::size_t> out;
         for (const auto &[line, hit] : best)
             out.push_back(hit.second);
         std::sort(out.begin(), out.end()); // the same network on every run
         return out;
     }
+
     static long long KeyOf(long long x, long long y) { return x * 1000003LL + y; }
     long long Key(Point p) const
     {
