@@ -21,12 +21,13 @@ LineBatch::LineBatch(QPainter &painter, const QTransform &toDevice, double scale
     const double col0 = std::floor(clip.left() / dotSize), row0 = std::floor(clip.top() / dotSize);
     const double cols = std::floor(clip.right() / dotSize) - col0 + 1,
                  rows = std::floor(clip.bottom() / dotSize) - row0 + 1;
+    // The cells themselves are made at the first dot: most drawings have none,
+    // and a print-sized view has millions of cells to clear.
     if (cols * rows <= 8e6 && cols > 0 && rows > 0 && std::abs(col0) < 1e15 && std::abs(row0) < 1e15) {
         mDotCol0 = qint64(col0);
         mDotRow0 = qint64(row0);
         mDotCols = qint64(cols);
         mDotRows = qint64(rows);
-        mDotStamps.assign(size_t(mDotCols * mDotRows), 0);
     }
 }
 
@@ -41,7 +42,9 @@ void LineBatch::start(const StyleKey &key, const QPen &pen)
 
 void LineBatch::dot(const QPointF &c)
 {
-    if (!mDotStamps.empty()) {
+    if (mDotCols > 0) {
+        if (mDotStamps.empty())
+            mDotStamps.assign(size_t(mDotCols * mDotRows), 0);
         const double fx = std::floor(c.x() / mDotSize) - double(mDotCol0);
         const double fy = std::floor(c.y() / mDotSize) - double(mDotRow0);
         const qint64 x = fx >= 0 && fx < double(mDotCols) ? qint64(fx) : -1;
