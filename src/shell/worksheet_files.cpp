@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include "canvas/picture.h"
 #include "files/saved_worksheet.h"
@@ -42,8 +43,21 @@ Error &OpenedMapError()
     return error;
 }
 
+// Whether the file system at `path` keeps a file's inode number: FAT and
+// exFAT make one up each time the system reads the file in again, and a
+// file system in user space (a stick through FUSE) hands out its own.
+bool KeepsInodeNumbers(const char *path)
+{
+    constexpr decltype(statfs::f_type) kFat = 0x4d44, kExFat = 0x2011BAB0, kFuse = 0x65735546;
+    struct statfs fs {};
+    return ::statfs(path, &fs) != 0 || (fs.f_type != kFat && fs.f_type != kExFat && fs.f_type != kFuse);
+}
+
 // One file as this window last read or wrote it. Another window's save, or
-// another program, gives the file a new identity, size or time.
+// another program, gives the file a new identity, size or time. Where the
+// file system does not keep inode numbers, the identity is left out: a stick
+// whose files the system has forgotten and read again would otherwise look
+// changed, and every save would ask.
 struct DiskStamp {
     bool exists = false;
     dev_t device = 0;
@@ -59,7 +73,7 @@ struct DiskStamp {
             return d;
         d.exists = true;
         d.device = st.st_dev;
-        d.inode = st.st_ino;
+        d.inode = KeepsInodeNumbers(QFile::encodeName(path).constData()) ? st.st_ino : 0;
         d.size = st.st_size;
         d.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         return d;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -237,6 +238,33 @@ TEST_F(FailingSave, OnAFatStickAFailedSaveLeavesTheEarlierPair)
     EXPECT_TRUE(SaveWs());
     EXPECT_NE(ReadAll(stick.path() + QStringLiteral("/unit.mw2")), picture);
     EXPECT_EQ(QDir(stick.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), left);
+}
+
+// A FAT stick makes up its files' inode numbers each time the system reads
+// them in again: a save after the system forgot them (memory wanted elsewhere)
+// must not ask whether another program changed them.
+TEST_F(FailingSave, OnAFatStickASaveAfterTheSystemForgotTheFilesDoesNotAsk)
+{
+    VfatMount stick;
+    if (!stick.mounted())
+        GTEST_SKIP() << stick.reason().toStdString();
+    QFile dropCaches(QStringLiteral("/proc/sys/vm/drop_caches"));
+    if (!dropCaches.open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "the system's caches can be dropped only by the administrator";
+    const QString there = stick.path() + QStringLiteral("/forgotten.mw1");
+    answers.push_back(there);
+    menus->mnuSaveAs->trigger();
+    const QByteArray picture = ReadAll(stick.path() + QStringLiteral("/forgotten.mw2"));
+    ASSERT_FALSE(picture.isEmpty());
+    ::sync();
+    ASSERT_EQ(dropCaches.write("2\n"), 2);
+    dropCaches.close();
+    w->ws().mdMap.AddObject(10, 50, 50, 400, 200);
+    w->ws().mdMap.setObjText(QStringLiteral("Danube"));
+    boxes.boxes.clear();
+    EXPECT_TRUE(SaveWs());
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text.toStdString();
+    EXPECT_NE(ReadAll(stick.path() + QStringLiteral("/forgotten.mw2")), picture);
 }
 
 TEST_F(FailingSave, AFullDiskLeavesTheEarlierPairIntact)
