@@ -5,18 +5,17 @@
 // a place names list, and the worksheet view's choices. Run by the build:
 //
 //     make_samples <manifest maps.tsv> <maps folder> <output folder>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QUndoStack>
 #include <cstdio>
 #include <vector>
 
 #include "compiler.h"
 #include "sample_table.h"
+#include "worksheet_tool.h"
 #include "files/saved_worksheet.h"
 #include "layout/word_list_layout.h"
 #include "layout/worksheet_setup.h"
@@ -151,10 +150,9 @@ void AddText(canvas::Canvas &md, QPointF at, const QString &text, double points,
     md.setObjTag(text, tagValue);
 }
 
-void Fail(const QString &what)
+[[noreturn]] void Fail(const QString &what)
 {
-    std::fprintf(stderr, "make_samples: %s\n", qPrintable(what));
-    std::exit(1);
+    tools::FailAs("make_samples", what);
 }
 
 bool HasAreas(const QString &mapPath)
@@ -325,21 +323,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: make_samples <maps.tsv> <maps folder> <output folder>\n");
         return 2;
     }
-    // No display, no user settings: everything the set-up reads is ours.
-    QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    QApplication app(argc, argv);
-    SetMessageBoxHandler([](const BoxRequest &r) {
-        Fail(QStringLiteral("unexpected message: %1").arg(r.text));
-        return BoxAnswer::Ok;
-    });
-    SetSettingsRoot(QStringLiteral("Software\\Tessaly\\Kartavel 2"));
-    AppSettings().CR = QStringLiteral("Sample worksheet from Kartavel 2. Copy freely for your class.");
-    AutoInsert().Today = [] { return QDate(2026, 9, 1); };
-    FillFontList(&FontList());
-    ChooseDefaultFont(FontList());
+    const tools::WorksheetTool tool(
+        "make_samples", argc, argv,
+        QStringLiteral("Sample worksheet from Kartavel 2. Copy freely for your class."));
 
     std::vector<mapc::ManifestEntry> manifest;
     try {

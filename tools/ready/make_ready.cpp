@@ -7,14 +7,12 @@
 // wide), and index.tsv lists them all for the shelf. Run by the build:
 //
 //     make_ready <maps folder> <output folder>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QRadioButton>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <QUndoStack>
 #include <cstdio>
 
@@ -25,6 +23,7 @@
 #include "layout/worksheet_setup.h"
 #include "printing/print_rendering.h"
 #include "ready_list.h"
+#include "../worksheet_tool.h"
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
 #include "shell/main_menus.h"
@@ -46,10 +45,9 @@ using namespace kartavel::ready;
 
 namespace {
 
-void Fail(const QString &what)
+[[noreturn]] void Fail(const QString &what)
 {
-    std::fprintf(stderr, "make_ready: %s\n", qPrintable(what));
-    std::exit(1);
+    tools::FailAs("make_ready", what);
 }
 
 // A place the list names that the map lacks: said, left out, and the run
@@ -362,20 +360,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: make_ready <maps folder> <output folder>\n");
         return 2;
     }
-    QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    QApplication app(argc, argv);
-    SetMessageBoxHandler([](const BoxRequest &r) {
-        Fail(QStringLiteral("unexpected message: %1").arg(r.text));
-        return BoxAnswer::Ok;
-    });
-    SetSettingsRoot(QStringLiteral("Software\\Tessaly\\Kartavel 2"));
-    AppSettings().CR = QStringLiteral("Ready worksheet from Kartavel 2. Copy freely for your class.");
-    AutoInsert().Today = [] { return QDate(2026, 9, 1); };
-    FillFontList(&FontList());
-    ChooseDefaultFont(FontList());
+    const tools::WorksheetTool tool(
+        "make_ready", argc, argv,
+        QStringLiteral("Ready worksheet from Kartavel 2. Copy freely for your class."));
 
     const QString maps = QString::fromLocal8Bit(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
