@@ -110,33 +110,10 @@ frmMap *OpenWorksheetCopy(const QString &path, const QString &title)
             box::kOkOnly | box::kExclamation, kAppTitle);
         return nullptr;
     }
-    OpenedFilePath() = path;
-    frmMap *window = nullptr;
     ErrorScope es(kModule, QStringLiteral("OpenWorksheetCopy"));
-    {
-        struct Opening {
-            Opening() { gblnOpeningWorksheet() = true; }
-            ~Opening() { gblnOpeningWorksheet() = false; }
-        } opening;
-        es.step(1, [&] {
-            Worksheet &ws = CreateWorksheet();
-            if (const auto v = TheWorksheetRecord().setting(setting::kOrientation);
-                v && v->toLong() == qint32(kLandscape))
-                ws.mbytOrientation = kLandscape;
-            window = new frmMap(ws);
-            ws.caption = CatalogueWorksheetCaption(gintWorksheetCount(), title);
-            window->setWindowTitle(ws.caption);
-            AddWorksheetWindow(*window);
-            window->Load();
-        });
-    }
-    OpenedFilePath().clear();
+    frmMap *window = OpenRecordAsUntitledWindow(path, title, es, 1);
     if (!window)
         return nullptr;
-    Worksheet &ws = window->ws();
-    // Never saved: Save asks where; the shipped pair is only read.
-    ws.mstrSavedWorksheetPath.clear();
-    MarkWorksheetSaved(ws);
     es.step(2, [&] { ShowWorksheetWindow(*window); });
     return window;
 }

@@ -42,34 +42,11 @@ frmMap *MakeVersionBWindow(frmMap &source, quint32 seed)
                        box::kOkOnly | box::kExclamation, kAppTitle);
         return nullptr;
     }
-    OpenedFilePath() = path;
-
-    frmMap *window = nullptr;
     ErrorScope es(kModule, QStringLiteral("MakeVersionB"));
-    {
-        struct Opening {
-            Opening() { gblnOpeningWorksheet() = true; }
-            ~Opening() { gblnOpeningWorksheet() = false; }
-        } opening;
-        es.step(1, [&] {
-            Worksheet &ws = CreateWorksheet();
-            ws.mbytOrientation = from.mbytOrientation;
-            window = new frmMap(ws);
-            ws.caption = CatalogueWorksheetCaption(gintWorksheetCount(), name + QStringLiteral(" (B)"));
-            window->setWindowTitle(ws.caption);
-            AddWorksheetWindow(*window);
-            window->Load();
-        });
-    }
+    frmMap *window = OpenRecordAsUntitledWindow(path, name + QStringLiteral(" (B)"), es, 1);
     if (!window)
         return nullptr;
     Worksheet &ws = window->ws();
-    // Never saved: Save asks where, and the files in the private folder go.
-    ws.mstrSavedWorksheetPath.clear();
-    OpenedFilePath().clear();
-    // The copy as opened is its starting point, so that closing the version B
-    // asks before it is lost.
-    MarkWorksheetSaved(ws);
     es.step(2, [&] { MakeVersionB(ws, seed); });
     ws.mdMap.undoStack().clear();
     window->captionToolTip = VersionBSeedTip(seed);

@@ -419,6 +419,38 @@ void ApplyOpenedRecord(Worksheet &ws)
     OpenedMapError() = ApplyWorksheetRecord(TheWorksheetRecord(), ws, WindowOf(&ws), OpenedFilePath());
 }
 
+frmMap *OpenRecordAsUntitledWindow(const QString &path, const QString &caption, ErrorScope &es, int step)
+{
+    OpenedFilePath() = path;
+    frmMap *window = nullptr;
+    {
+        struct Opening {
+            Opening() { gblnOpeningWorksheet() = true; }
+            ~Opening() { gblnOpeningWorksheet() = false; }
+        } opening;
+        es.step(step, [&] {
+            Worksheet &ws = CreateWorksheet();
+            if (const auto v = TheWorksheetRecord().setting(setting::kOrientation);
+                v && v->toLong() == qint32(kLandscape))
+                ws.mbytOrientation = kLandscape;
+            window = new frmMap(ws);
+            ws.caption = CatalogueWorksheetCaption(gintWorksheetCount(), caption);
+            window->setWindowTitle(ws.caption);
+            AddWorksheetWindow(*window);
+            window->Load();
+        });
+    }
+    OpenedFilePath().clear();
+    if (!window)
+        return nullptr;
+    Worksheet &ws = window->ws();
+    // Never saved: Save asks where. The copy as opened is its starting point,
+    // so that closing it asks before changes are lost.
+    ws.mstrSavedWorksheetPath.clear();
+    MarkWorksheetSaved(ws);
+    return window;
+}
+
 void OpenWorksheet(const std::optional<QString> &requestedPath, const QString &samplesFolder)
 {
     ErrorScope es(kModule, QStringLiteral("OpenWorksheet"), true);

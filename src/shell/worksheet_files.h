@@ -16,6 +16,7 @@ namespace kartavel {
 
 class Worksheet;
 class frmMap;
+class ErrorScope;
 
 // The program's one WorksheetRecord: rebuilt by every save, emptied and
 // refilled by every open and applied by the window the open creates.
@@ -65,6 +66,12 @@ frmMap *WindowOfFile(const QString &path);
 
 // Step 10 of Save As: the main window's recent-file list update.
 void SetRecentFileRecorder(std::function<void(const QString &)> recorder);
+
+// Makes a new window from TheWorksheetRecord, read from `path` (its map
+// picture beside it), in the record's orientation and captioned `caption`;
+// it was never saved, so Save asks where. Step `step` of `es`; answers
+// nullptr when the window could not be made (the error is reported).
+frmMap *OpenRecordAsUntitledWindow(const QString &path, const QString &caption, ErrorScope &es, int step);
 
 // The saved-worksheet set-up's step that applies TheWorksheetRecord (from
 // OpenedFilePath) to the window being loaded.
